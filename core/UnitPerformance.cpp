@@ -1,0 +1,6 @@
+#include "UnitPerformance.h"
+
+QString LoadResStringCached(const TResStringRec &res)
+{
+    return LoadResString(res);
+}
