@@ -1,6 +1,8 @@
 #include "UnitResString.h"
 
+#include "UnitLocalizer.h"
+
 QString LoadResString(const TResStringRec &res)
 {
-    return QString::fromUtf8(res.Text);
+    return Localizer().Translate(res);
 }
