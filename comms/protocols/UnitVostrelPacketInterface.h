@@ -1,0 +1,121 @@
+#pragma once
+// The one implementation behind the three packet gauge interfaces (Aspen
+// mk4; Aspen and Hazel; Rowan mk3). The families share the framing, the
+// identification, the flash page transfer, the start-up screen, the baud
+// change and the byte trace; they differ in model codes, batch names,
+// header and readings layouts, gauge times and the number of screen pages,
+// which TPacketFamily selects.
+//
+// The transport operations work over an owned TPacketLink. A transport
+// class may override them (and Open/Wakeup/SaveTrace in particular), or
+// simply install its link with SetLink.
+#include "UnitPacketLink.h"
+#include "UnitPacketProtocol.h"
+#include "UnitScreenAspen.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+enum class TPacketFamily : std::uint8_t { AspenMK4, Aspen, RowanMK3 };
+
+class TVostrelPacketInterface;
+using TTimeoutContinue = std::function<void(TVostrelPacketInterface *Sender, bool &ATimeoutContinue)>;
+
+// The eight values of the identification packet.
+struct TPacketIdentification
+{
+    QString Firmware;
+    std::int32_t Field1 = 0;
+    std::int32_t Field2 = 0;
+    std::int32_t ScreenPageBase = 0;
+    std::int32_t Field4 = 0;
+    QString SerialNumber;
+    std::uint8_t LetterCode = 0;
+    QString Field7;
+};
+
+class TVostrelPacketInterface : public TPacketProtocol
+{
+public:
+    static constexpr int FlashPageSize = 264;
+
+    explicit TVostrelPacketInterface(TPacketFamily family);
+    ~TVostrelPacketInterface() override;
+    TVostrelPacketInterface(const TVostrelPacketInterface &) = delete;
+    TVostrelPacketInterface &operator=(const TVostrelPacketInterface &) = delete;
+
+    TPacketFamily Family() const { return FFamily; }
+    // Model codes of the family, in index order.
+    QList<QByteArray> ModelCodes() const;
+    // Start-up screen pages: PageBase - 8 to PageBase - 5, or PageBase - 16 to
+    // PageBase - 9 on the Rowan mk3.
+    int ScreenPages() const { return FFamily == TPacketFamily::RowanMK3 ? 8 : 4; }
+
+    TTimeoutContinue OnTimeoutContinue;
+    std::uint8_t ModelIndex = 0;
+    bool Trace = false;
+    QStringList TraceLines;
+    std::uint32_t TraceStart = 0;
+    std::uint8_t LastDirection = 0;
+
+    // The link the default transport operations use.
+    void SetLink(std::unique_ptr<TPacketLink> link);
+    TPacketLink *Link() const { return FLink.get(); }
+
+    bool Connected() { return GetConnected(); }
+
+    // Transport operations.
+    virtual bool GetConnected();
+    void Write(const char *buffer, int count) override;
+    void Read(char *buffer, int count, int timeoutMs) override;
+    virtual void Open(bool ATrace, bool Authenticate, std::uint64_t Address, const QString &PinCode,
+                      const QString &LastPinCode, bool &Paired);
+    virtual void Close();
+    virtual void WaitForData(int timeoutMs);
+    virtual void Wakeup(int baud);
+    virtual void SaveTrace();
+    virtual void Purge();
+    virtual void SetLocalBaud(int baud);
+
+    // Flash pages of 264 bytes; Buffer holds (LastPage - FirstPage + 1) pages.
+    virtual void ReadFlashPages(int FirstPage, int LastPage, QByteArray &Buffer);
+    virtual void WriteFlashPages(int FirstPage, int LastPage, QByteArrayView Buffer);
+
+    virtual void SendDle();
+    virtual void SendEsc();
+    virtual void ReadIdentification(bool &Valid, TPacketIdentification &Id);
+    virtual void ReadIdentification(bool &Valid, QString &Firmware, std::int32_t &Field1, std::int32_t &Field2,
+                                    std::int32_t &ScreenPageBase, std::int32_t &Field4, QString &SerialNumber,
+                                    std::uint8_t &LetterCode, QString &Field7);
+    virtual bool RequestBatchList();
+    virtual void RequestReadings(int Slot);
+    virtual bool SendHashCommand();
+    virtual void ChangeBaud(int baud);
+    void SendReadingAck();
+
+    virtual void ReadScreen(TScreenAspen &Screen, bool &Present, int PageBase);
+    virtual void ClearScreen(int PageBase);
+    virtual void WriteScreen(const TScreenAspen &Screen, int PageBase);
+
+    // Appends to the trace: a new block header first when asked.
+    void AddTrace(bool newBlock, const QString &text);
+
+protected:
+    // The name pattern of the trace file; %1 is the local time "yymmdd-hhnnss".
+    virtual QString TraceFileFormat() const;
+    // Start-up screen pages this connection may write: set by a valid
+    // identification, cleared when the link opens or closes.
+    std::optional<int> FIdentifiedPageBase;
+
+private:
+    void TraceBytes(std::uint8_t direction, QByteArrayView bytes);
+    QString MaskSecrets(QString text) const;
+    int FirstScreenPage(int PageBase) const { return PageBase - 2 * ScreenPages(); }
+    void CheckScreenPages(int PageBase) const;
+
+    TPacketFamily FFamily;
+    std::unique_ptr<TPacketLink> FLink;
+    QStringList FSecrets;
+};
