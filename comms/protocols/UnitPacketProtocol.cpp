@@ -1,5 +1,6 @@
 #include "UnitPacketProtocol.h"
 #include "UnitPerformance.h"
+#include "UnitTickCount.h"
 
 #include <QList>
 #include <chrono>
@@ -94,8 +95,7 @@ namespace PacketProtocol {
 
 std::uint32_t TickCount()
 {
-    using namespace std::chrono;
-    return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return GetTickCount32();
 }
 
 void RaiseProtocol(const TResStringRec &res)

@@ -1,4 +1,5 @@
 #include "UnitVostrelPacketInterface.h"
+#include "UnitCodePage.h"
 #include "UnitPerformance.h"
 
 #include <QDateTime>
@@ -144,7 +145,7 @@ void TVostrelPacketInterface::SaveTrace()
     if (file.open(QIODevice::WriteOnly)) {
         QByteArray bytes;
         for (const QString &line : std::as_const(TraceLines)) {
-            bytes.append(line.toLatin1());
+            bytes.append(ToWin1252(line));
             bytes.append("\r\n");
         }
         file.write(bytes);
@@ -310,15 +311,15 @@ void TVostrelPacketInterface::ReadIdentification(bool &Valid, QString &Firmware,
     // The page base decides which flash pages a screen write touches, so it
     // must read; the fields the program only keeps are read leniently.
     const std::int32_t pageBase = FieldHex(packet.Text, 3);
-    Firmware = QString::fromLatin1(f0.mid(4, 3));
+    Firmware = FromWin1252(f0.mid(4, 3));
     Field1 = HexValueOrZero(GetField(packet.Text, 1));
     Field2 = HexValueOrZero(GetField(packet.Text, 2));
     ScreenPageBase = pageBase;
     Field4 = DecimalValueOrZero(GetField(packet.Text, 4));
-    SerialNumber = QString::fromLatin1(GetField(packet.Text, 5));
+    SerialNumber = FromWin1252(GetField(packet.Text, 5));
     const QByteArray letter = GetField(packet.Text, 6).toUpper();
     LetterCode = letter == "B" ? 1 : letter == "S" ? 2 : letter == "T" ? 3 : 0;
-    Field7 = QString::fromLatin1(GetField(packet.Text, 7));
+    Field7 = FromWin1252(GetField(packet.Text, 7));
     FIdentifiedPageBase = pageBase;
 }
 
