@@ -1,0 +1,583 @@
+#include "GmXml.h"
+
+#include "UnitCodePage.h"
+#include "UnitFileErrors.h"
+#include "UnitNumberText.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDevice>
+#include <QHashFunctions>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QThread>
+#include <array>
+
+
+namespace GmXmlImpl {
+
+bool IsTrimmed(QChar c) { return c.unicode() <= u' '; }
+
+// Trims every character up to and including the blank, as the Windows
+// program's trim did (tabs, CR and LF go too).
+QStringView TrimBlanks(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && IsTrimmed(s[b]))
+        ++b;
+    while (e > b && IsTrimmed(s[e - 1]))
+        --e;
+    return s.sliced(b, e - b);
+}
+
+QString WithoutQuotes(QStringView s)
+{
+    if (!s.contains(u'"'))
+        return s.toString();
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s)
+        if (c != u'"')
+            out += c;
+    return out;
+}
+
+// Documents repeat the same names and short texts thousands of times
+// ("Reading", "0", the blanks before an end tag). Sharing one QString for
+// each keeps a loaded document small and saves most allocations.
+class TInternCache
+{
+public:
+    QString Get(QStringView s)
+    {
+        if (s.isEmpty())
+            return QString();
+        if (s.size() > 24)
+            return s.toString();
+        QString &slot = FSlots[qHash(s, 0) & (FSlots.size() - 1)];
+        if (slot.size() != s.size() || QStringView(slot) != s)
+            slot = s.toString();
+        return slot;
+    }
+
+private:
+    std::array<QString, 512> FSlots;
+};
+
+// Name and attribute of a start tag. Without '=' the whole (trimmed) text is
+// the name; with '=' the name ends at the first blank, the attribute name is
+// what stands between that blank and the first '=', and the value is
+// everything from the first double quote on, quotes removed.
+struct TTagParts
+{
+    QStringView Name;
+    bool HasAttribute = false;
+    QStringView AttrName;
+    QStringView AttrValue; // quotes still in
+};
+
+TTagParts SplitTag(QStringView tag)
+{
+    TTagParts parts;
+    QStringView s = tag;
+    if (s.startsWith(u'<'))
+        s = s.sliced(1);
+    if (s.endsWith(u'>'))
+        s.chop(1);
+    s = TrimBlanks(s);
+    if (!s.contains(u'=')) {
+        parts.Name = s;
+        return parts;
+    }
+    parts.HasAttribute = true;
+    const qsizetype blank = s.indexOf(u' ');
+    if (blank < 0) {
+        parts.Name = s;
+        return parts;
+    }
+    parts.Name = s.first(blank);
+    const QStringView rest = s.sliced(blank);
+    const qsizetype eq = rest.indexOf(u'=');
+    parts.AttrName = TrimBlanks(eq < 0 ? rest : rest.first(eq));
+    const qsizetype quote = rest.indexOf(u'"');
+    if (quote >= 0)
+        parts.AttrValue = rest.sliced(quote);
+    return parts;
+}
+
+} // namespace GmXmlImpl
+
+// ---------------------------------------------------------------------------
+// MissingNode
+
+struct GmXmlMissing
+{
+    static TGmXmlNode *Instance()
+    {
+        static const std::unique_ptr<TGmXmlNode> node = [] {
+            auto n = std::make_unique<TGmXmlNode>(nullptr);
+            n->FIsMissing = true;
+            n->FAttribute.FReadOnly = true;
+            return n;
+        }();
+        return node.get();
+    }
+};
+
+TGmXmlNode *const MissingNode = GmXmlMissing::Instance();
+
+// ---------------------------------------------------------------------------
+// TGmXmlNodeAttribute
+
+void TGmXmlNodeAttribute::SetName(QStringView name)
+{
+    if (!FReadOnly)
+        FName = GmXmlImpl::TrimBlanks(name).toString();
+}
+
+void TGmXmlNodeAttribute::SetValue(QStringView value)
+{
+    if (!FReadOnly)
+        FValue = GmXmlImpl::TrimBlanks(GmXmlImpl::WithoutQuotes(value)).toString();
+}
+
+// ---------------------------------------------------------------------------
+// TGmXmlNodeList
+
+TGmXmlNodeList::~TGmXmlNodeList()
+{
+    // Unique pointers would free a deep tree recursively, one stack frame per
+    // level. Take every grandchild out before its parent goes instead.
+    std::vector<std::unique_ptr<TGmXmlNode>> pending = std::move(FItems);
+    while (!pending.empty()) {
+        std::unique_ptr<TGmXmlNode> node = std::move(pending.back());
+        pending.pop_back();
+        auto &children = node->FChildren.FItems;
+        for (auto &child : children)
+            pending.push_back(std::move(child));
+        children.clear();
+    }
+}
+
+TGmXmlNode *TGmXmlNodeList::AddElement(QStringView name)
+{
+    TGmXmlNode *node = OpenElement(name);
+    CloseElement();
+    return node;
+}
+
+TGmXmlNode *TGmXmlNodeList::OpenElement(QStringView tag)
+{
+    if (FCurrentNode && FCurrentNode->FIsMissing)
+        throw EGmXmlError(LoadResString(SGmXmlMissingNodeChanged));
+    auto node = std::make_unique<TGmXmlNode>(FCurrentNode);
+    node->SetName(tag);
+    TGmXmlNode *raw = node.get();
+    (FCurrentNode ? FCurrentNode->FChildren.FItems : FItems).push_back(std::move(node));
+    FCurrentNode = raw;
+    return raw;
+}
+
+void TGmXmlNodeList::CloseElement()
+{
+    if (!FCurrentNode)
+        throw EGmXmlError(LoadResString(SGmXmlNoOpenElement));
+    if (FCurrentNode->FIsMissing)
+        return;
+    FCurrentNode = FCurrentNode->FParent;
+}
+
+TGmXmlNode *TGmXmlNodeList::FindByName(QStringView name) const
+{
+    for (const auto &node : FItems)
+        if (node->FName == name)
+            return node.get();
+    return MissingNode;
+}
+
+TGmXmlNode *TGmXmlNodeList::AddNode(std::unique_ptr<TGmXmlNode> node)
+{
+    if (FCurrentNode && FCurrentNode->FIsMissing)
+        throw EGmXmlError(LoadResString(SGmXmlMissingNodeChanged));
+    TGmXmlNode *raw = node.get();
+    FItems.push_back(std::move(node));
+    return raw;
+}
+
+// ---------------------------------------------------------------------------
+// Escaping
+
+QString GmXmlEscape(QStringView s)
+{
+    qsizetype extra = 0;
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case u'&': extra += 4; break;
+        case u'<':
+        case u'>': extra += 3; break;
+        case u'\'': extra += 5; break;
+        default: break;
+        }
+    }
+    if (extra == 0)
+        return s.toString();
+    QString out;
+    out.reserve(s.size() + extra);
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case u'&': out += u"&amp;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        case u'\'': out += u"&pos;"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+QString GmXmlUnescape(QStringView s)
+{
+    qsizetype amp = s.indexOf(u'&');
+    if (amp < 0)
+        return s.toString();
+    QString out;
+    out.reserve(s.size());
+    qsizetype from = 0;
+    while (amp >= 0) {
+        out += s.sliced(from, amp - from);
+        const QStringView rest = s.sliced(amp);
+        if (rest.startsWith(u"&amp;")) {
+            out += u'&';
+            from = amp + 5;
+        } else if (rest.startsWith(u"&lt;")) {
+            out += u'<';
+            from = amp + 4;
+        } else if (rest.startsWith(u"&gt;")) {
+            out += u'>';
+            from = amp + 4;
+        } else if (rest.startsWith(u"&pos;")) {
+            out += u'\'';
+            from = amp + 5;
+        } else {
+            out += u'&';
+            from = amp + 1;
+        }
+        amp = s.indexOf(u'&', from);
+    }
+    out += s.sliced(from);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// TGmXmlNode
+
+TGmXmlNode::TGmXmlNode(TGmXmlNode *parent) : FChildren(this), FParent(parent) {}
+
+void TGmXmlNode::SetText(const QString &text)
+{
+    if (!FIsMissing)
+        FText = text;
+}
+
+void TGmXmlNode::SetName(QStringView tag)
+{
+    if (FIsMissing)
+        return;
+    const GmXmlImpl::TTagParts parts = GmXmlImpl::SplitTag(tag);
+    FName = parts.Name.toString();
+    if (parts.HasAttribute) {
+        FAttribute.SetName(parts.AttrName);
+        FAttribute.SetValue(parts.AttrValue);
+    }
+}
+
+void TGmXmlNode::SetAsString(QStringView s) { SetText(GmXmlEscape(s)); }
+QString TGmXmlNode::GetAsString() const { return GmXmlUnescape(FText); }
+void TGmXmlNode::SetAsInteger(qint64 v) { SetText(IntegerToXmlText(v)); }
+
+qint64 TGmXmlNode::GetAsInteger() const
+{
+    qint64 v = 0;
+    return TryParseXmlInteger(FText, v) ? v : 0;
+}
+
+void TGmXmlNode::SetAsFloat(double v) { SetText(FloatToXmlText(v)); }
+
+double TGmXmlNode::GetAsFloat() const
+{
+    double v = 0;
+    return TryParseXmlFloat(FText, v) ? v : 0.0;
+}
+
+void TGmXmlNode::SetAsBoolean(bool v) { SetText(v ? QStringLiteral("1") : QStringLiteral("0")); }
+bool TGmXmlNode::GetAsBoolean() const { return GetAsInteger() != 0; }
+
+int TGmXmlNode::Level() const
+{
+    int level = 0;
+    for (const TGmXmlNode *p = FParent; p; p = p->FParent)
+        ++level;
+    return level;
+}
+
+QString TGmXmlNode::OpenTag() const
+{
+    if (FAttribute.Name().isEmpty())
+        return u'<' + FName + u'>';
+    return u'<' + FName + u' ' + FAttribute.Name() + u"=\"" + FAttribute.Value() + u"\">";
+}
+
+QString TGmXmlNode::CloseTag() const { return u"</" + FName + u'>'; }
+
+// ---------------------------------------------------------------------------
+// Writing and parsing
+
+struct GmXmlParser
+{
+    // One pass over the text. The cursor of the document's list is the
+    // innermost open element, so nesting needs no recursion at any depth.
+    static void Parse(TGmXmlNodeList &nodes, QStringView text)
+    {
+        GmXmlImpl::TInternCache cache;
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        while (i < n) {
+            if (text[i] == u'<') {
+                const qsizetype close = text.indexOf(u'>', i + 1);
+                const qsizetype end = close < 0 ? n : close + 1;
+                const QStringView tag = text.sliced(i, end - i);
+                i = end;
+                const QChar second = tag.size() > 1 ? tag[1] : QChar();
+                if (second == u'/') {
+                    if (!nodes.FCurrentNode)
+                        throw EGmXmlError(LoadResString(SGmXmlUnexpectedEndTag).arg(tag.toString()));
+                    nodes.FCurrentNode = nodes.FCurrentNode->FParent;
+                } else if (second == u'?') {
+                    // header or processing instruction
+                } else {
+                    Open(nodes, tag, cache);
+                }
+            } else {
+                qsizetype next = text.indexOf(u'<', i);
+                if (next < 0)
+                    next = n;
+                if (nodes.FCurrentNode)
+                    nodes.FCurrentNode->FText = cache.Get(text.sliced(i, next - i));
+                i = next;
+            }
+        }
+    }
+
+    static void Open(TGmXmlNodeList &nodes, QStringView tag, GmXmlImpl::TInternCache &cache)
+    {
+        TGmXmlNode *parent = nodes.FCurrentNode;
+        auto node = std::make_unique<TGmXmlNode>(parent);
+        const GmXmlImpl::TTagParts parts = GmXmlImpl::SplitTag(tag);
+        node->FName = cache.Get(parts.Name);
+        if (parts.HasAttribute) {
+            node->FAttribute.FName = cache.Get(parts.AttrName);
+            const QStringView value = GmXmlImpl::TrimBlanks(parts.AttrValue);
+            node->FAttribute.FValue = value.contains(u'"')
+                                          ? GmXmlImpl::TrimBlanks(GmXmlImpl::WithoutQuotes(value)).toString()
+                                          : cache.Get(value);
+        }
+        TGmXmlNode *raw = node.get();
+        (parent ? parent->FChildren.FItems : nodes.FItems).push_back(std::move(node));
+        nodes.FCurrentNode = raw;
+    }
+
+    static void AppendOpenTag(QString &out, const TGmXmlNode &node)
+    {
+        out += u'<';
+        out += node.FName;
+        if (!node.FAttribute.FName.isEmpty()) {
+            out += u' ';
+            out += node.FAttribute.FName;
+            out += u"=\"";
+            out += node.FAttribute.FValue;
+            out += u'"';
+        }
+        out += u'>';
+    }
+
+    static void AppendCloseTag(QString &out, const TGmXmlNode &node)
+    {
+        out += u"</";
+        out += node.FName;
+        out += u'>';
+    }
+
+    // Depth first with an explicit stack of (list, next index).
+    static void Write(QString &out, const TGmXmlNodeList &nodes, bool autoIndent)
+    {
+        using Items = std::vector<std::unique_ptr<TGmXmlNode>>;
+        struct Frame
+        {
+            const Items *List;
+            std::size_t Next;
+        };
+        std::vector<Frame> stack;
+        stack.push_back({&nodes.FItems, 0});
+        auto indent = [&](std::size_t level) {
+            if (autoIndent && level)
+                out.append(QString(static_cast<qsizetype>(level * 2), u' '));
+        };
+        while (!stack.empty()) {
+            Frame &frame = stack.back();
+            const std::size_t level = stack.size() - 1;
+            if (frame.Next == frame.List->size()) {
+                stack.pop_back();
+                if (!stack.empty()) {
+                    const Frame &up = stack.back();
+                    indent(level - 1);
+                    AppendCloseTag(out, *(*up.List)[up.Next - 1]);
+                    out += u"\r\n";
+                }
+                continue;
+            }
+            const TGmXmlNode &node = *(*frame.List)[frame.Next++];
+            indent(level);
+            AppendOpenTag(out, node);
+            if (node.FChildren.FItems.empty()) {
+                out += node.FText;
+                AppendCloseTag(out, node);
+                out += u"\r\n";
+            } else {
+                out += u"\r\n";
+                stack.push_back({&node.FChildren.FItems, 0});
+            }
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Files
+
+namespace GmXmlFiles {
+
+// Stands in for the Windows share modes until the process-wide path lock is
+// in: a null result means the file stayed busy for the whole wait.
+struct TLockToken
+{
+};
+std::unique_ptr<TLockToken> LockPath(const QString &, bool /*exclusive*/, int /*timeoutMs*/)
+{
+    return std::make_unique<TLockToken>();
+}
+
+QString BusyReason() { return QStringLiteral("The file is in use by another process."); }
+
+// Between attempts: let the holder of the file run, without waiting long.
+void Pause() { QThread::usleep(500); }
+
+} // namespace GmXmlFiles
+
+// ---------------------------------------------------------------------------
+// TGmXML
+
+std::atomic<int> TGmXML::FileRetryMs{5000};
+
+TGmXML::TGmXML() = default;
+TGmXML::~TGmXML() = default;
+
+QString TGmXML::About() const { return QStringLiteral("TGmXML v0.13"); }
+
+QString TGmXML::GetText() const
+{
+    QString out;
+    if (FNodes.FItems.empty())
+        return out;
+    if (FIncludeHeader) {
+        out += u"<?xml version=\"1.0\"";
+        if (!FEncoding.isEmpty())
+            out += u" encoding=\"" + FEncoding + u'"';
+        out += u"?>\r\n";
+    }
+    GmXmlParser::Write(out, FNodes, FAutoIndent);
+    return out;
+}
+
+void TGmXML::SetText(QStringView text) { GmXmlParser::Parse(FNodes, text); }
+
+QByteArray TGmXML::SaveToBytes() const { return ToWin1252(GetText()); }
+
+void TGmXML::LoadFromBytes(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty())
+        SetText(FromWin1252(bytes));
+}
+
+void TGmXML::LoadFromStream(QIODevice &stream)
+{
+    const QByteArray bytes = stream.readAll();
+    if (auto *file = qobject_cast<QFileDevice *>(&stream); file && file->error() != QFileDevice::NoError)
+        throw EFOpenError(file->fileName(), file->errorString());
+    LoadFromBytes(bytes);
+}
+
+void TGmXML::SaveToStream(QIODevice &stream) const
+{
+    const QByteArray bytes = SaveToBytes();
+    if (stream.write(bytes) != bytes.size()) {
+        auto *file = qobject_cast<QFileDevice *>(&stream);
+        throw EWriteError(file ? file->fileName() : QString(), stream.errorString());
+    }
+}
+
+void TGmXML::LoadFromFile(const QString &fileName)
+{
+    using namespace GmXmlFiles;
+    const int timeoutMs = FileRetryMs.load();
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray bytes;
+    {
+        const auto lock = LockPath(fileName, false, timeoutMs);
+        if (!lock)
+            throw EFOpenError(fileName, BusyReason());
+        for (;;) {
+            QFile file(fileName);
+            QString error;
+            if (file.open(QIODevice::ReadOnly)) {
+                bytes = file.readAll();
+                if (file.error() == QFileDevice::NoError)
+                    break;
+            }
+            error = file.errorString();
+            if (timer.elapsed() >= timeoutMs)
+                throw EFOpenError(fileName, error);
+            Pause();
+        }
+    }
+    LoadFromBytes(bytes);
+}
+
+void TGmXML::SaveToFile(const QString &fileName) const
+{
+    using namespace GmXmlFiles;
+    const QByteArray bytes = SaveToBytes();
+    const int timeoutMs = FileRetryMs.load();
+    QElapsedTimer timer;
+    timer.start();
+    const auto lock = LockPath(fileName, true, timeoutMs);
+    if (!lock)
+        throw EFCreateError(fileName, BusyReason());
+    // Written beside the file and renamed over it: a crash or a full disk
+    // leaves the old file, never a half-written one.
+    std::unique_ptr<QSaveFile> file;
+    for (;;) {
+        file = std::make_unique<QSaveFile>(fileName);
+        if (file->open(QIODevice::WriteOnly))
+            break;
+        if (timer.elapsed() >= timeoutMs)
+            throw EFCreateError(fileName, file->errorString());
+        Pause();
+    }
+    if (file->write(bytes) != bytes.size()) {
+        const QString error = file->errorString();
+        file->cancelWriting();
+        throw EWriteError(fileName, error);
+    }
+    if (!file->commit())
+        throw EWriteError(fileName, file->errorString());
+}

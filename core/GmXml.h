@@ -1,0 +1,223 @@
+#pragma once
+// The small XML document behind every file the program keeps: elements,
+// element text and at most one attribute per element. It reads back exactly
+// what it writes, and reads leniently what the Windows program wrote.
+//
+// Writer:  TGmXML doc; auto *root = doc.Nodes().AddElement("Gauges");
+//          root->Children().AddElement("Name")->SetAsString(...); doc.SaveToFile(f);
+// Reader:  doc.LoadFromFile(f); auto *root = doc.Nodes().FindByName("Gauges");
+//          root->Children().FindByName("Name")->GetAsString();
+// FindByName never returns null: an absent element is MissingNode, whose
+// texts read empty, numbers 0 and children absent again.
+#include "UnitException.h"
+#include "UnitResString.h"
+
+#include <QString>
+#include <QStringView>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class TGmXmlNode;
+
+inline constexpr TResStringRec SGmXmlUnexpectedEndTag{
+    1910, "SGmXmlUnexpectedEndTag", "Invalid XML: the end tag \"%1\" has no open element"};
+inline constexpr TResStringRec SGmXmlNoOpenElement{
+    1913, "SGmXmlNoOpenElement", "Invalid XML: no element is open"};
+inline constexpr TResStringRec SGmXmlMissingNodeChanged{
+    1911, "SGmXmlMissingNodeChanged", "Cannot add an element to a missing XML element"};
+inline constexpr TResStringRec SGmXmlReadError{
+    1912, "SGmXmlReadError", "Cannot read XML stream. %1"};
+
+// A text that cannot be taken as a document (an end tag with no open element).
+class EGmXmlError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+class TGmXmlNodeAttribute
+{
+public:
+    const QString &Name() const { return FName; }
+    const QString &Value() const { return FValue; }
+    // Stored trimmed of blanks.
+    void SetName(QStringView name);
+    // Stored trimmed, with every double quote removed.
+    void SetValue(QStringView value);
+
+private:
+    friend class TGmXmlNode;
+    friend struct GmXmlParser;
+    friend struct GmXmlMissing;
+    QString FName;
+    QString FValue;
+    bool FReadOnly = false; // the attribute of MissingNode
+};
+
+class TGmXmlNodeList
+{
+public:
+    // owner: the node whose Children this is (the cursor starts there), or
+    // null for a document's top-level list.
+    explicit TGmXmlNodeList(TGmXmlNode *owner = nullptr) : FCurrentNode(owner) {}
+    // Frees the elements last first, without recursion: a document nested a
+    // million levels deep frees in constant stack.
+    ~TGmXmlNodeList();
+    TGmXmlNodeList(const TGmXmlNodeList &) = delete;
+    TGmXmlNodeList &operator=(const TGmXmlNodeList &) = delete;
+
+    // OpenElement then CloseElement: a new child of the cursor.
+    TGmXmlNode *AddElement(QStringView name);
+    // A new node named after a start tag or a plain name, appended to the
+    // cursor's children (or to this list when the cursor is null); it becomes
+    // the cursor.
+    TGmXmlNode *OpenElement(QStringView tag);
+    // The cursor moves to its parent. Raises EGmXmlError when it is null.
+    void CloseElement();
+    // The first element with exactly this name, MissingNode when none.
+    TGmXmlNode *FindByName(QStringView name) const;
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TGmXmlNode *GetNode(int index) const { return FItems.at(static_cast<std::size_t>(index)).get(); }
+    TGmXmlNode *FirstNode() const { return FItems.empty() ? nullptr : FItems.front().get(); }
+    TGmXmlNode *AddNode(std::unique_ptr<TGmXmlNode> node);
+    TGmXmlNode *CurrentNode() const { return FCurrentNode; }
+
+    // Range-for over the elements.
+    class const_iterator
+    {
+    public:
+        using Base = std::vector<std::unique_ptr<TGmXmlNode>>::const_iterator;
+        explicit const_iterator(Base it) : FIt(it) {}
+        TGmXmlNode *operator*() const { return FIt->get(); }
+        const_iterator &operator++() { ++FIt; return *this; }
+        bool operator!=(const const_iterator &o) const { return FIt != o.FIt; }
+        bool operator==(const const_iterator &o) const { return FIt == o.FIt; }
+
+    private:
+        Base FIt;
+    };
+    const_iterator begin() const { return const_iterator(FItems.begin()); }
+    const_iterator end() const { return const_iterator(FItems.end()); }
+
+private:
+    friend class TGmXmlNode;
+    friend class TGmXML;
+    friend struct GmXmlParser;
+    TGmXmlNode *FCurrentNode;
+    std::vector<std::unique_ptr<TGmXmlNode>> FItems;
+};
+
+class TGmXmlNode
+{
+public:
+    explicit TGmXmlNode(TGmXmlNode *parent);
+    virtual ~TGmXmlNode() = default;
+    TGmXmlNode(const TGmXmlNode &) = delete;
+    TGmXmlNode &operator=(const TGmXmlNode &) = delete;
+
+    TGmXmlNodeList &Children() { return FChildren; }
+    const TGmXmlNodeList &Children() const { return FChildren; }
+    TGmXmlNodeAttribute &Attribute() { return FAttribute; }
+    const TGmXmlNodeAttribute &Attribute() const { return FAttribute; }
+    const QString &Name() const { return FName; }
+    TGmXmlNode *Parent() const { return FParent; }
+    // The text as stored: escaped.
+    const QString &Text() const { return FText; }
+    void SetText(const QString &text);
+    bool IsMissing() const { return FIsMissing; }
+
+    // Name and attribute from the text of a start tag ('<Batch id="3">') or a
+    // plain name.
+    virtual void SetName(QStringView tag);
+
+    void SetAsString(QStringView s);
+    QString GetAsString() const;
+    void SetAsInteger(qint64 v);
+    qint64 GetAsInteger() const;     // 0 when the text is not an integer
+    void SetAsFloat(double v);
+    double GetAsFloat() const;       // 0 when the text is not a number
+    void SetAsBoolean(bool v);       // "1" / "0"
+    bool GetAsBoolean() const;       // an integer other than 0
+
+    bool IsLeaf() const { return FChildren.FItems.empty(); }
+    int Level() const;
+    QString OpenTag() const;
+    QString CloseTag() const;
+
+private:
+    friend class TGmXmlNodeList;
+    friend struct GmXmlParser;
+    friend struct GmXmlMissing;
+    TGmXmlNodeList FChildren;
+    TGmXmlNodeAttribute FAttribute;
+    QString FName;
+    TGmXmlNode *FParent;
+    QString FText;
+    bool FIsMissing = false;
+};
+
+// The element every failed lookup returns. Shared by all threads and never
+// changed: texts, names and attributes written to it are ignored, and adding
+// an element under it raises EGmXmlError.
+extern TGmXmlNode *const MissingNode;
+
+// Escaping of element texts: "&" "<" ">" "'" become "&amp;" "&lt;" "&gt;"
+// and "&pos;" (not "&apos;": files in use hold it); the reverse translates
+// exactly these four in one pass and leaves other references alone.
+QString GmXmlEscape(QStringView s);
+QString GmXmlUnescape(QStringView s);
+
+class TGmXML
+{
+public:
+    TGmXML();
+    ~TGmXML();
+    TGmXML(const TGmXML &) = delete;
+    TGmXML &operator=(const TGmXML &) = delete;
+
+    bool AutoIndent() const { return FAutoIndent; }
+    void SetAutoIndent(bool v) { FAutoIndent = v; }
+    // A label written into the header, never used to convert text.
+    const QString &Encoding() const { return FEncoding; }
+    void SetEncoding(const QString &v) { FEncoding = v; }
+    bool IncludeHeader() const { return FIncludeHeader; }
+    void SetIncludeHeader(bool v) { FIncludeHeader = v; }
+    QString About() const;
+    void SetAbout(const QString &) {}
+
+    TGmXmlNodeList &Nodes() { return FNodes; }
+    const TGmXmlNodeList &Nodes() const { return FNodes; }
+
+    // The document as text: CR LF after every line, two blanks per level.
+    QString GetText() const;
+    // Parses a text into Nodes, adding to what is there. Raises EGmXmlError
+    // for an end tag with no open element (what was built so far stays).
+    void SetText(QStringView text);
+
+    // Bytes on disk are Windows-1252.
+    QByteArray SaveToBytes() const;
+    void LoadFromBytes(QByteArrayView bytes);
+
+    // Reads the whole file, sharing it with other readers only; retries
+    // failures until FileRetryMs has passed, then raises EFOpenError.
+    void LoadFromFile(const QString &fileName);
+    // Writes the whole text beside the file and renames it over, holding the
+    // file exclusively; retries failures to create until FileRetryMs has
+    // passed (EFCreateError). A failed write raises EWriteError and leaves the
+    // old file as it was.
+    void SaveToFile(const QString &fileName) const;
+    void LoadFromStream(QIODevice &stream);
+    void SaveToStream(QIODevice &stream) const;
+
+    // How long file opens and creations are retried (5000 ms); a seam for tests.
+    static std::atomic<int> FileRetryMs;
+
+private:
+    bool FAutoIndent = true;
+    QString FEncoding;
+    bool FIncludeHeader = true;
+    TGmXmlNodeList FNodes;
+};

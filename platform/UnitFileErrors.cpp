@@ -1,0 +1,6 @@
+#include "UnitFileErrors.h"
+
+EFileError::EFileError(const TResStringRec &format, const QString &fileName, const QString &reason)
+    : Exception(LoadResString(format).arg(fileName, reason).trimmed()), FFileName(fileName)
+{
+}

@@ -1,0 +1,557 @@
+#include "GmXml.h"
+#include "UnitFileErrors.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+namespace TestGmXml {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Keeps file retries short so that failing opens do not wait five seconds.
+class ShortRetries
+{
+public:
+    explicit ShortRetries(int ms) : FSaved(TGmXML::FileRetryMs.exchange(ms)) {}
+    ~ShortRetries() { TGmXML::FileRetryMs = FSaved; }
+
+private:
+    int FSaved;
+};
+
+// A gauge list as its writer builds it.
+void BuildGauges(TGmXML &doc)
+{
+    TGmXmlNode *root = doc.Nodes().AddElement(u"Gauges");
+    TGmXmlNode *gauge = root->Children().AddElement(u"Gauge id=\"3\"");
+    gauge->Children().AddElement(u"Name")->SetAsString(u"Probe a<b & 'c'>");
+    gauge->Children().AddElement(u"Offset")->SetAsFloat(-0.25);
+    gauge->Children().AddElement(u"Count")->SetAsInteger(42);
+    gauge->Children().AddElement(u"Auto")->SetAsBoolean(true);
+    gauge->Children().AddElement(u"Notes")->SetAsString(u"line 1\r\nline 2");
+    root->Children().AddElement(u"Empty");
+}
+
+TEST(GmXmlWrite, ExactLayoutWithHeaderIndentAndCrLf)
+{
+    TGmXML doc;
+    doc.SetEncoding(QStringLiteral("ISO-8859-1"));
+    BuildGauges(doc);
+    const QString expected = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+        "<Gauges>\r\n"
+        "  <Gauge id=\"3\">\r\n"
+        "    <Name>Probe a&lt;b &amp; &pos;c&pos;&gt;</Name>\r\n"
+        "    <Offset>-0.25</Offset>\r\n"
+        "    <Count>42</Count>\r\n"
+        "    <Auto>1</Auto>\r\n"
+        "    <Notes>line 1\r\nline 2</Notes>\r\n"
+        "  </Gauge>\r\n"
+        "  <Empty></Empty>\r\n"
+        "</Gauges>\r\n");
+    EXPECT_EQ(doc.GetText(), expected);
+
+    doc.SetEncoding(QString());
+    doc.SetAutoIndent(false);
+    const QString flat = doc.GetText();
+    EXPECT_TRUE(flat.startsWith(QStringLiteral("<?xml version=\"1.0\"?>\r\n<Gauges>\r\n<Gauge id=\"3\">\r\n<Name>")))
+        << flat.toStdString();
+    for (const QString &line : flat.split(QStringLiteral("\r\n")))
+        EXPECT_FALSE(line.startsWith(u' ')) << line.toStdString();
+
+    doc.SetIncludeHeader(false);
+    EXPECT_TRUE(doc.GetText().startsWith(QStringLiteral("<Gauges>\r\n")));
+}
+
+TEST(GmXmlWrite, EmptyDocumentIsEmptyTextAndEmptyFile)
+{
+    QTemporaryDir dir;
+    TGmXML doc;
+    doc.SetEncoding(QStringLiteral("ISO-8859-1"));
+    EXPECT_EQ(doc.GetText(), QString());
+    const QString path = dir.filePath(QStringLiteral("empty.xml"));
+    WriteAll(path, "old contents");
+    doc.SaveToFile(path);
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+
+    TGmXML back;
+    back.LoadFromFile(path);
+    EXPECT_EQ(back.Nodes().Count(), 0);
+}
+
+TEST(GmXmlRoundTrip, WhatIsWrittenReadsBackByteForByte)
+{
+    TGmXML doc;
+    doc.SetEncoding(QStringLiteral("ISO-8859-1"));
+    BuildGauges(doc);
+    TGmXmlNode *root = doc.Nodes().FirstNode();
+    root->Children().AddElement(u"Units")->SetAsString(QStringLiteral(u"µm º ² € ‰ \u0081 ÿ"));
+    TGmXmlNode *deep = root->Children().AddElement(u"L1")->Children().AddElement(u"L2");
+    deep->Children().AddElement(u"L3")->SetAsString(u"  blanks kept  ");
+    deep->Children().AddElement(u"Refs")->SetAsString(u"&lt; &apos; &#65; &");
+
+    const QByteArray bytes = doc.SaveToBytes();
+    TGmXML back;
+    back.SetEncoding(doc.Encoding()); // a label the reader sets, as the writer did
+    back.LoadFromBytes(bytes);
+    EXPECT_EQ(back.SaveToBytes(), bytes);
+
+    TGmXmlNode *gauge = back.Nodes().FindByName(u"Gauges")->Children().FindByName(u"Gauge");
+    EXPECT_EQ(gauge->Attribute().Name(), "id");
+    EXPECT_EQ(gauge->Attribute().Value(), "3");
+    EXPECT_EQ(gauge->Children().FindByName(u"Name")->GetAsString(), "Probe a<b & 'c'>");
+    EXPECT_EQ(gauge->Children().FindByName(u"Offset")->GetAsFloat(), -0.25);
+    EXPECT_EQ(gauge->Children().FindByName(u"Count")->GetAsInteger(), 42);
+    EXPECT_TRUE(gauge->Children().FindByName(u"Auto")->GetAsBoolean());
+    EXPECT_EQ(gauge->Children().FindByName(u"Notes")->GetAsString(), "line 1\r\nline 2");
+    const TGmXmlNode *backRoot = back.Nodes().FirstNode();
+    EXPECT_EQ(backRoot->Children().FindByName(u"Units")->GetAsString(),
+              QStringLiteral(u"µm º ² € ‰ \u0081 ÿ"));
+    const TGmXmlNode *l2 = backRoot->Children().FindByName(u"L1")->Children().FindByName(u"L2");
+    EXPECT_EQ(l2->Level(), 2);
+    EXPECT_FALSE(l2->IsLeaf());
+    EXPECT_EQ(l2->Children().FindByName(u"L3")->GetAsString(), "  blanks kept  ");
+    EXPECT_EQ(l2->Children().FindByName(u"Refs")->GetAsString(), "&lt; &apos; &#65; &");
+    // A third-level leaf starts with four blanks... the L3 leaf is at level 3.
+    EXPECT_TRUE(doc.GetText().contains(QStringLiteral("\r\n      <L3>  blanks kept  </L3>\r\n")));
+}
+
+TEST(GmXmlRoundTrip, FileBytesAreWindows1252)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.xml"));
+    // As the Windows program writes it: one byte per character, CR LF.
+    const QByteArray windows("<?xml version=\"1.0\"?>\r\n<Settings>\r\n  <Unit>\xb5m</Unit>\r\n"
+                             "  <Deg>\xba" "C \x80 \x89</Deg>\r\n</Settings>\r\n");
+    WriteAll(path, windows);
+    TGmXML doc;
+    doc.LoadFromFile(path);
+    const TGmXmlNode *settings = doc.Nodes().FindByName(u"Settings");
+    EXPECT_EQ(settings->Children().FindByName(u"Unit")->GetAsString(), QStringLiteral(u"µm"));
+    EXPECT_EQ(settings->Children().FindByName(u"Deg")->GetAsString(), QStringLiteral(u"ºC € ‰"));
+    doc.SaveToFile(path);
+    EXPECT_EQ(ReadAll(path), windows);
+}
+
+TEST(GmXmlEscape, FourReplacementsAndOnePassBack)
+{
+    struct Case { const char16_t *plain; const char16_t *stored; };
+    const Case cases[] = {
+        {u"a<b & 'c'>", u"a&lt;b &amp; &pos;c&pos;&gt;"},
+        {u"&lt;", u"&amp;lt;"},
+        {u"&amp;", u"&amp;amp;"},
+        {u"\"quoted\"\r\n", u"\"quoted\"\r\n"},
+        {u"", u""},
+        {u"plain", u"plain"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(GmXmlEscape(c.plain), QString::fromUtf16(c.stored));
+        EXPECT_EQ(GmXmlUnescape(c.stored), QString::fromUtf16(c.plain));
+    }
+    // Unknown references stay as they are; a produced '&' starts nothing.
+    const Case reads[] = {
+        {u"&lt;", u"&amp;lt;"},
+        {u"&apos;", u"&apos;"},
+        {u"&quot;&#65;&#x41;", u"&quot;&#65;&#x41;"},
+        {u"& &am &", u"& &am &"},
+        {u"'<>&", u"&pos;&lt;&gt;&amp;"},
+    };
+    for (const auto &c : reads)
+        EXPECT_EQ(GmXmlUnescape(c.stored), QString::fromUtf16(c.plain)) << QString::fromUtf16(c.stored).toStdString();
+}
+
+TEST(GmXmlName, StartTagsSplitIntoNameAndOneAttribute)
+{
+    struct Case { const char16_t *tag; const char16_t *name; const char16_t *attr; const char16_t *value;
+                  const char16_t *openTag; };
+    const Case cases[] = {
+        {u"<Batch id=\"3\">", u"Batch", u"id", u"3", u"<Batch id=\"3\">"},
+        {u"Batch", u"Batch", u"", u"", u"<Batch>"},
+        {u"<  Batch  >", u"Batch", u"", u"", u"<Batch>"},
+        {u"<Item  key = \" two words \" >", u"Item", u"key", u"two words", u"<Item key=\"two words\">"},
+        {u"<a b=\"1\" c=\"2\">", u"a", u"b", u"1 c=2", u"<a b=\"1 c=2\">"},
+        {u"<a b=3>", u"a", u"b", u"", u"<a b=\"\">"},
+        {u"<a=b>", u"a=b", u"", u"", u"<a=b>"},
+        {u"<!-- note -->", u"!-- note --", u"", u"", u"<!-- note -->"},
+        {u"<", u"", u"", u"", u"<>"},
+    };
+    for (const auto &c : cases) {
+        TGmXmlNode node(nullptr);
+        node.SetName(c.tag);
+        const std::string tag = QString::fromUtf16(c.tag).toStdString();
+        EXPECT_EQ(node.Name(), QString::fromUtf16(c.name)) << tag;
+        EXPECT_EQ(node.Attribute().Name(), QString::fromUtf16(c.attr)) << tag;
+        EXPECT_EQ(node.Attribute().Value(), QString::fromUtf16(c.value)) << tag;
+        EXPECT_EQ(node.OpenTag(), QString::fromUtf16(c.openTag)) << tag;
+        EXPECT_EQ(node.CloseTag(), u"</" + QString::fromUtf16(c.name) + u'>') << tag;
+
+        // The parser takes the same view of the tag.
+        if (c.tag[0] != u'<' || !QStringView(c.tag).endsWith(u'>'))
+            continue;
+        TGmXML doc;
+        doc.SetText(QString(QString::fromUtf16(c.tag) + u"x</>"));
+        ASSERT_EQ(doc.Nodes().Count(), 1) << tag;
+        EXPECT_EQ(doc.Nodes().FirstNode()->Name(), QString::fromUtf16(c.name)) << tag;
+        EXPECT_EQ(doc.Nodes().FirstNode()->Attribute().Value(), QString::fromUtf16(c.value)) << tag;
+    }
+    TGmXmlNodeAttribute attr;
+    attr.SetName(u"  key ");
+    attr.SetValue(u" \"v\"al\"ue\" ");
+    EXPECT_EQ(attr.Name(), "key");
+    EXPECT_EQ(attr.Value(), "value");
+}
+
+TEST(GmXmlParse, LenientReadingOfWhatOthersWrote)
+{
+    struct Case { const char *text; const char *shape; };
+    // shape: the tree as Name(children) with the leaf texts in [ ].
+    const Case cases[] = {
+        {"<a><b>1</b><c>2</c></a>", "a(b[1] c[2])"},
+        {"<a>\r\n  <b>1</b>\r\n</a>", "a(b[1])"},
+        {"<?xml version=\"1.0\"?><?pi x?><a>1</a>", "a[1]"},
+        {"text before<a>1</a>text after", "a[1]"},
+        {"<a><b>1</c></d>", "a(b[1])"},           // end tag names are not compared
+        {"<a><b/>x</a>", "a(b/[x])"},             // '/>' stays open: the rest nests
+        {"<a><!-- c -->1</a>", "a(!-- c --[1])"},  // comments open elements
+        {"<a><b>1", "a(b[1])"},                    // unclosed at the end
+        {"<a><b attr=\"1", "a(b)"},                // a tag that never closes takes the rest
+        {"<a>x<b>1</b>y</a>", "a(b[1])"},
+        {"<a>1</a><a>2</a>", "a[1] a[2]"},
+        {"", ""},
+        {"just text", ""},
+    };
+    for (const auto &c : cases) {
+        TGmXML doc;
+        doc.SetText(QString::fromLatin1(c.text));
+        // Render the tree iteratively enough for these small cases.
+        std::function<QString(const TGmXmlNodeList &)> shape = [&](const TGmXmlNodeList &list) {
+            QStringList parts;
+            for (const TGmXmlNode *n : list) {
+                if (n->IsLeaf())
+                    parts << (n->Text().isEmpty() ? n->Name() : n->Name() + u'[' + n->Text() + u']');
+                else
+                    parts << n->Name() + u'(' + shape(n->Children()) + u')';
+            }
+            return parts.join(u' ');
+        };
+        EXPECT_EQ(shape(doc.Nodes()), QString::fromLatin1(c.shape)) << c.text;
+    }
+}
+
+TEST(GmXmlParse, ElementWithChildrenKeepsTheBlanksBeforeItsEndTagAndDoesNotWriteThem)
+{
+    TGmXML doc;
+    doc.SetText(u"<a>\r\n  <b>1</b>\r\n</a>\r\n");
+    const TGmXmlNode *a = doc.Nodes().FirstNode();
+    EXPECT_EQ(a->Text(), "\r\n");
+    EXPECT_EQ(doc.Nodes().CurrentNode(), nullptr);
+    doc.SetIncludeHeader(false);
+    EXPECT_EQ(doc.GetText(), "<a>\r\n  <b>1</b>\r\n</a>\r\n");
+}
+
+TEST(GmXmlParse, EndTagWithoutOpenElementIsAnErrorAndKeepsWhatWasBuilt)
+{
+    const char *texts[] = {"<a>1</a></b><c>2</c>", "</a>", "<a></a></a>"};
+    for (const char *text : texts) {
+        TGmXML doc;
+        EXPECT_THROW(doc.SetText(QString::fromLatin1(text)), EGmXmlError) << text;
+    }
+    TGmXML doc;
+    try {
+        doc.SetText(u"<a>1</a></b><c>2</c>");
+        FAIL();
+    } catch (const EGmXmlError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("</b>"))) << e.what();
+    }
+    ASSERT_EQ(doc.Nodes().Count(), 1);
+    EXPECT_EQ(doc.Nodes().FirstNode()->GetAsString(), "1");
+}
+
+TEST(GmXmlParse, GarbageAndTruncatedInputNeverCrash)
+{
+    TGmXML source;
+    BuildGauges(source);
+    const QString text = source.GetText();
+    // Every truncation of a valid document reads without error.
+    for (qsizetype len = 0; len <= text.size(); ++len) {
+        TGmXML doc;
+        EXPECT_NO_THROW(doc.SetText(QStringView(text).first(len))) << len;
+        (void)doc.GetText();
+    }
+    // Random bytes from a small alphabet: either a document or EGmXmlError.
+    QRandomGenerator rng(1234);
+    const char alphabet[] = "<>/?=\"' ab&;\r\n\x80\xff";
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes;
+        const int len = rng.bounded(60);
+        for (int i = 0; i < len; ++i)
+            bytes += alphabet[rng.bounded(int(sizeof alphabet - 1))];
+        TGmXML doc;
+        try {
+            doc.LoadFromBytes(bytes);
+        } catch (const EGmXmlError &) {
+        }
+        TGmXML again;
+        try {
+            again.LoadFromBytes(doc.SaveToBytes());
+        } catch (const EGmXmlError &) {
+        }
+    }
+}
+
+TEST(GmXmlNodes, CursorsAndLookups)
+{
+    TGmXML doc;
+    TGmXmlNodeList &nodes = doc.Nodes();
+    EXPECT_EQ(nodes.CurrentNode(), nullptr);
+    EXPECT_EQ(nodes.FirstNode(), nullptr);
+    TGmXmlNode *root = nodes.AddElement(u"Root");
+    EXPECT_EQ(nodes.CurrentNode(), nullptr);
+    EXPECT_EQ(root->Children().CurrentNode(), root);
+    TGmXmlNode *a = root->Children().AddElement(u"A");
+    TGmXmlNode *b = root->Children().AddElement(u"B");
+    EXPECT_EQ(root->Children().Count(), 2);
+    EXPECT_EQ(a->Parent(), root);
+    EXPECT_EQ(b->Level(), 1);
+    EXPECT_EQ(root->Level(), 0);
+
+    // Open/Close on the document builds nesting.
+    TGmXmlNode *open = nodes.OpenElement(u"<Open k=\"v\">");
+    TGmXmlNode *inner = nodes.OpenElement(u"Inner");
+    EXPECT_EQ(inner->Parent(), open);
+    EXPECT_EQ(nodes.CurrentNode(), inner);
+    nodes.CloseElement();
+    nodes.CloseElement();
+    EXPECT_EQ(nodes.CurrentNode(), nullptr);
+    EXPECT_THROW(nodes.CloseElement(), EGmXmlError);
+    EXPECT_EQ(nodes.Count(), 2);
+    EXPECT_EQ(nodes.GetNode(1), open);
+
+    // First match, case-sensitive.
+    TGmXmlNode *second = root->Children().AddElement(u"A");
+    EXPECT_EQ(root->Children().FindByName(u"A"), a);
+    EXPECT_NE(root->Children().FindByName(u"A"), second);
+    EXPECT_EQ(root->Children().FindByName(u"a"), MissingNode);
+
+    auto owned = std::make_unique<TGmXmlNode>(root);
+    owned->SetName(u"Added");
+    TGmXmlNode *added = root->Children().AddNode(std::move(owned));
+    EXPECT_EQ(root->Children().FindByName(u"Added"), added);
+}
+
+TEST(GmXmlNodes, MissingNodeReadsEmptyChainsAndNeverChanges)
+{
+    TGmXML doc;
+    TGmXmlNode *missing = doc.Nodes().FindByName(u"Root")->Children().FindByName(u"Field");
+    EXPECT_EQ(missing, MissingNode);
+    EXPECT_TRUE(missing->IsMissing());
+    EXPECT_EQ(missing->GetAsString(), QString());
+    EXPECT_EQ(missing->GetAsInteger(), 0);
+    EXPECT_EQ(missing->GetAsFloat(), 0.0);
+    EXPECT_FALSE(missing->GetAsBoolean());
+    EXPECT_EQ(missing->Children().Count(), 0);
+
+    // Writes through a failed lookup must not leak into every other document.
+    missing->SetAsString(u"x");
+    missing->SetName(u"<Name a=\"b\">");
+    missing->Attribute().SetValue(u"v");
+    missing->Children().CloseElement();
+    EXPECT_THROW(missing->Children().AddElement(u"Child"), EGmXmlError);
+    EXPECT_EQ(MissingNode->Text(), QString());
+    EXPECT_EQ(MissingNode->Name(), QString());
+    EXPECT_EQ(MissingNode->Attribute().Value(), QString());
+    EXPECT_EQ(MissingNode->Children().Count(), 0);
+    EXPECT_EQ(MissingNode->Children().FindByName(u"Child"), MissingNode);
+}
+
+TEST(GmXmlNodes, NumberAndBooleanTexts)
+{
+    struct Case { const char *text; qint64 integer; double number; bool boolean; };
+    const Case cases[] = {
+        {"42", 42, 42, true},
+        {" -7", -7, -7, true},
+        {"0", 0, 0, false},
+        {"1E-5", 0, 1e-5, false},
+        {"0.5", 0, 0.5, false},
+        {" 2.5 ", 0, 2.5, false},
+        {"2,5", 0, 0, false},
+        {"True", 0, 0, false},
+        {"", 0, 0, false},
+        {"7 ", 0, 7, false},
+    };
+    TGmXmlNode node(nullptr);
+    for (const auto &c : cases) {
+        node.SetText(QString::fromLatin1(c.text));
+        EXPECT_EQ(node.GetAsInteger(), c.integer) << c.text;
+        EXPECT_DOUBLE_EQ(node.GetAsFloat(), c.number) << c.text;
+        EXPECT_EQ(node.GetAsBoolean(), c.boolean) << c.text;
+    }
+    node.SetAsFloat(45657.5);
+    EXPECT_EQ(node.Text(), "45657.5");
+    node.SetAsFloat(1.5e15);
+    EXPECT_EQ(node.Text(), "1.5E15");
+    node.SetAsInteger(-12);
+    EXPECT_EQ(node.Text(), "-12");
+    node.SetAsBoolean(false);
+    EXPECT_EQ(node.Text(), "0");
+}
+
+TEST(GmXmlDeep, MillionLevelsReadWriteAndFreeWithoutRecursion)
+{
+    constexpr int depth = 1000000;
+    {
+        // A million start tags that never close.
+        QString text;
+        text.reserve(depth * 3);
+        for (int i = 0; i < depth; ++i)
+            text += u"<a>";
+        auto doc = std::make_unique<TGmXML>();
+        doc->SetText(text);
+        const TGmXmlNode *node = doc->Nodes().FirstNode();
+        int levels = 0;
+        while (node && !node->IsLeaf()) {
+            node = node->Children().FirstNode();
+            ++levels;
+        }
+        EXPECT_EQ(levels, depth - 1);
+        doc->SetAutoIndent(false);
+        doc->SetIncludeHeader(false);
+        const QString written = doc->GetText();
+        EXPECT_EQ(written.size(), qsizetype(depth) * 3 + (depth - 1) * 6 + 4 + depth * 2 - 2 + 2);
+        TGmXML back;
+        back.SetText(written);
+        back.SetAutoIndent(false);
+        back.SetIncludeHeader(false);
+        EXPECT_EQ(back.GetText(), written);
+        doc.reset();
+    }
+    {
+        // Built through the cursor API and freed as a lone subtree.
+        auto root = std::make_unique<TGmXmlNode>(nullptr);
+        TGmXmlNode *node = root.get();
+        for (int i = 0; i < depth; ++i)
+            node = node->Children().AddElement(u"n");
+        root.reset();
+    }
+}
+
+TEST(GmXmlFiles, SaveReplacesAtomicallyAndLeavesNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gauges.xml"));
+    TGmXML doc;
+    BuildGauges(doc);
+    doc.SaveToFile(path);
+    const QByteArray first = ReadAll(path);
+    EXPECT_EQ(first, doc.SaveToBytes());
+
+    doc.Nodes().FirstNode()->Children().AddElement(u"More")->SetAsString(u"x");
+    doc.SaveToFile(path);
+    EXPECT_EQ(ReadAll(path), doc.SaveToBytes());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("gauges.xml")});
+}
+
+TEST(GmXmlFiles, FailedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("batch.tsb"));
+    TGmXML small;
+    small.Nodes().AddElement(u"Batch")->SetAsString(u"old");
+    small.SaveToFile(path);
+    const QByteArray old = ReadAll(path);
+
+    TGmXML big;
+    TGmXmlNode *root = big.Nodes().AddElement(u"Batch");
+    for (int i = 0; i < 2000; ++i)
+        root->Children().AddElement(u"Reading")->SetAsFloat(i * 0.5);
+
+    // A file-size limit makes the write fail part way, as a full disk would.
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    try {
+        big.SaveToFile(path);
+        ADD_FAILURE() << "the write should have failed";
+    } catch (const EWriteError &e) {
+        EXPECT_TRUE(e.Message().contains(path)) << e.what();
+        EXPECT_EQ(e.FileName(), path);
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("batch.tsb")});
+}
+
+TEST(GmXmlFiles, OpenAndCreateFailuresNameTheFileAfterRetrying)
+{
+    ShortRetries shortRetries(30);
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no such folder/settings.xml"));
+    TGmXML doc;
+    doc.Nodes().AddElement(u"Settings");
+    try {
+        doc.SaveToFile(missing);
+        ADD_FAILURE();
+    } catch (const EFCreateError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"") + missing + u'"')) << e.what();
+    }
+    try {
+        TGmXML reader;
+        reader.LoadFromFile(missing);
+        ADD_FAILURE();
+    } catch (const EFOpenError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot open file \"") + missing + u'"')) << e.what();
+    }
+    // Both are ordinary failures of the program's exception base.
+    EXPECT_THROW(TGmXML().LoadFromFile(missing), Exception);
+}
+
+TEST(GmXmlFiles, ManyThreadsUseDocumentsOfTheirOwnAtOnce)
+{
+    QTemporaryDir dir;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const QString path = dir.filePath(QStringLiteral("file%1.xml").arg(t));
+            for (int i = 0; i < 50; ++i) {
+                TGmXML doc;
+                doc.Nodes().AddElement(u"Root")->Children().AddElement(u"Value")->SetAsFloat(t * 1000 + i + 0.5);
+                doc.SaveToFile(path);
+                TGmXML back;
+                back.LoadFromFile(path);
+                TGmXmlNode *root = back.Nodes().FindByName(u"Root");
+                if (root->Children().FindByName(u"Value")->GetAsFloat() != t * 1000 + i + 0.5
+                    || !root->Children().FindByName(u"Absent")->IsMissing())
+                    ++failures;
+            }
+        });
+    }
+    for (auto &th : threads)
+        th.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+} // namespace TestGmXml
