@@ -31,7 +31,7 @@ QByteArray AllBytes()
 
 } // namespace TestSerialPortImpl
 
-using namespace TestSerialPortImpl;
+using TestSerialPortImpl::WaitInCount;
 
 TEST(SerialPort, RawModePassesEveryByteUnchangedBothWays)
 {
@@ -39,7 +39,7 @@ TEST(SerialPort, RawModePassesEveryByteUnchangedBothWays)
     ASSERT_TRUE(pty.Valid());
     TSerialPort port;
     ASSERT_TRUE(port.Open(pty.SlavePath(), {})) << port.ErrorText().toStdString();
-    const QByteArray bytes = AllBytes(); // CR, LF, ^C, XON/XOFF, DEL and 8-bit values included
+    const QByteArray bytes = TestSerialPortImpl::AllBytes(); // CR, LF, ^C, XON/XOFF, DEL and 8-bit values included
     ASSERT_TRUE(pty.Send(bytes));
     ASSERT_EQ(WaitInCount(port, 256), 256);
     QByteArray got(256, '\0');
