@@ -1,0 +1,223 @@
+#include "GmXml.h"
+#include "UnitSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadBytes(const QString &fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &fileName, const QByteArray &bytes)
+{
+    QFile f(fileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class SettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        File = Dir.path() + "/Settings/settings.xml";
+        FSavedRetry = TGmXML::FileRetryMs.exchange(0);
+    }
+    void TearDown() override { TGmXML::FileRetryMs = FSavedRetry; }
+    QTemporaryDir Dir;
+    QString File;
+    int FSavedRetry = 0;
+};
+
+TEST_F(SettingsTest, OpenCreatesTheFileAndWritesEveryChange)
+{
+    TSettings s;
+    s.AutoSave = true;
+    s.Open(File); // folder and file created
+    ASSERT_TRUE(QFileInfo::exists(File));
+    EXPECT_TRUE(ReadBytes(File).contains("<Settings"));
+
+    s.GetSetting("BatchUnits")->SetAsInteger(2);
+    s.GetSetting("ConstantScan")->SetAsBoolean(true);
+    s.GetSetting("8020PercentOfLow")->SetAsFloat(0.8);
+    // New names are appended; a name looked up again moves to the front.
+    EXPECT_EQ(ReadBytes(File), "<?xml version=\"1.0\"?>\r\n<Settings>\r\n  <BatchUnits>2</BatchUnits>\r\n"
+                               "  <ConstantScan>True</ConstantScan>\r\n  <8020PercentOfLow>0.8</8020PercentOfLow>\r\n"
+                               "</Settings>\r\n");
+    s.GetSetting("ConstantScan")->SetAsBoolean(true);
+    const QByteArray bytes = ReadBytes(File);
+    EXPECT_TRUE(bytes.contains("<8020PercentOfLow>0.8</8020PercentOfLow>")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("<ConstantScan>True</ConstantScan>"));
+    EXPECT_TRUE(bytes.contains("<BatchUnits>2</BatchUnits>"));
+    EXPECT_LT(bytes.indexOf("ConstantScan"), bytes.indexOf("BatchUnits"));
+    EXPECT_LT(bytes.indexOf("BatchUnits"), bytes.indexOf("8020PercentOfLow"));
+
+    TSettings back;
+    back.Open(File);
+    ASSERT_EQ(back.Count(), 3);
+    EXPECT_EQ(back.GetSetting("batchunits")->GetAsInteger(), 2);
+    EXPECT_TRUE(back.GetSetting("CONSTANTSCAN")->GetAsBoolean());
+    EXPECT_DOUBLE_EQ(back.GetSetting("8020percentoflow")->GetAsFloat(), 0.8);
+    EXPECT_EQ(back.GetItem(0)->Name, "8020PercentOfLow"); // found item moved to front, name as stored
+    EXPECT_EQ(back.GetItem(1)->Name, "ConstantScan");
+}
+
+TEST_F(SettingsTest, LookUpMovesToFront)
+{
+    TSettings s;
+    s.AddValue("A", QString("1"));
+    s.AddValue("BatchUnits", QString("2"));
+    s.AddValue("C", QString("3"));
+    EXPECT_EQ(s.IndexOf("batchunits"), 1);
+    TSettingsItem *item = s.GetSetting("batchunits");
+    EXPECT_EQ(item->Name, "BatchUnits");
+    EXPECT_EQ(s.GetItem(0), item);
+    EXPECT_EQ(s.GetItem(1)->Name, "A");
+    EXPECT_EQ(s.GetItem(2)->Name, "C");
+    EXPECT_EQ(s.IndexOf("missing"), -1);
+}
+
+TEST_F(SettingsTest, UnsetReadsEmptyUntilTheFileHoldsIt)
+{
+    TSettings s;
+    s.AutoSave = true;
+    s.Open(File);
+    TSettingsItem *item = s.GetSetting("NeverSet");
+    EXPECT_TRUE(item->IsUnset());
+    EXPECT_EQ(item->GetAsString(), "");
+    EXPECT_EQ(item->GetAsInteger(), 0);
+    EXPECT_FALSE(item->GetAsBoolean());
+    EXPECT_TRUE(ReadBytes(File).contains("<NeverSet"));
+
+    TSettings back;
+    back.Open(File);
+    ASSERT_EQ(back.IndexOf("NeverSet"), 0);
+    EXPECT_FALSE(back.GetSetting("NeverSet")->IsUnset());
+    EXPECT_EQ(back.GetSetting("NeverSet")->GetAsString(), "");
+}
+
+TEST_F(SettingsTest, Conversions)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TSettings s;
+    TSettingsItem *i = s.Add();
+
+    i->SetAsBoolean(true);
+    EXPECT_EQ(i->GetAsString(), "True");
+    i->SetAsBoolean(false);
+    EXPECT_EQ(i->GetAsString(), "False");
+    i->SetAsFloat(2.5);
+    EXPECT_EQ(i->GetAsString(), "2.5");
+    EXPECT_DOUBLE_EQ(i->GetAsFloat(), 2.5);
+    i->SetAsInteger(-42);
+    EXPECT_EQ(i->GetAsString(), "-42");
+    QLocale::setDefault(QLocale::c());
+
+    struct TCase
+    {
+        const char *Text;
+        bool Bool;
+        int Int;
+        double Float;
+    };
+    const TCase cases[] = {
+        {"true", true, 0, 0},  {"FALSE", false, 0, 0}, {"1", true, 1, 1},      {"7", true, 7, 7},
+        {"0", false, 0, 0},    {"abc", false, 0, 0},   {"2,5", false, 0, 0},   {"2.5", true, 0, 2.5},
+        {"", false, 0, 0},     {" 12", true, 12, 12},  {"99999999999", true, 0, 99999999999.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        i->SetAsString(c.Text);
+        EXPECT_FALSE(i->IsUnset());
+        EXPECT_EQ(i->GetAsBoolean(), c.Bool);
+        EXPECT_EQ(i->GetAsInteger(), c.Int);
+        EXPECT_DOUBLE_EQ(i->GetAsFloat(), c.Float);
+    }
+}
+
+TEST_F(SettingsTest, StringsAndAssign)
+{
+    TSettings s;
+    s.AddValue("A", std::int32_t(1));
+    s.AddValue("B", QString("x"));
+    QStringList lines;
+    s.SaveToStrings(lines);
+    EXPECT_EQ(lines, QStringList({"A=1", "B=x"}));
+
+    TSettings t;
+    t.LoadFromStrings({"K=v=w", "Empty=", "Bare"});
+    ASSERT_EQ(t.Count(), 3);
+    EXPECT_EQ(t.GetSetting("K")->GetAsString(), "v=w");
+    EXPECT_FALSE(t.GetSetting("Empty")->IsUnset());
+
+    TSettings target;
+    target.AutoSave = true;
+    target.Open(File);
+    target.GetSetting("Old")->SetAsString("gone");
+    target.Assign(s);
+    EXPECT_TRUE(target.AutoSave);
+    ASSERT_EQ(target.Count(), 2);
+    EXPECT_EQ(target.GetItem(0)->Owner, &target);
+    TSettings back;
+    back.Open(File);
+    QStringList backLines;
+    back.SaveToStrings(backLines);
+    EXPECT_EQ(backLines, QStringList({"A=1", "B=x"}));
+}
+
+TEST_F(SettingsTest, EscapedTextsRoundTrip)
+{
+    TSettings s;
+    s.AutoSave = true;
+    s.Open(File);
+    const QString text = "a<b & 'c' > µ²";
+    s.GetSetting("Text")->SetAsString(text);
+    TSettings back;
+    back.Open(File);
+    EXPECT_EQ(back.GetSetting("Text")->GetAsString(), text);
+}
+
+TEST_F(SettingsTest, DamagedFileKeepsWhatCanBeReadAndTheOriginal)
+{
+    QDir().mkpath(QFileInfo(File).absolutePath());
+    const QByteArray damaged = "<?xml version=\"1.0\"?>\r\n<Settings>\r\n  <A>1</A>\r\n  <B>2</B>\r\n  </X></Y>\r\n"
+                               "  <C>3</C>\r\n</Settings>\r\n";
+    WriteBytes(File, damaged);
+    TSettings s;
+    s.AutoSave = true;
+    EXPECT_THROW(s.Open(File), ESettingsFileError);
+    EXPECT_EQ(s.GetSetting("A")->GetAsString(), "1");
+    EXPECT_EQ(s.GetSetting("B")->GetAsString(), "2");
+    // The damaged file is kept aside before any save replaces it.
+    EXPECT_EQ(ReadBytes(File + ".damaged"), damaged);
+    s.GetSetting("D")->SetAsString("4");
+    EXPECT_EQ(ReadBytes(File + ".damaged"), damaged);
+    TSettings back;
+    back.Open(File);
+    EXPECT_EQ(back.Count(), 3);
+}
+
+TEST_F(SettingsTest, UnreadableFileIsNotReplaced)
+{
+    QDir().mkpath(File); // a folder where the file should be: cannot be read
+    TSettings s;
+    s.AutoSave = true;
+    EXPECT_THROW(s.Open(File), ESettingsFileError);
+    EXPECT_EQ(s.Count(), 0);
+    // Changes stay in memory; the store does not try to replace the file.
+    EXPECT_NO_THROW(s.GetSetting("A")->SetAsString("1"));
+    EXPECT_EQ(s.GetSetting("A")->GetAsString(), "1");
+    EXPECT_TRUE(QFileInfo(File).isDir());
+}
+
+} // namespace
