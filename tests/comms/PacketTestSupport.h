@@ -56,3 +56,50 @@ struct TScriptedInterface
 };
 
 } // namespace PacketTest
+
+#include "UnitSimPacketGauge.h"
+
+namespace PacketTest {
+
+// An interface of the family that matches the simulated model, wired to
+// the simulator through an in-memory link.
+inline TPacketFamily FamilyOf(TSimPacketModel m)
+{
+    switch (m) {
+    case TSimPacketModel::AspenMK4: return TPacketFamily::AspenMK4;
+    case TSimPacketModel::RowanMK3: return TPacketFamily::RowanMK3;
+    default: return TPacketFamily::Aspen;
+    }
+}
+
+struct TSimBench
+{
+    explicit TSimBench(TSimPacketModel model) : Gauge(model), Interface(FamilyOf(model))
+    {
+        auto link = std::make_unique<TMemoryLink>(Gauge.Baud);
+        Link = link.get();
+        Gauge.AttachTo(*Link);
+        Interface.SetLink(std::move(link));
+        Interface.SetTimeouts(FastTimeouts());
+        bool paired = false;
+        Interface.Open(false, false, 0, QString(), QString(), paired);
+    }
+    // Wake-up and identification; true when the model matched.
+    bool Identify(TPacketIdentification &id)
+    {
+        Interface.Wakeup(Gauge.Baud);
+        bool valid = false;
+        Interface.ReadIdentification(valid, id);
+        return valid;
+    }
+    bool Identify()
+    {
+        TPacketIdentification id;
+        return Identify(id);
+    }
+    TSimPacketGauge Gauge;
+    TVostrelPacketInterface Interface;
+    TMemoryLink *Link = nullptr;
+};
+
+} // namespace PacketTest

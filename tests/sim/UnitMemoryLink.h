@@ -24,7 +24,7 @@ public:
     void SetSink(TSink sink);
     // Gauge side: bytes sent at baud.
     void Deliver(QByteArrayView bytes, int baud);
-    void Deliver(QByteArrayView bytes) { Deliver(bytes, Baud()); }
+    void Deliver(const QByteArray &bytes) { Deliver(QByteArrayView(bytes), Baud()); }
     // Make every read find this byte, for a gauge that never stops talking.
     void SetEndless(bool on, char byte = 'x');
     void SetConnected(bool on);
