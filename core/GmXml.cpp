@@ -117,7 +117,8 @@ struct GmXmlMissing
         static const std::unique_ptr<TGmXmlNode> node = [] {
             auto n = std::make_unique<TGmXmlNode>(nullptr);
             n->FIsMissing = true;
-            n->FAttribute.FReadOnly = true;
+            n->FAttribute = std::make_unique<TGmXmlNodeAttribute>();
+            n->FAttribute->FReadOnly = true;
             return n;
         }();
         return node.get();
@@ -271,7 +272,21 @@ QString GmXmlUnescape(QStringView s)
 // ---------------------------------------------------------------------------
 // TGmXmlNode
 
+
 TGmXmlNode::TGmXmlNode(TGmXmlNode *parent) : FChildren(this), FParent(parent) {}
+
+TGmXmlNodeAttribute &TGmXmlNode::Attribute()
+{
+    if (!FAttribute)
+        FAttribute = std::make_unique<TGmXmlNodeAttribute>();
+    return *FAttribute;
+}
+
+const TGmXmlNodeAttribute &TGmXmlNode::Attribute() const
+{
+    static const TGmXmlNodeAttribute empty;
+    return FAttribute ? *FAttribute : empty;
+}
 
 void TGmXmlNode::SetText(const QString &text)
 {
@@ -286,8 +301,8 @@ void TGmXmlNode::SetName(QStringView tag)
     const GmXmlImpl::TTagParts parts = GmXmlImpl::SplitTag(tag);
     FName = parts.Name.toString();
     if (parts.HasAttribute) {
-        FAttribute.SetName(parts.AttrName);
-        FAttribute.SetValue(parts.AttrValue);
+        Attribute().SetName(parts.AttrName);
+        Attribute().SetValue(parts.AttrValue);
     }
 }
 
@@ -320,14 +335,6 @@ int TGmXmlNode::Level() const
     return level;
 }
 
-QString TGmXmlNode::OpenTag() const
-{
-    if (FAttribute.Name().isEmpty())
-        return u'<' + FName + u'>';
-    return u'<' + FName + u' ' + FAttribute.Name() + u"=\"" + FAttribute.Value() + u"\">";
-}
-
-QString TGmXmlNode::CloseTag() const { return u"</" + FName + u'>'; }
 
 // ---------------------------------------------------------------------------
 // Writing and parsing
@@ -375,9 +382,10 @@ struct GmXmlParser
         const GmXmlImpl::TTagParts parts = GmXmlImpl::SplitTag(tag);
         node->FName = cache.Get(parts.Name);
         if (parts.HasAttribute) {
-            node->FAttribute.FName = cache.Get(parts.AttrName);
+            node->FAttribute = std::make_unique<TGmXmlNodeAttribute>();
+            node->FAttribute->FName = cache.Get(parts.AttrName);
             const QStringView value = GmXmlImpl::TrimBlanks(parts.AttrValue);
-            node->FAttribute.FValue = value.contains(u'"')
+            node->FAttribute->FValue = value.contains(u'"')
                                           ? GmXmlImpl::TrimBlanks(GmXmlImpl::WithoutQuotes(value)).toString()
                                           : cache.Get(value);
         }
@@ -390,11 +398,11 @@ struct GmXmlParser
     {
         out += u'<';
         out += node.FName;
-        if (!node.FAttribute.FName.isEmpty()) {
+        if (node.FAttribute && !node.FAttribute->FName.isEmpty()) {
             out += u' ';
-            out += node.FAttribute.FName;
+            out += node.FAttribute->FName;
             out += u"=\"";
-            out += node.FAttribute.FValue;
+            out += node.FAttribute->FValue;
             out += u'"';
         }
         out += u'>';
@@ -449,6 +457,15 @@ struct GmXmlParser
         }
     }
 };
+
+QString TGmXmlNode::OpenTag() const
+{
+    QString out;
+    GmXmlParser::AppendOpenTag(out, *this);
+    return out;
+}
+
+QString TGmXmlNode::CloseTag() const { return u"</" + FName + u'>'; }
 
 // ---------------------------------------------------------------------------
 // Files

@@ -120,8 +120,10 @@ public:
 
     TGmXmlNodeList &Children() { return FChildren; }
     const TGmXmlNodeList &Children() const { return FChildren; }
-    TGmXmlNodeAttribute &Attribute() { return FAttribute; }
-    const TGmXmlNodeAttribute &Attribute() const { return FAttribute; }
+    // Every element has one attribute, empty when the tag had none. It is
+    // made on first write, so elements without one stay small.
+    TGmXmlNodeAttribute &Attribute();
+    const TGmXmlNodeAttribute &Attribute() const;
     const QString &Name() const { return FName; }
     TGmXmlNode *Parent() const { return FParent; }
     // The text as stored: escaped.
@@ -152,7 +154,7 @@ private:
     friend struct GmXmlParser;
     friend struct GmXmlMissing;
     TGmXmlNodeList FChildren;
-    TGmXmlNodeAttribute FAttribute;
+    std::unique_ptr<TGmXmlNodeAttribute> FAttribute;
     QString FName;
     TGmXmlNode *FParent;
     QString FText;
