@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace SafeNameTests {
 
 TEST(SafeName, JoinsOnlyNamesThatStayInsideTheFolder)
 {
@@ -41,4 +41,4 @@ TEST(SafeName, JoinsOnlyNamesThatStayInsideTheFolder)
     EXPECT_EQ(JoinInsideFolder("", "x", false), "");
 }
 
-} // namespace
+} // namespace SafeNameTests

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace SettingsTests {
 
 QByteArray ReadBytes(const QString &fileName)
 {
@@ -220,4 +220,4 @@ TEST_F(SettingsTest, UnreadableFileIsNotReplaced)
     EXPECT_TRUE(QFileInfo(File).isDir());
 }
 
-} // namespace
+} // namespace SettingsTests
