@@ -9,6 +9,7 @@
 // The transport operations work over an owned TPacketLink. A transport
 // class may override them (and Open/Wakeup/SaveTrace in particular), or
 // simply install its link with SetLink.
+#include "UnitBatchTypes.h"
 #include "UnitPacketLink.h"
 #include "UnitPacketProtocol.h"
 #include "UnitScreenAspen.h"
@@ -19,6 +20,26 @@
 #include <optional>
 
 enum class TPacketFamily : std::uint8_t { AspenMK4, Aspen, RowanMK3 };
+
+class TBatchItem;
+
+// Texts of readings-row tags (the gauge's events after a date line).
+inline constexpr TResStringRec SPacketRecalibration{10030, "SPacketRecalibration", "Recalibration %s"};
+inline constexpr TResStringRec SPacketProbeTag{10031, "SPacketProbeTag", "Probe: %s"};
+inline constexpr TResStringRec SCommsInvalidBatchUnit{10014, "SCommsInvalidBatchUnit", "Communications Error: (Invalid batch unit)"};
+
+namespace PacketProtocol {
+// Aspen and Hazel: packed BCD date and time; an impossible one reads as now.
+bool TryPackedDateToDateTime(std::uint32_t packed, TDateTime &result);
+TDateTime PackedDateToDateTime(std::uint32_t packed);
+// Rowan mk3: seconds counted from 2000-01-02 with the gauge's year correction.
+TDateTime RowanMK3TimeToDateTime(std::uint32_t seconds);
+// Specific humidity (g/kg) from air temperature (ºC) and relative humidity
+// (%) at 101.32 kPa.
+double SpecificHumidity(double Ta, double RH);
+// Units of live reading lines, indexed by batch unit code.
+const QStringList &LiveUnitNames();
+} // namespace PacketProtocol
 
 class TVostrelPacketInterface;
 using TTimeoutContinue = std::function<void(TVostrelPacketInterface *Sender, bool &ATimeoutContinue)>;
@@ -90,6 +111,23 @@ public:
                                     std::int32_t &ScreenPageBase, std::int32_t &Field4, QString &SerialNumber,
                                     std::uint8_t &LetterCode, QString &Field7);
     virtual bool RequestBatchList();
+    // One batch list packet; False at the end of the list.
+    virtual bool ReadBatchListEntry(std::uint8_t BatchType, TBatchItem &Batch);
+    // Aspen mk4, Aspen and Hazel: "B" and the header packet.
+    virtual void ReadBatchHeader(int Slot, TBatchItem &Batch);
+    // One readings packet from Row on; False after the last one.
+    virtual bool ReadReadingsPacket(int &Row, int &Added, TBatchItem &Batch);
+    // One live reading line (Aspen mk4, Aspen, Hazel).
+    virtual void ReadLineReading(double &Value, QString &Probe, std::uint8_t &Units, TReadingTypeSet &Kind);
+    // Aspen and Hazel: SYN after a baud change, ACK expected.
+    void ConfirmBaudSwitch();
+    // Rowan mk3: the first seven of Batches get the header, in host order;
+    // readings fill one row of each of eight batches per item.
+    void ReadBatchHeader(int Slot, const QList<TBatchItem *> &Batches);
+    bool ReadReadingsPacket(int &Row, int &Added, const QList<TBatchItem *> &Batches);
+    virtual void ReadLiveValues(double &Ta, double &Ts, double &DeltaT, double &Td, double &RH, double &Tdb,
+                                double &Twb, bool &TaValid, bool &TsValid, bool &DeltaTValid, bool &TdValid,
+                                bool &RHValid, bool &TdbValid, bool &TwbValid);
     virtual void RequestReadings(int Slot);
     virtual bool SendHashCommand();
     virtual void ChangeBaud(int baud);
