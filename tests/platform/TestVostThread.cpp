@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -34,7 +35,10 @@ public:
             *FDestroyedOn = std::this_thread::get_id();
         if (FDestroyed)
             ++*FDestroyed;
+        if (OnDestroyed)
+            OnDestroyed();
     }
+    std::function<void()> OnDestroyed;
     using TVostThread::SetReturnValue;
     using TVostThread::SleepUnlessTerminated;
     std::atomic<int> TerminatedSetCalls{0};
@@ -159,13 +163,12 @@ TEST(VostThread, FreeOnTerminateDeletesOnMainThreadOnce)
     TTestMainThread main;
     std::atomic<int> destroyed{0};
     std::thread::id destroyedOn;
-    std::promise<void> ended;
+    std::promise<void> gone;
     auto *t = std::make_unique<TLambdaThread>([](TLambdaThread &) {}, &destroyed, &destroyedOn).release();
     t->SetFreeOnTerminate(true);
-    t->OnTerminate = [&](TVostThread *) { ended.set_value(); };
+    t->OnDestroyed = [&] { gone.set_value(); };
     t->Start();
-    ended.get_future().wait();
-    main.Drain(); // the queued self-delete runs on the main thread
+    ASSERT_EQ(gone.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
     main.Drain();
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(destroyedOn, main.Run([] { return std::this_thread::get_id(); }));
