@@ -27,7 +27,27 @@ QString UsbProductAbove(const QString &deviceDir)
     return {};
 }
 
+QHash<QString, QString> ByIdLinks(const QString &devRoot)
+{
+    QHash<QString, QString> byId;
+    QDir idDir(devRoot + QLatin1String("/serial/by-id"));
+    const QFileInfoList links = idDir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &link : links) {
+        if (!link.isSymLink())
+            continue;
+        const QString target = QFileInfo(link.symLinkTarget()).fileName();
+        if (!byId.contains(target))
+            byId.insert(target, link.absoluteFilePath());
+    }
+    return byId;
+}
+
 } // namespace UnitSerialDevicesImpl
+
+QString StableSerialDevicePath(const QString &ttyName, const QString &devRoot)
+{
+    return UnitSerialDevicesImpl::ByIdLinks(devRoot).value(ttyName, devRoot + QLatin1Char('/') + ttyName);
+}
 
 TSysfsSerialDeviceLister::TSysfsSerialDeviceLister(QString sysRoot, QString devRoot)
     : FSysRoot(std::move(sysRoot)), FDevRoot(std::move(devRoot))
@@ -44,16 +64,7 @@ QList<TSerialDeviceInfo> TSysfsSerialDeviceLister::List() const
     using namespace UnitSerialDevicesImpl;
     // Stable names for USB adapters, so that a gauge keeps its COM number
     // whichever ttyUSB number it gets on the next plug-in.
-    QHash<QString, QString> byId;
-    QDir idDir(FDevRoot + QLatin1String("/serial/by-id"));
-    const QFileInfoList links = idDir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &link : links) {
-        if (!link.isSymLink())
-            continue;
-        const QString target = QFileInfo(link.symLinkTarget()).fileName();
-        if (!byId.contains(target))
-            byId.insert(target, link.absoluteFilePath());
-    }
+    const QHash<QString, QString> byId = ByIdLinks(FDevRoot);
 
     QList<TSerialDeviceInfo> result;
     QDir ttyDir(FSysRoot + QLatin1String("/class/tty"));

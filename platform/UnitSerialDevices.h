@@ -20,6 +20,10 @@ public:
     virtual QList<TSerialDeviceInfo> List() const = 0;
 };
 
+// The path a terminal device is best known by: its /dev/serial/by-id link
+// when it has one (stable across plug-ins), else <devRoot>/<ttyName>.
+QString StableSerialDevicePath(const QString &ttyName, const QString &devRoot = QStringLiteral("/dev"));
+
 // Reads <sysRoot>/class/tty; device nodes and the by-id links live under
 // <devRoot>. The roots are parameters so that tests can use a fixture tree.
 class TSysfsSerialDeviceLister : public TSerialDeviceLister
