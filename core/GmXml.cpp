@@ -2,6 +2,7 @@
 
 #include "UnitCodePage.h"
 #include "UnitFileErrors.h"
+#include "UnitFileLock.h"
 #include "UnitNumberText.h"
 
 #include <QElapsedTimer>
@@ -472,17 +473,13 @@ QString TGmXmlNode::CloseTag() const { return u"</" + FName + u'>'; }
 
 namespace GmXmlFiles {
 
-// Stands in for the Windows share modes until the process-wide path lock is
-// in: a null result means the file stayed busy for the whole wait.
-struct TLockToken
+// The Windows share modes: readers share a file, a writer has it alone.
+std::unique_ptr<TPathLock> LockPath(const QString &fileName, bool exclusive, int timeoutMs)
 {
-};
-std::unique_ptr<TLockToken> LockPath(const QString &, bool /*exclusive*/, int /*timeoutMs*/)
-{
-    return std::make_unique<TLockToken>();
+    return TPathLock::Acquire(fileName, exclusive ? TPathLock::Exclusive : TPathLock::Shared, timeoutMs);
 }
 
-QString BusyReason() { return QStringLiteral("The file is in use by another process."); }
+QString BusyReason() { return LoadResString(SGmXmlFileInUse); }
 
 // Between attempts: let the holder of the file run, without waiting long.
 void Pause() { QThread::usleep(500); }

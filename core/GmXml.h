@@ -23,6 +23,8 @@ class TGmXmlNode;
 
 inline constexpr TResStringRec SGmXmlUnexpectedEndTag{
     1910, "SGmXmlUnexpectedEndTag", "Invalid XML: the end tag \"%1\" has no open element"};
+inline constexpr TResStringRec SGmXmlFileInUse{
+    1914, "SGmXmlFileInUse", "The file is in use by another user of it."};
 inline constexpr TResStringRec SGmXmlNoOpenElement{
     1913, "SGmXmlNoOpenElement", "Invalid XML: no element is open"};
 inline constexpr TResStringRec SGmXmlMissingNodeChanged{

@@ -1,5 +1,6 @@
 #include "GmXml.h"
 #include "UnitFileErrors.h"
+#include "UnitFileLock.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -529,6 +530,57 @@ TEST(GmXmlFiles, OpenAndCreateFailuresNameTheFileAfterRetrying)
     EXPECT_THROW(TGmXML().LoadFromFile(missing), Exception);
 }
 
+TEST(GmXmlFiles, WaitsForAnotherHolderOfTheFileThenGivesUp)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gauges.xml"));
+    TGmXML doc;
+    doc.Nodes().AddElement(u"Gauges")->Children().AddElement(u"Count")->SetAsInteger(1);
+    doc.SaveToFile(path);
+
+    // Held for a moment by another thread: the load and the save wait for it.
+    {
+        ShortRetries retries(3000);
+        for (const TPathLock::TMode held : {TPathLock::Exclusive, TPathLock::Shared}) {
+            auto lock = TPathLock::Acquire(path, held, 0);
+            ASSERT_TRUE(lock);
+            std::thread releaser([&lock] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(80));
+                lock.reset();
+            });
+            if (held == TPathLock::Exclusive) {
+                TGmXML reader;
+                EXPECT_NO_THROW(reader.LoadFromFile(path));
+                EXPECT_EQ(reader.Nodes().FindByName(u"Gauges")->Children().FindByName(u"Count")->GetAsInteger(), 1);
+            } else {
+                EXPECT_NO_THROW(doc.SaveToFile(path));
+            }
+            releaser.join();
+        }
+    }
+    // Held past the wait: the platform's errors, naming the file.
+    {
+        ShortRetries retries(40);
+        auto exclusive = TPathLock::Acquire(path, TPathLock::Exclusive, 0);
+        ASSERT_TRUE(exclusive);
+        TGmXML reader;
+        EXPECT_THROW(reader.LoadFromFile(path), EFOpenError);
+        exclusive.reset();
+        auto shared = TPathLock::Acquire(path, TPathLock::Shared, 0);
+        ASSERT_TRUE(shared);
+        try {
+            doc.SaveToFile(path);
+            ADD_FAILURE();
+        } catch (const EFCreateError &e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.what();
+        }
+        // Readers share.
+        TGmXML another;
+        EXPECT_NO_THROW(another.LoadFromFile(path));
+    }
+    EXPECT_EQ(ReadAll(path), doc.SaveToBytes());
+}
+
 TEST(GmXmlFiles, ManyThreadsUseDocumentsOfTheirOwnAtOnce)
 {
     QTemporaryDir dir;
@@ -552,6 +604,60 @@ TEST(GmXmlFiles, ManyThreadsUseDocumentsOfTheirOwnAtOnce)
     }
     for (auto &th : threads)
         th.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(GmXmlFiles, ReadersNeverSeeAHalfWrittenFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.xml"));
+    auto build = [](TGmXML &doc, int rows) {
+        TGmXmlNode *root = doc.Nodes().AddElement(u"Root");
+        root->Children().AddElement(u"Rows")->SetAsInteger(rows);
+        for (int i = 0; i < rows; ++i)
+            root->Children().AddElement(u"Row")->SetAsInteger(i);
+    };
+    {
+        TGmXML first;
+        build(first, 10);
+        first.SaveToFile(path);
+    }
+    std::atomic<int> failures{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w)
+        threads.emplace_back([&, w] {
+            for (int i = 0; i < 40; ++i) {
+                TGmXML doc;
+                build(doc, 10 + (w * 40 + i) * 25);
+                try {
+                    doc.SaveToFile(path);
+                } catch (const Exception &) {
+                    ++failures;
+                }
+            }
+        });
+    for (int r = 0; r < 2; ++r)
+        threads.emplace_back([&] {
+            while (!stop) {
+                TGmXML doc;
+                try {
+                    doc.LoadFromFile(path);
+                } catch (const Exception &) {
+                    ++failures;
+                    continue;
+                }
+                const TGmXmlNode *root = doc.Nodes().FindByName(u"Root");
+                if (root->Children().Count() != root->Children().FindByName(u"Rows")->GetAsInteger() + 1
+                    || doc.Nodes().CurrentNode() != nullptr)
+                    ++failures;
+            }
+        });
+    threads[0].join();
+    threads[1].join();
+    stop = true;
+    for (std::size_t i = 2; i < threads.size(); ++i)
+        threads[i].join();
     EXPECT_EQ(failures.load(), 0);
 }
 
