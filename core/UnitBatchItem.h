@@ -197,13 +197,23 @@ public:
     // display unit, edges taken at resolution.
     bool InHistogramBin(int binIndex, double origin, double width, double value) const;
 
-    // Batch files.
+    // Batch files. WriteXml appends a "Batch" element (with the
+    // "VostGraphic" element when asked). ReadXml and LoadFromFile raise
+    // EConvertError for a damaged element and then leave the batch as it was;
+    // LoadFromFile takes Name and Folder from the file's path.
     void WriteXml(TGmXmlNodeList &nodes, bool withPicture) const;
     void ReadXml(const TGmXmlNode &element);
     void LoadFromFile(const QString &fileName);
+    // A ".tsb" file: header with the encoding "ISO-8859-1", the batch with
+    // its picture.
     void SaveToFile(const QString &fileName) const;
 
 private:
+    void ReadXmlFields(const TGmXmlNode &element);
+    void WritePictureXml(TGmXmlNodeList &children) const;
+    void ReadPictureXml(const TGmXmlNodeList &children);
+    // Exchanges every field, rows and statistics with another batch.
+    void SwapWith(TBatchItem &other);
     int RowSpan() const { return int(FValue.size()); }
 
     std::vector<QString> FReadingTag;

@@ -1,4 +1,5 @@
 #include "UnitBatchTags.h"
+#include "GmXml.h"
 #include "UnitBatchTypes.h"
 
 void TBatchTagItem::Assign(const TBatchTagItem *source)
@@ -77,4 +78,39 @@ bool TBatchTagList::ContainsValue(const QString &text) const
         if (item->Value.toUpper().contains(upper))
             return true;
     return false;
+}
+
+void TBatchTagList::WriteXml(TGmXmlNodeList &nodes) const
+{
+    TGmXmlNode *tags = nodes.AddElement(QStringLiteral("Tags"));
+    for (const auto &item : FItems) {
+        TGmXmlNode *tag = tags->Children().AddElement(QStringLiteral("Tag"));
+        tag->Children().AddElement(QStringLiteral("Tag"))->SetAsString(item->Tag);
+        tag->Children().AddElement(QStringLiteral("Value"))->SetAsString(item->Value);
+    }
+}
+
+void TBatchTagList::ReadXml(const TGmXmlNodeList &nodes)
+{
+    const TGmXmlNode *tags = nodes.FindByName(QStringLiteral("Tags"));
+    Clear();
+    for (const TGmXmlNode *tag : tags->Children()) {
+        TBatchTagItem *item = Add();
+        item->Tag = tag->Children().FindByName(QStringLiteral("Tag"))->GetAsString();
+        item->Value = tag->Children().FindByName(QStringLiteral("Value"))->GetAsString();
+    }
+}
+
+void TBatchTagList::LoadFromFile(const QString &fileName)
+{
+    TGmXML doc;
+    doc.LoadFromFile(fileName);
+    ReadXml(doc.Nodes());
+}
+
+void TBatchTagList::SaveToFile(const QString &fileName) const
+{
+    TGmXML doc;
+    WriteXml(doc.Nodes());
+    doc.SaveToFile(fileName);
 }

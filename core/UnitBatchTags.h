@@ -34,6 +34,7 @@ public:
     void Clear();
     // A copy of every item of the source; no source leaves the list unchanged.
     void Assign(const TBatchTagList *source);
+    void Swap(TBatchTagList &other) noexcept { FItems.swap(other.FItems); }
 
     // Appends a "Tags" element with one "Tag" element (holding "Tag" and
     // "Value") per item.

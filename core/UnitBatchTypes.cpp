@@ -89,11 +89,26 @@ constexpr long double FiveNinths = 5.0L / 9.0L;
 
 } // namespace BatchTypesImpl
 
+QString BatchText(const TResStringRec &res, std::initializer_list<QString> args)
+{
+    const QString format = LoadResStringCached(res);
+    QString out;
+    auto arg = args.begin();
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'%' && i + 1 < format.size() && (format[i + 1] == u's' || format[i + 1] == u'd') && arg != args.end()) {
+            out += *arg++;
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void RaiseListIndexError(qsizetype index)
 {
-    QString msg = LoadResStringCached(BatchStrings::SListIndexOutOfBounds);
-    msg.replace(QLatin1String("%d"), QString::number(index));
-    throw EListError(msg);
+    throw EListError(BatchText(BatchStrings::SListIndexOutOfBounds, {QString::number(index)}));
 }
 
 void RaiseInvalidOp()

@@ -91,6 +91,9 @@ public:
     using Exception::Exception;
 };
 
+// A resource text with its %s and %d placeholders filled in order.
+QString BatchText(const struct TResStringRec &res, std::initializer_list<QString> args);
+
 // Raises EListError with the list-index message for the index.
 [[noreturn]] void RaiseListIndexError(qsizetype index);
 // Raises EInvalidOp with the invalid floating-point operation message.

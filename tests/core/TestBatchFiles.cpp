@@ -1,0 +1,564 @@
+// Batch files (".tsb", ".tsd") and tag files, byte for byte.
+#include "GmXml.h"
+#include "UnitBatchFileText.h"
+#include "UnitBatchList.h"
+#include "UnitCodePage.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace {
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QString Fixture(const char *name)
+{
+    return QStringLiteral(TESSALY_FIXTURES "/batch/") + QString::fromUtf8(name);
+}
+
+// A batch that uses every kind of row and every awkward text.
+void FillSample(TBatchItem &b)
+{
+    b.Description = QString::fromUtf8("Deck & rail <aft> 'north'");
+    b.Slot = -4;
+    b.Readings = 4;
+    b.Tagged = true;
+    b.CreationDate = EncodeDateTime(2009, 3, 5, 7, 8, 9, 0);
+    b.UpdateDate = EncodeDateTime(2031, 12, 31, 23, 59, 59, 0);
+    b.ProbeSerialNumber = "P1";
+    b.ProbeType = "F";
+    b.ProbeSideType[0] = "Ferrous";
+    b.ProbeSideType[1] = "Non-ferrous";
+    b.MeasureType = 2;
+    b.BatchType = 3;
+    b.HighLimit = 0.15;
+    b.Nominal = 1e15;
+    b.LowLimit = 1.5e-7;
+    b.GaugeHighLimit = -40000.5;
+    b.GaugeLowLimit = 0.0001;
+    b.HighLimitApplied = true;
+    b.LowLimitApplied = true;
+    b.Note = QString::fromUtf8("µm, ºC, m², € and \"quotes\"\r\nsecond line");
+    b.GaugeSerialNumber = "G-1";
+    b.BatchResolution = 2;
+    b.BatchUnits = 2;
+    b.BatchMiscUnits = "u";
+    b.BatchMiscUnitsDesc = "units";
+    b.CalibrationMethod = 9;
+    b.GaugeOffset = -0.001;
+    b.Offset = 0.002;
+    b.GaugeTypeID = "VOSTREL_ASPEN";
+    b.CountedAverageCount = 5;
+    b.TimeStampedReadings = true;
+    b.Sequence = "Q";
+    b.Tag = "T&T";
+    b.NoOffsetColumn = true;
+    b.Tags.Add("Site", "North");
+    b.Tags.Add("Coat", "2nd <primer> & 'seal'");
+    const struct
+    {
+        TReadingTypeSet type;
+        double value;
+        const char *tag;
+        const char *side;
+    } rows[] = {
+        {TReadingTypeSet{rtDateTime}, EncodeDateTime(2009, 3, 5, 7, 0, 0, 0), "Morning", ""},
+        {TReadingTypeSet{rtReading}, 0.1025, "a \"quoted\", tag", "A"},
+        {TReadingTypeSet{rtReading, rtOffset}, 1.5e-7, "", "µ"},
+        {TReadingTypeSet{rtReading, rtCancelled}, 0.5, "3", "A"},
+        {TReadingTypeSet{rtSpacer}, 0, "", "AV"},
+        {TReadingTypeSet{}, 0, "", ""},
+        {TReadingTypeSet{rtReading, rtOverRange}, 12345678.875, " lead", "trail "},
+        {TReadingTypeSet::FromBits(0x8001), -0.25, ",", "\"\""},
+    };
+    b.SetRowCount(int(std::size(rows)));
+    for (int i = 0; i < b.Rows; ++i) {
+        b.SetReadingType(i, rows[i].type);
+        b.SetReading(i, rows[i].value);
+        b.SetReadingTag(i, QString::fromUtf8(rows[i].tag));
+        b.SetReadingSideTag(i, QString::fromUtf8(rows[i].side));
+        b.SetTimeStamp(i, EncodeDateTime(2009, 3, 5, 7, 8, i, 0));
+    }
+}
+
+void ExpectSameBatch(const TBatchItem &a, const TBatchItem &b)
+{
+    EXPECT_EQ(a.Description, b.Description);
+    EXPECT_EQ(a.Slot, b.Slot);
+    EXPECT_EQ(a.Rows, b.Rows);
+    EXPECT_EQ(a.Readings, b.Readings);
+    EXPECT_EQ(a.Tagged, b.Tagged);
+    EXPECT_EQ(a.CreationDate, b.CreationDate);
+    EXPECT_EQ(a.UpdateDate, b.UpdateDate);
+    EXPECT_EQ(a.ProbeSerialNumber, b.ProbeSerialNumber);
+    EXPECT_EQ(a.ProbeType, b.ProbeType);
+    EXPECT_EQ(a.ProbeSideType[0], b.ProbeSideType[0]);
+    EXPECT_EQ(a.ProbeSideType[1], b.ProbeSideType[1]);
+    EXPECT_EQ(a.MeasureType, b.MeasureType);
+    EXPECT_EQ(a.BatchType, b.BatchType);
+    EXPECT_EQ(a.HighLimit, b.HighLimit);
+    EXPECT_EQ(a.Nominal, b.Nominal);
+    EXPECT_EQ(a.LowLimit, b.LowLimit);
+    EXPECT_EQ(a.GaugeHighLimit, b.GaugeHighLimit);
+    EXPECT_EQ(a.GaugeLowLimit, b.GaugeLowLimit);
+    EXPECT_EQ(a.HighLimitApplied, b.HighLimitApplied);
+    EXPECT_EQ(a.NominalApplied, b.NominalApplied);
+    EXPECT_EQ(a.LowLimitApplied, b.LowLimitApplied);
+    EXPECT_EQ(a.Note, b.Note);
+    EXPECT_EQ(a.GaugeSerialNumber, b.GaugeSerialNumber);
+    EXPECT_EQ(a.BatchResolution, b.BatchResolution);
+    EXPECT_EQ(a.BatchUnits, b.BatchUnits);
+    EXPECT_EQ(a.BatchMiscUnits, b.BatchMiscUnits);
+    EXPECT_EQ(a.BatchMiscUnitsDesc, b.BatchMiscUnitsDesc);
+    EXPECT_EQ(a.CalibrationMethod, b.CalibrationMethod);
+    EXPECT_EQ(a.GaugeOffset, b.GaugeOffset);
+    EXPECT_EQ(a.Offset, b.Offset);
+    EXPECT_EQ(a.GaugeTypeID, b.GaugeTypeID);
+    EXPECT_EQ(a.CountedAverageCount, b.CountedAverageCount);
+    EXPECT_EQ(a.TimeStampedReadings, b.TimeStampedReadings);
+    EXPECT_EQ(a.Sequence, b.Sequence);
+    EXPECT_EQ(a.Tag, b.Tag);
+    EXPECT_EQ(a.NoOffsetColumn, b.NoOffsetColumn);
+    ASSERT_EQ(a.Tags.Count(), b.Tags.Count());
+    for (int i = 0; i < a.Tags.Count(); ++i) {
+        EXPECT_EQ(a.Tags.GetItem(i)->Tag, b.Tags.GetItem(i)->Tag);
+        EXPECT_EQ(a.Tags.GetItem(i)->Value, b.Tags.GetItem(i)->Value);
+    }
+    ASSERT_EQ(a.Rows, b.Rows);
+    for (int i = 0; i < a.Rows; ++i) {
+        EXPECT_EQ(a.GetReadingType(i), b.GetReadingType(i)) << i;
+        EXPECT_EQ(a.GetReadingTag(i), b.GetReadingTag(i)) << i;
+        EXPECT_EQ(a.GetReadingSideTag(i), b.GetReadingSideTag(i)) << i;
+        EXPECT_EQ(a.GetTimeStamp(i), b.GetTimeStamp(i)) << i;
+        const TReadingTypeSet t = a.GetReadingType(i);
+        if (t.Contains(rtReading) || t.Contains(rtDateTime)) {
+            EXPECT_EQ(a.GetDataValue(i), b.GetDataValue(i)) << i;
+        }
+    }
+}
+
+class BatchFiles : public ::testing::Test
+{
+protected:
+    QTemporaryDir FDir;
+    QString Path(const char *name) const { return FDir.filePath(QString::fromUtf8(name)); }
+};
+
+TEST(BatchFileText, DateTimes)
+{
+    EXPECT_EQ(FormatBatchDateTime(EncodeDateTime(2009, 3, 5, 7, 8, 9, 0)), "2009-03-05 07:08:09");
+    EXPECT_EQ(FormatBatchDateTime(0), "1899-12-30 00:00:00");
+    // The time goes to the millisecond first, then the seconds are cut.
+    EXPECT_EQ(FormatBatchDateTime(EncodeDateTime(2009, 3, 5, 7, 8, 9, 999)), "2009-03-05 07:08:09");
+    EXPECT_EQ(FormatBatchDateTime(EncodeDateTime(2009, 3, 5, 7, 8, 9, 999) + 0.4 / 86400000.0), "2009-03-05 07:08:09");
+
+    struct Case { const char *text; bool ok; TDateTime value; };
+    const Case cases[] = {
+        {"2009-03-05 07:08:09", true, EncodeDateTime(2009, 3, 5, 7, 8, 9, 0)},
+        {"2009/03/05T07.08.09", true, EncodeDateTime(2009, 3, 5, 7, 8, 9, 0)}, // separators not examined
+        {"2009-03-05 07:08:09.5", true, EncodeDateTime(2009, 3, 5, 7, 8, 9, 0)},
+        {"2009-02-30 07:08:09", false, 0},
+        {"2009-03-05 24:00:00", false, 0},
+        {"2009-03-05", false, 0},
+        {"2009-03-05 07:08:x9", false, 0},
+        {"", false, 0},
+        {"abcd-ef-gh ij:kl:mn", false, 0},
+    };
+    for (const Case &c : cases) {
+        TDateTime v = -1;
+        EXPECT_EQ(TryParseBatchDateTime(QString::fromUtf8(c.text), v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(BatchFileNameNoExt("/data/Site A/Batch 1.tsb"), "Batch 1");
+    EXPECT_EQ(BatchFileNameNoExt("a.b.tsd"), "a.b");
+    EXPECT_EQ(BatchFileFolder("/data/Site A/Batch 1.tsb"), "/data/Site A/");
+    EXPECT_EQ(BatchFileFolder("Batch 1.tsb"), "");
+}
+
+TEST_F(BatchFiles, SingleBatchRoundTripIsByteExact)
+{
+    TBatchItem sample;
+    FillSample(sample);
+    sample.SaveToFile(Path("first.tsb"));
+    const QByteArray first = ReadBytes(Path("first.tsb"));
+
+    TBatchItem loaded;
+    loaded.LoadFromFile(Path("first.tsb"));
+    EXPECT_EQ(loaded.Name, "first");
+    EXPECT_EQ(loaded.Folder, FDir.path() + "/");
+    ExpectSameBatch(sample, loaded);
+    EXPECT_TRUE(loaded.StatisticsOutOfDate());
+
+    loaded.SaveToFile(Path("second.tsb"));
+    EXPECT_EQ(ReadBytes(Path("second.tsb")), first);
+
+    // The bytes are Windows-1252 with CR LF line ends, as on Windows.
+    EXPECT_TRUE(first.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Batch>\r\n  <Description>"));
+    EXPECT_TRUE(first.contains("<Note>\xB5m, \xBA" "C, m\xB2, \x80 and \"quotes\"\r\nsecond line</Note>"));
+    EXPECT_TRUE(first.contains("<Description>Deck &amp; rail &lt;aft&gt; &pos;north&pos;</Description>"));
+    EXPECT_TRUE(first.contains("<Nominal>1E15</Nominal>"));
+    EXPECT_TRUE(first.contains("<LowLimit>1.5E-7</LowLimit>"));
+    EXPECT_TRUE(first.contains("<GaugeHighLimit>-40000.5</GaugeHighLimit>"));
+    EXPECT_TRUE(first.contains("<DataReadingTag>\"Morning\", \"a \"\"quoted\"\", tag\", \"\", \"3\", \"\", \"\", "
+                               "\" lead\", \",\"</DataReadingTag>"));
+    EXPECT_TRUE(first.contains("<DataReadingType>\"64\", \"1\", \"33\", \"5\", \"1024\", \"0\", \"9\", \"32769\"</DataReadingType>"));
+    EXPECT_TRUE(first.contains("<DataValue>\"2009-03-05 07:00:00\", \"0.1025\", \"1.5E-7\", \"0.5\", \"\", \"\", "
+                               "\"12345678.875\", \"-0.25\"</DataValue>"));
+    EXPECT_TRUE(first.contains("<DataReadingTimeStamp>\"2009-03-05 07:08:00\", \"2009-03-05 07:08:01\","));
+    EXPECT_TRUE(first.endsWith("</Batch>\r\n"));
+}
+
+TEST_F(BatchFiles, ElementOrder)
+{
+    TBatchItem b;
+    b.SaveToFile(Path("empty.tsb"));
+    const QString text = FromWin1252(ReadBytes(Path("empty.tsb")));
+    const char *order[] = {"Description", "Slot", "Rows", "Readings", "Tagged", "CreationDate", "UpdateDate",
+                           "ProbeSerialNumber", "ProbeType", "MeasureType", "BatchType", "HighLimit", "Nominal",
+                           "LowLimit", "GaugeHighLimit", "GaugeLowLimit", "HighLimitApplied", "NominalApplied",
+                           "LowLimitApplied", "Note", "GaugeSerialNumber", "BatchUnits", "BatchResolution",
+                           "BatchMiscUnits", "BatchMiscUnitsDesc", "CalibrationMethod", "GaugeOffset", "Offset",
+                           "GaugeTypeID", "CountedAverageCount", "TimeStampedReadings", "Sequence", "Tag",
+                           "NoOffsetColumn", "VostGraphic", "ProbeSide0Type", "ProbeSide1Type",
+                           "DataReadingTimeStamp", "DataReadingTag", "DataReadingSideTag", "DataReadingType",
+                           "DataValue", "Tags"};
+    qsizetype at = 0;
+    for (const char *name : order) {
+        const qsizetype next = text.indexOf(QStringLiteral("\r\n  <%1>").arg(QString::fromUtf8(name)), at);
+        EXPECT_GT(next, at - 1) << name;
+        at = next;
+    }
+    // No rows: five empty lists, read back as no rows.
+    for (const char *list : {"DataReadingTimeStamp", "DataReadingTag", "DataReadingSideTag", "DataReadingType", "DataValue"})
+        EXPECT_TRUE(text.contains(QStringLiteral("<%1></%1>").arg(QString::fromUtf8(list)))) << list;
+    EXPECT_TRUE(text.contains("<CreationDate>1899-12-30 00:00:00</CreationDate>"));
+    TBatchItem back;
+    back.LoadFromFile(Path("empty.tsb"));
+    EXPECT_EQ(back.Rows, 0);
+}
+
+TEST_F(BatchFiles, HandWrittenSingleBatchReadsFieldForField)
+{
+    TBatchItem b;
+    b.LoadFromFile(Fixture("Deck 4.tsb"));
+    EXPECT_EQ(b.Name, "Deck 4");
+    EXPECT_EQ(b.Folder, QStringLiteral(TESSALY_FIXTURES "/batch/"));
+    EXPECT_EQ(b.Description, "Deck & rail");
+    EXPECT_EQ(b.Slot, 3);
+    EXPECT_EQ(b.Rows, 6);
+    EXPECT_EQ(b.Readings, 3);
+    EXPECT_TRUE(b.Tagged);
+    EXPECT_EQ(b.CreationDate, EncodeDateTime(2009, 3, 5, 7, 8, 9, 0));
+    EXPECT_EQ(b.UpdateDate, EncodeDateTime(2009, 3, 6, 17, 45, 0, 0));
+    EXPECT_EQ(b.ProbeSerialNumber, "P12345");
+    EXPECT_EQ(b.ProbeType, "F1");
+    EXPECT_EQ(b.MeasureType, 0);
+    EXPECT_EQ(b.BatchType, 3);
+    EXPECT_EQ(b.HighLimit, 0.15);
+    EXPECT_EQ(b.Nominal, 0.1);
+    EXPECT_EQ(b.LowLimit, 0.075);
+    EXPECT_EQ(b.GaugeHighLimit, 0.2);
+    EXPECT_EQ(b.GaugeLowLimit, 0.05);
+    EXPECT_TRUE(b.HighLimitApplied);
+    EXPECT_FALSE(b.NominalApplied);
+    EXPECT_TRUE(b.LowLimitApplied);
+    EXPECT_EQ(b.Note, QString::fromUtf8("Inspector's note: 25 µm min, 3 m²"));
+    EXPECT_EQ(b.GaugeSerialNumber, QString::fromUtf8("G-998 €"));
+    EXPECT_EQ(b.BatchUnits, 0);
+    EXPECT_EQ(b.BatchResolution, 1);
+    EXPECT_EQ(b.CalibrationMethod, 2);
+    EXPECT_EQ(b.GaugeOffset, -0.001);
+    EXPECT_EQ(b.Offset, 0.002);
+    EXPECT_EQ(b.GaugeTypeID, "VOSTREL_ASPEN");
+    EXPECT_TRUE(b.TimeStampedReadings);
+    EXPECT_EQ(b.Tag, QString::fromUtf8("Zone 4 at 20ºC"));
+    EXPECT_FALSE(b.NoOffsetColumn);
+    EXPECT_EQ(b.ProbeSideType[0], "Ferrous");
+    EXPECT_EQ(b.GetProbeSubTypes(), "Ferrous");
+    ASSERT_EQ(b.Tags.Count(), 2);
+    EXPECT_EQ(b.Tags.GetItem(1)->Value, "2nd <primer>");
+
+    EXPECT_EQ(b.GetReadingType(0), TReadingTypeSet{rtDateTime});
+    EXPECT_EQ(b.GetDataValue(0), EncodeDateTime(2009, 3, 5, 7, 0, 0, 0));
+    EXPECT_EQ(b.GetReadingTag(0), "Morning");
+    EXPECT_EQ(b.GetReading(1), 0.1025);
+    EXPECT_EQ(b.GetReadingSideTag(1), "A");
+    EXPECT_EQ(b.GetTimeStamp(1), EncodeDateTime(2009, 3, 5, 7, 8, 9, 0));
+    EXPECT_EQ(b.GetReadingType(2), (TReadingTypeSet{rtReading, rtOffset}));
+    EXPECT_EQ(b.GetReadingType(3), (TReadingTypeSet{rtReading, rtCancelled}));
+    EXPECT_EQ(b.GetReadingType(4), TReadingTypeSet{rtSpacer});
+    EXPECT_EQ(b.GetReadingSideTag(4), "AV");
+    EXPECT_EQ(b.GetReadingTag(5), "say \"hi\", ok");
+    EXPECT_EQ(b.GetReadingSideTag(5), QString::fromUtf8("µ"));
+    EXPECT_EQ(b.GetReading(5), 1.5e-7);
+    EXPECT_EQ(b.GetReadingTypeLetters(5), "E");
+    // Statistics from the file's rows: 0.1025, 0.0987 and 1.5E-7 count.
+    EXPECT_EQ(b.GetCount(), 3);
+    EXPECT_EQ(b.GetLastReadingRow(), 6);
+}
+
+TEST_F(BatchFiles, HandWrittenMultiBatchFileReadsFieldForField)
+{
+    TBatchList list;
+    list.LoadFromFile(Fixture("Site A.tsd"));
+    ASSERT_EQ(list.Count(), 3);
+    const TBatchItem &b1 = *list[0];
+    const TBatchItem &b2 = *list[1];
+    const TBatchItem &b3 = *list[2];
+    EXPECT_TRUE(b1.Name.isEmpty() && b1.Folder.isEmpty());
+    EXPECT_EQ(b1.Rows, 2);
+    EXPECT_EQ(b1.GetReading(1), 0.0315);
+    EXPECT_EQ(b1.UpdateDate, EncodeDateTime(2021, 11, 2, 9, 20, 30, 0));
+    ASSERT_EQ(b1.Tags.Count(), 1);
+    EXPECT_EQ(b1.Tags.GetItem(0)->Value, "South");
+    EXPECT_EQ(b2.Rows, 0);
+    EXPECT_EQ(b2.BatchType, 12);
+    EXPECT_EQ(b2.BatchUnits, buFahrenheit);
+    EXPECT_TRUE(b2.NoOffsetColumn);
+    EXPECT_EQ(b2.Description, "Steel temperature");
+    EXPECT_EQ(b3.BatchMiscUnitsDesc, "Seconds");
+    EXPECT_EQ(b3.GetUnitsCaption(), "Seconds (sec)");
+    EXPECT_EQ(b3.HighLimit, 1e15);
+    EXPECT_EQ(b3.Nominal, 1.5e-5);
+    EXPECT_EQ(b3.LowLimit, -40000.5);
+    EXPECT_EQ(b3.MeasureType, 2);
+    EXPECT_EQ(b3.CountedAverageCount, 5);
+    EXPECT_EQ(b3.GetReadingType(1), (TReadingTypeSet{rtReading, rtOverRange}));
+    EXPECT_EQ(b3.GetCount(), 2);
+    EXPECT_EQ(b3.GetCountOverRange(), 1);
+    EXPECT_DOUBLE_EQ(b3.GetMean(), 12.625);
+}
+
+TEST_F(BatchFiles, MultiBatchRoundTripAndPictureOnlyInFirstBatch)
+{
+    TBatchList list;
+    FillSample(*list.Add());
+    list.Add()->Description = "second";
+    FillSample(*list.Add());
+    list[2]->SetRowCount(3);
+    list.SaveToFile(Path("a.tsd"), false);
+    const QByteArray first = ReadBytes(Path("a.tsd"));
+    EXPECT_EQ(first.count("<VostGraphic>"), 1);
+    EXPECT_LT(first.indexOf("<VostGraphic>"), first.indexOf("<Description>second</Description>"));
+    EXPECT_TRUE(first.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Batches>\r\n  <Batch>\r\n    <Description>"));
+
+    TBatchList back;
+    back.LoadFromFile(Path("a.tsd"));
+    ASSERT_EQ(back.Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        ExpectSameBatch(*list[i], *back[i]);
+    back.SaveToFile(Path("b.tsd"), false);
+    EXPECT_EQ(ReadBytes(Path("b.tsd")), first);
+
+    list.SaveToFile(Path("every.tsd"), true);
+    EXPECT_EQ(ReadBytes(Path("every.tsd")).count("<VostGraphic>"), 3);
+}
+
+TEST_F(BatchFiles, MissingBatchesElementReadsAsEmptyList)
+{
+    WriteBytes(Path("other.tsd"), "<?xml version=\"1.0\"?>\r\n<Batch>\r\n  <Rows>0</Rows>\r\n</Batch>\r\n");
+    TBatchList list;
+    list.Add();
+    list.LoadFromFile(Path("other.tsd"));
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(BatchFiles, UnreadableHeaderNumbersReadAsZero)
+{
+    WriteBytes(Path("h.tsb"),
+               "<Anything>\r\n"
+               "  <Slot>abc</Slot>\r\n  <Readings>2.5</Readings>\r\n  <Tagged>yes</Tagged>\r\n"
+               "  <HighLimit>1,5</HighLimit>\r\n  <LowLimit> 2.5 </LowLimit>\r\n  <BatchType>3</BatchType>\r\n"
+               "  <CreationDate>2001-01-01 00:00:00</CreationDate>\r\n  <UpdateDate>2001-01-02 00:00:00</UpdateDate>\r\n"
+               "</Anything>\r\n");
+    TBatchItem b;
+    b.Slot = 9;
+    b.LoadFromFile(Path("h.tsb"));
+    EXPECT_EQ(b.Slot, 0);
+    EXPECT_EQ(b.Readings, 0);
+    EXPECT_FALSE(b.Tagged);
+    EXPECT_EQ(b.HighLimit, 0);
+    EXPECT_EQ(b.LowLimit, 2.5);
+    EXPECT_EQ(b.BatchType, 3);
+    EXPECT_EQ(b.Rows, 0);
+    EXPECT_EQ(b.Description, "");
+}
+
+// Damaged batch elements: each fails with a message that says what is wrong,
+// and neither a batch nor a list that was loaded before changes.
+TEST_F(BatchFiles, DamagedFilesFailAndChangeNothing)
+{
+    const QByteArray good = ReadBytes(Fixture("Deck 4.tsb"));
+    struct Case
+    {
+        const char *what;
+        QByteArray from, to;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"missing creation date", "<CreationDate>2009-03-05 07:08:09</CreationDate>", "", "\"CreationDate\" is missing"},
+        {"missing update date", "<UpdateDate>2009-03-06 17:45:00</UpdateDate>", "", "\"UpdateDate\" is missing"},
+        {"bad creation date", "<CreationDate>2009-03-05 07:08:09</CreationDate>",
+         "<CreationDate>2009-13-05 07:08:09</CreationDate>", "not a valid date"},
+        {"bad reading value", "\"0.0987\"", "\"0.09x7\"", "row 3 of \"DataValue\" holds \"0.09x7\""},
+        {"empty reading value", "\"0.0987\"", "\"\"", "row 3 of \"DataValue\""},
+        {"bad date row value", "<DataValue>\"2009-03-05 07:00:00\"", "<DataValue>\"yesterday\"", "row 1 of \"DataValue\""},
+        {"bad row kind", "\"33\"", "\"3x3\"", "row 3 of \"DataReadingType\""},
+        {"bad time stamp", "\"2009-03-05 07:08:15\"", "\"2009-03-05 07:08\"", "row 3 of \"DataReadingTimeStamp\""},
+        {"missing value list", "<DataValue>", "<NoValue>", "row 1 of \"DataValue\""},
+        {"row count beyond the lists", "<Rows>6</Rows>", "<Rows>2000000000</Rows>", "2000000000 rows are declared"},
+        {"row count one too many", "<Rows>6</Rows>", "<Rows>7</Rows>", "7 rows are declared but the file holds only 6"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = good;
+        ASSERT_TRUE(bytes.contains(c.from));
+        bytes.replace(bytes.indexOf(c.from), c.from.size(), c.to);
+        WriteBytes(Path("bad.tsb"), bytes);
+        TBatchItem b;
+        b.LoadFromFile(Fixture("Deck 4.tsb"));
+        try {
+            b.LoadFromFile(Path("bad.tsb"));
+            ADD_FAILURE() << "loaded";
+        } catch (const EConvertError &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(b.Name, "Deck 4");
+        EXPECT_EQ(b.Rows, 6);
+        EXPECT_EQ(b.GetReading(2), 0.0987);
+        EXPECT_EQ(b.Tags.Count(), 2);
+
+        // The same batch inside a multi-batch file leaves a loaded list alone.
+        QByteArray multi = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Batches>\r\n" +
+                           bytes.mid(bytes.indexOf("<Batch>")) + "</Batches>\r\n";
+        WriteBytes(Path("bad.tsd"), multi);
+        TBatchList list;
+        list.LoadFromFile(Fixture("Site A.tsd"));
+        EXPECT_THROW(list.LoadFromFile(Path("bad.tsd")), EConvertError);
+        EXPECT_EQ(list.Count(), 3);
+        EXPECT_EQ(list[0]->GetReading(1), 0.0315);
+    }
+}
+
+TEST_F(BatchFiles, ShortListsLeaveEmptyRowsAndLongListsAreCut)
+{
+    // Three rows; the tag list is short, the type list long. Rows without
+    // kind need no value.
+    WriteBytes(Path("s.tsb"),
+               "<Batch>\r\n  <Rows>3</Rows>\r\n"
+               "  <CreationDate>2001-01-01 00:00:00</CreationDate>\r\n  <UpdateDate>2001-01-02 00:00:00</UpdateDate>\r\n"
+               "  <DataReadingTag>\"x\"</DataReadingTag>\r\n"
+               "  <DataReadingType>\"1\", \"0\", \"0\", \"1\", \"1\"</DataReadingType>\r\n"
+               "  <DataValue>\"1,5\"</DataValue>\r\n"
+               "</Batch>\r\n");
+    TBatchItem b;
+    b.LoadFromFile(Path("s.tsb"));
+    ASSERT_EQ(b.Rows, 3);
+    EXPECT_EQ(b.GetReading(0), 1.5); // a ',' is read as '.'
+    EXPECT_EQ(b.GetReadingTag(0), "x");
+    EXPECT_EQ(b.GetReadingTag(2), "");
+    EXPECT_EQ(b.GetTimeStamp(2), 0);
+    EXPECT_EQ(b.GetReadingType(2), TReadingTypeSet());
+}
+
+TEST_F(BatchFiles, NoElementOrNoFileFails)
+{
+    WriteBytes(Path("empty.tsb"), "");
+    TBatchItem b;
+    b.Description = "kept";
+    EXPECT_THROW(b.LoadFromFile(Path("empty.tsb")), Exception);
+    EXPECT_THROW(b.LoadFromFile(Path("absent.tsb")), Exception);
+    EXPECT_EQ(b.Description, "kept");
+}
+
+TEST_F(BatchFiles, NotANumberReadingsReadBack)
+{
+    TBatchItem b;
+    b.SetRowCount(2);
+    b.SetReadingType(0, TReadingTypeSet{rtReading});
+    b.SetReading(0, std::numeric_limits<double>::quiet_NaN());
+    b.SetReadingType(1, TReadingTypeSet{rtReading});
+    b.SetReading(1, -std::numeric_limits<double>::infinity());
+    b.SaveToFile(Path("nan.tsb"));
+    TBatchItem back;
+    back.LoadFromFile(Path("nan.tsb"));
+    EXPECT_TRUE(std::isnan(back.GetReading(0)));
+    EXPECT_EQ(back.GetReading(1), -std::numeric_limits<double>::infinity());
+}
+
+TEST_F(BatchFiles, TagFiles)
+{
+    TBatchTagList tags;
+    tags.Add("Site", "North");
+    tags.Add("Coat", "2");
+    tags.SaveToFile(Path("tags.xml"));
+    EXPECT_EQ(ReadBytes(Path("tags.xml")),
+              "<?xml version=\"1.0\"?>\r\n<Tags>\r\n  <Tag>\r\n    <Tag>Site</Tag>\r\n    <Value>North</Value>\r\n"
+              "  </Tag>\r\n  <Tag>\r\n    <Tag>Coat</Tag>\r\n    <Value>2</Value>\r\n  </Tag>\r\n</Tags>\r\n");
+
+    tags.Add("Limit", "a & b < c");
+    tags.SaveToFile(Path("report_tags.xml"));
+    EXPECT_TRUE(ReadBytes(Path("report_tags.xml")).contains("<Value>a &amp; b &lt; c</Value>"));
+    TBatchTagList back;
+    back.Add("old", "gone");
+    back.LoadFromFile(Path("report_tags.xml"));
+    ASSERT_EQ(back.Count(), 3);
+    EXPECT_EQ(back.GetItem(0)->Tag, "Site");
+    EXPECT_EQ(back.GetItem(2)->Value, "a & b < c");
+
+    // Items are read whatever their element name; missing parts read empty.
+    WriteBytes(Path("odd.xml"), "<Other></Other>\r\n<Tags>\r\n  <Item>\r\n    <Value>v</Value>\r\n  </Item>\r\n</Tags>\r\n");
+    back.LoadFromFile(Path("odd.xml"));
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.GetItem(0)->Tag, "");
+    EXPECT_EQ(back.GetItem(0)->Value, "v");
+    WriteBytes(Path("none.xml"), "<Other></Other>\r\n");
+    back.LoadFromFile(Path("none.xml"));
+    EXPECT_EQ(back.Count(), 0);
+}
+
+TEST(BatchTags, LookUps)
+{
+    TBatchTagList tags;
+    tags.Add("Site", "North");
+    tags.Add("Coat", "2");
+    tags.Add("Site", "Second");
+    EXPECT_EQ(tags.IndexOfTag("Site"), 0);
+    EXPECT_EQ(tags.IndexOfTag("site"), -1);
+    struct Case { const char *text; bool found; };
+    const Case cases[] = {{"nor", true}, {"NORTH", true}, {"", false}, {"Site", false}, {"2", true}, {"x", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(tags.ContainsValue(c.text), c.found) << c.text;
+
+    TBatchTagList copy;
+    copy.Add("a", "b");
+    copy.Assign(nullptr);
+    EXPECT_EQ(copy.Count(), 1);
+    copy.Assign(&tags);
+    ASSERT_EQ(copy.Count(), 3);
+    EXPECT_EQ(copy.GetItem(2)->Value, "Second");
+    copy.Delete(0);
+    EXPECT_EQ(copy.GetItem(0)->Tag, "Coat");
+    EXPECT_THROW(copy.Delete(5), EListError);
+    TBatchTagItem item;
+    item.Assign(tags.GetItem(1));
+    EXPECT_EQ(item.Tag + item.Value, "Coat2");
+}
+
+} // namespace
