@@ -3,6 +3,7 @@
 #include "UnitBatchStrings.h"
 #include "UnitPerformance.h"
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace BatchListImpl {
@@ -229,9 +230,10 @@ TDateTime TBatchList::GetMergedTimeStamp(bool includeDateRows, int n) const
         for (size_t b = 0; b < FItems.size(); ++b) {
             const TBatchItem &batch = *FItems[b];
             int &p = position[b];
-            if (!includeDateRows)
-                while (p < batch.Rows && batch.GetReadingType(p).Contains(rtDateTime))
-                    ++p;
+            // A time stamp that is not a number has no place in time.
+            while (p < batch.Rows && ((!includeDateRows && batch.GetReadingType(p).Contains(rtDateTime)) ||
+                                      std::isnan(batch.GetTimeStamp(p))))
+                ++p;
             if (p < batch.Rows) {
                 const TDateTime t = batch.GetTimeStamp(p);
                 if (!found || t < candidate) {
@@ -252,7 +254,7 @@ TDateTime TBatchList::GetMergedTimeStamp(bool includeDateRows, int n) const
                 moved = true;
             }
         }
-        if (!moved) // a time stamp that equals nothing (NaN)
+        if (!moved)
             return 0;
         if (k == n)
             return candidate;
