@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-namespace {
+namespace TestBatchFilesImpl {
 
 QByteArray ReadBytes(const QString &path)
 {

@@ -2,7 +2,7 @@
 #include "UnitBatchItem.h"
 #include <gtest/gtest.h>
 
-namespace {
+namespace TestBatchItemImpl {
 
 const TReadingTypeSet Reading{rtReading};
 const TReadingTypeSet Cancelled{rtReading, rtCancelled};

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace {
+namespace TestBatchListImpl {
 
 TBatchItem *AddNamed(TBatchList &list, const QString &name)
 {

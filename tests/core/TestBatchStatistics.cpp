@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-namespace {
+namespace TestBatchStatisticsImpl {
 
 struct Parameters8020Scope
 {

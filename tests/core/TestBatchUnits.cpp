@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-namespace {
+namespace TestBatchUnitsImpl {
 
 struct ReportUnitsScope
 {
