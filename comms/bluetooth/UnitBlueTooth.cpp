@@ -1,0 +1,63 @@
+#include "UnitBlueTooth.h"
+
+#include "UnitBlueToothIVT.h"
+#include "UnitBlueToothMicrosoft.h"
+#include "UnitBlueToothToshiba.h"
+#include "UnitBlueToothWidcomm.h"
+#include "UnitLinkStrings.h"
+#include "UnitPerformance.h"
+
+std::uint8_t DetectBlueToothStack()
+{
+    try {
+        if (MicrosoftAvailable())
+            return BlueToothStackMicrosoft;
+        if (WidcommAvailable())
+            return BlueToothStackWidcomm;
+        if (IVTAvailable())
+            return BlueToothStackIVT;
+        if (ToshibaAvailable())
+            return BlueToothStackToshiba;
+    } catch (...) {
+    }
+    return BlueToothStackNone;
+}
+
+QString BlueToothStackName(std::uint8_t kind)
+{
+    using namespace LinkStrings;
+    switch (kind) {
+    case BlueToothStackMicrosoft: return LoadResStringCached(SBTStackMicrosoft);
+    case BlueToothStackWidcomm: return LoadResStringCached(SBTStackWidcomm);
+    case BlueToothStackIVT: return LoadResStringCached(SBTStackIVT);
+    case BlueToothStackToshiba: return LoadResStringCached(SBTStackToshiba);
+    default: return LoadResStringCached(SBTStackNone);
+    }
+}
+
+std::unique_ptr<TBlueToothBase> CreateBlueToothStack()
+{
+    switch (DetectBlueToothStack()) {
+    case BlueToothStackMicrosoft: return std::make_unique<TBlueToothMicrosoft>();
+    case BlueToothStackWidcomm: return std::make_unique<TBlueToothWidcomm>();
+    case BlueToothStackIVT: return std::make_unique<TBlueToothIVT>();
+    case BlueToothStackToshiba: return std::make_unique<TBlueToothToshiba>();
+    default: throw Exception(LoadResStringCached(LinkStrings::SBTNoCapability));
+    }
+}
+
+void InitializeBlueToothStacks()
+{
+    LoadMicrosoftStack();
+    LoadTarnlink();
+    LoadIVTStack();
+    LoadToshibaStack();
+}
+
+void FinalizeBlueToothStacks()
+{
+    UnloadToshibaStack();
+    UnloadIVTStack();
+    UnloadTarnlink();
+    UnloadMicrosoftStack();
+}
