@@ -619,7 +619,9 @@ void TMyCustomGrid::MoveTopLeft(int ALeft, int ATop)
 
 void TMyCustomGrid::UpdateEdit()
 {
-    if (!CanEditShow())
+    // Hiding the editor moves the focus, and a commit on that focus change
+    // may write the cell; the editor is reloaded by whoever shows it next.
+    if (FHidingEdit || !CanEditShow())
         return;
     auto updateEditor = [this] {
         FInplaceCol = FCurrent.X;
@@ -646,7 +648,9 @@ void TMyCustomGrid::HideEdit()
     UpdateText();
     FInplaceCol = -1;
     FInplaceRow = -1;
+    FHidingEdit = true;
     FInplaceEdit->Hide();
+    FHidingEdit = false;
 }
 
 void TMyCustomGrid::UpdateText()

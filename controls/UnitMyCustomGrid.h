@@ -209,6 +209,7 @@ private:
     TCanvas FCanvas;
     bool FFocusWithin = false;
     bool FDestroying = false;
+    bool FHidingEdit = false;
     bool FSyncingScrollBars = false;
     TGridState FGridState = TGridState::gsNormal;
     int FSizingIndex = -1;
