@@ -5,6 +5,7 @@
 #include "UnitBatchStrings.h"
 #include "UnitCommaText.h"
 #include "UnitNumberText.h"
+#include "UnitVostGraphic.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -447,7 +448,7 @@ void TBatchItem::SwapWith(TBatchItem &o)
     swap(GaugeOffset, o.GaugeOffset);
     swap(Offset, o.Offset);
     swap(GaugeTypeID, o.GaugeTypeID);
-    // PICTURE: swap(Picture, o.Picture);
+    swap(Picture, o.Picture);
     swap(TimeStampedReadings, o.TimeStampedReadings);
     swap(Sequence, o.Sequence);
     swap(Tag, o.Tag);
@@ -465,12 +466,20 @@ void TBatchItem::SwapWith(TBatchItem &o)
 
 void TBatchItem::WritePictureXml(TGmXmlNodeList &children) const
 {
-    // PICTURE: children.AddElement("VostGraphic")->SetAsString(EncodeGraphicText(*Picture));
-    children.AddElement(QStringLiteral("VostGraphic"));
+    children.AddElement(QStringLiteral("VostGraphic"))->SetAsString(EncodeGraphicText(Picture->SaveToText()));
 }
 
 void TBatchItem::ReadPictureXml(const TGmXmlNodeList &children)
 {
-    // PICTURE
-    (void)children;
+    const QString stored = children.FindByName(QStringLiteral("VostGraphic"))->GetAsString();
+    Picture->Clear();
+    if (stored.isEmpty())
+        return;
+    try {
+        Picture->LoadFromText(DecodeGraphicText(stored));
+    } catch (const EInvalidGraphic &) {
+        // A damaged picture must not cost the readings: the batch reads
+        // without it.
+        Picture->Clear();
+    }
 }

@@ -2,6 +2,7 @@
 #include "UnitBatchStrings.h"
 #include "UnitConversion.h"
 #include "UnitPerformance.h"
+#include "UnitVostGraphic.h"
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ QChar UserDecimalPoint()
 
 } // namespace BatchItemImpl
 
-TBatchItem::TBatchItem() = default;
+TBatchItem::TBatchItem() : Picture(std::make_unique<TVostGraphic>()) {}
 
 TBatchItem::~TBatchItem() = default;
 
@@ -59,7 +60,7 @@ void TBatchItem::Assign(const TBatchItem *source)
     GaugeOffset = source->GaugeOffset;
     Offset = source->Offset;
     GaugeTypeID = source->GaugeTypeID;
-    // PICTURE: Picture->Assign(source->Picture.get());
+    Picture->Assign(*source->Picture);
     TimeStampedReadings = source->TimeStampedReadings;
     Sequence = source->Sequence;
     Tag = source->Tag;

@@ -86,7 +86,7 @@ public:
     double GaugeOffset = 0;
     double Offset = 0;
     QString GaugeTypeID;
-    // PICTURE: std::unique_ptr<TVostGraphic> Picture;
+    std::unique_ptr<TVostGraphic> Picture; // never null
     bool TimeStampedReadings = false;
     QString Sequence;
     QString Tag;

@@ -127,6 +127,5 @@ inline constexpr TResStringRec SBatchFileBadValue{2132, "SBatchFileBadValue",
 inline constexpr TResStringRec SBatchFileBadRowCount{2133, "SBatchFileBadRowCount",
                                                      "Batch file is damaged: %d rows are declared but the file holds only %d"};
 inline constexpr TResStringRec SBatchFileNoElement{2134, "SBatchFileNoElement", "Batch file holds no batch: %s"};
-inline constexpr TResStringRec SBatchFileBadPicture{2135, "SBatchFileBadPicture", "Batch file is damaged: the picture does not read"};
 
 } // namespace BatchStrings

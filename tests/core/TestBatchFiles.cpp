@@ -3,6 +3,9 @@
 #include "UnitBatchFileText.h"
 #include "UnitBatchList.h"
 #include "UnitCodePage.h"
+#include "UnitVostGraphic.h"
+#include <QBuffer>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -368,6 +371,89 @@ TEST_F(BatchFiles, MultiBatchRoundTripAndPictureOnlyInFirstBatch)
 
     list.SaveToFile(Path("every.tsd"), true);
     EXPECT_EQ(ReadBytes(Path("every.tsd")).count("<VostGraphic>"), 3);
+}
+
+// The hand-written files hold exactly what the writer writes: load and save
+// reproduce them byte for byte (an empty picture included).
+TEST_F(BatchFiles, HandWrittenFilesWriteBackByteForByte)
+{
+    TBatchItem b;
+    b.LoadFromFile(Fixture("Deck 4.tsb"));
+    b.SaveToFile(Path("Deck 4.tsb"));
+    EXPECT_EQ(ReadBytes(Path("Deck 4.tsb")), ReadBytes(Fixture("Deck 4.tsb")));
+
+    TBatchList list;
+    list.LoadFromFile(Fixture("Site A.tsd"));
+    list.SaveToFile(Path("Site A.tsd"), false);
+    EXPECT_EQ(ReadBytes(Path("Site A.tsd")), ReadBytes(Fixture("Site A.tsd")));
+}
+
+QByteArray SmallBitmapText()
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    image.setPixel(1, 1, qRgb(0, 0, 255));
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return QByteArray(1, char(TVostGraphic::KindBitmap)) + bmp;
+}
+
+TEST_F(BatchFiles, PictureTravelsWithTheFirstBatch)
+{
+    const QByteArray text = SmallBitmapText();
+    TBatchList list;
+    for (int i = 0; i < 3; ++i)
+        FillSample(*list.Add());
+    list[0]->Picture->LoadFromText(text);
+    list[1]->Picture->LoadFromText(text);
+    list.SaveToFile(Path("p.tsd"), false);
+    const QByteArray bytes = ReadBytes(Path("p.tsd"));
+    EXPECT_EQ(bytes.count("<VostGraphic>"), 1);
+
+    TBatchList back;
+    back.LoadFromFile(Path("p.tsd"));
+    ASSERT_EQ(back.Count(), 3);
+    EXPECT_EQ(back[0]->Picture->SaveToText(), text);
+    EXPECT_FALSE(back[1]->Picture->HasPicture());
+    EXPECT_FALSE(back[2]->Picture->HasPicture());
+    EXPECT_EQ(back[0]->Picture->GetWidth(), 3);
+    back.SaveToFile(Path("q.tsd"), false);
+    EXPECT_EQ(ReadBytes(Path("q.tsd")), bytes);
+
+    // A single-batch file always carries its picture; a copy takes it along.
+    TBatchItem copy;
+    copy.Assign(back[0]);
+    EXPECT_EQ(copy.Picture->SaveToText(), text);
+    copy.SaveToFile(Path("p.tsb"));
+    TBatchItem single;
+    single.LoadFromFile(Path("p.tsb"));
+    EXPECT_EQ(single.Picture->SaveToText(), text);
+}
+
+TEST_F(BatchFiles, DamagedPictureReadsAsNoPicture)
+{
+    TBatchItem b;
+    FillSample(b);
+    b.Picture->LoadFromText(SmallBitmapText());
+    b.SaveToFile(Path("ok.tsb"));
+    QByteArray bytes = ReadBytes(Path("ok.tsb"));
+    const qsizetype start = bytes.indexOf("<VostGraphic>") + 13;
+    const qsizetype end = bytes.indexOf("</VostGraphic>");
+    // A picture text whose bitmap bytes are garbage.
+    const QByteArray garbage = ToWin1252(EncodeGraphicText(QByteArray("\0not a bitmap at all", 20)));
+    bytes.replace(start, end - start, garbage);
+    WriteBytes(Path("bad.tsb"), bytes);
+    TBatchItem back;
+    back.LoadFromFile(Path("bad.tsb"));
+    EXPECT_FALSE(back.Picture->HasPicture());
+    EXPECT_EQ(back.Rows, b.Rows);
+
+    bytes.replace(bytes.indexOf("<VostGraphic>") + 13, garbage.size(), "!!not base64!!");
+    WriteBytes(Path("bad2.tsb"), bytes);
+    back.LoadFromFile(Path("bad2.tsb"));
+    EXPECT_FALSE(back.Picture->HasPicture());
 }
 
 TEST_F(BatchFiles, MissingBatchesElementReadsAsEmptyList)
