@@ -1,5 +1,8 @@
 #include "UnitVostThread.h"
 
+#include "UnitException.h"
+#include "UnitResString.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -12,7 +15,23 @@
 
 namespace VostThreadDetail {
 
+inline constexpr TResStringRec SThreadWaitForSelf{4990, "SThreadWaitForSelf", "A thread cannot wait for itself"};
+
 std::atomic<TSynchronizeInvoker *> Installed{nullptr};
+thread_local TVostThread *Current = nullptr;
+
+class TNoMainThread final : public TSynchronizeInvoker
+{
+public:
+    void Post(std::function<void()> call) override { call(); }
+    bool IsMainThread() const override { return false; }
+};
+
+TNoMainThread &NoMainThread()
+{
+    static TNoMainThread instance;
+    return instance;
+}
 
 // Without any main thread, Synchronize calls still exclude each other.
 std::recursive_mutex &InlineMutex()
@@ -40,7 +59,7 @@ public:
 TSynchronizeInvoker *CurrentInvoker()
 {
     if (TSynchronizeInvoker *i = Installed.load(std::memory_order_acquire))
-        return i;
+        return i == &NoMainThread() ? nullptr : i;
     static TQtInvoker qt;
     return QCoreApplication::instance() ? &qt : nullptr;
 }
@@ -124,6 +143,11 @@ TSynchronizeInvoker *SetSynchronizeInvoker(TSynchronizeInvoker *invoker)
     return VostThreadDetail::Installed.exchange(invoker, std::memory_order_acq_rel);
 }
 
+TSynchronizeInvoker *NoMainThreadInvoker()
+{
+    return &VostThreadDetail::NoMainThread();
+}
+
 bool IsMainThread()
 {
     TSynchronizeInvoker *i = VostThreadDetail::CurrentInvoker();
@@ -185,15 +209,19 @@ void TVostThread::Terminate()
 
 int TVostThread::WaitFor()
 {
+    if (VostThreadDetail::Current == this)
+        throw Exception(LoadResString(VostThreadDetail::SThreadWaitForSelf));
     const bool serve = IsMainThread();
     std::unique_lock lock(FMutex);
     if (!FStarted)
         return FReturnValue.load();
     while (!FFinished) {
-        if (serve && FPending) {
-            std::shared_ptr<TSyncRequest> request = std::move(FPending);
+        if (serve && !FPending.empty()) {
+            std::vector<std::shared_ptr<TSyncRequest>> requests = std::move(FPending);
+            FPending.clear();
             lock.unlock();
-            request->Run();
+            for (const auto &request : requests)
+                request->Run();
             lock.lock();
             continue;
         }
@@ -256,21 +284,27 @@ void TVostThread::Synchronize(TVostThread *thread, std::function<void()> fn)
         fn();
         return;
     }
+    if (!thread)
+        thread = VostThreadDetail::Current;
     auto request = std::make_shared<TSyncRequest>(std::move(fn));
     if (thread) {
         std::lock_guard lock(thread->FMutex);
-        thread->FPending = request;
+        thread->FPending.push_back(request);
         thread->FCond.notify_all();
     }
     invoker->Post([request] { request->Run(); });
     request->Wait();
     if (thread) {
         std::lock_guard lock(thread->FMutex);
-        if (thread->FPending == request)
-            thread->FPending.reset();
+        std::erase(thread->FPending, request);
     }
     if (request->Error)
         std::rethrow_exception(request->Error);
+}
+
+TVostThread *TVostThread::CurrentThread()
+{
+    return VostThreadDetail::Current;
 }
 
 void TVostThread::Queue(std::function<void()> fn)
@@ -301,6 +335,7 @@ void TVostThread::ThreadProc()
     {
         std::lock_guard lock(FMutex); // see Start
     }
+    VostThreadDetail::Current = this;
     FTid.store(int(syscall(SYS_gettid)));
     if (FPriority.load() != tpNormal)
         ApplyPriority();
@@ -339,6 +374,7 @@ void TVostThread::ThreadProc()
         FFinished = true;
         FCond.notify_all();
     }
+    VostThreadDetail::Current = nullptr;
     if (!freeIt)
         return;
     auto selfDelete = [life] {

@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // Where Synchronize calls run. Install one for code without a GUI event loop
 // (tests install a "main" thread of their own).
@@ -47,6 +48,10 @@ public:
 // Installs invoker (nullptr: back to the Qt application) and returns the
 // previous one. The invoker must outlive every thread that may post to it.
 TSynchronizeInvoker *SetSynchronizeInvoker(TSynchronizeInvoker *invoker);
+// Installed, it declares that there is no main thread even under a Qt
+// application (code hosted where nobody serves our calls): Synchronize then
+// runs on the calling thread and self-freeing threads free themselves there.
+TSynchronizeInvoker *NoMainThreadInvoker();
 // True on the main thread (see above); false when there is no main thread.
 bool IsMainThread();
 
@@ -74,7 +79,8 @@ public:
     // Blocks until the thread has finished and returns ReturnValue. On the
     // main thread it runs this thread's Synchronize calls while it waits.
     // Returns at once if the thread was never started. Never call it on a
-    // thread that frees itself: switch FreeOnTerminate off first.
+    // thread that frees itself: switch FreeOnTerminate off first. Called by
+    // the thread on itself it throws instead of waiting forever.
     int WaitFor();
     void TerminateAndWait();
 
@@ -104,8 +110,11 @@ public:
 
     // Runs fn on the main thread and waits for it; an exception thrown by fn
     // is thrown again here. On the main thread fn runs at once. A null
-    // thread makes the call anonymous (no WaitFor serves it).
+    // thread stands for the TVostThread running the caller, if any (so a
+    // WaitFor serves calls made by helpers deep inside Execute too).
     static void Synchronize(TVostThread *thread, std::function<void()> fn);
+    // The TVostThread whose Execute runs on the calling thread, or nullptr.
+    static TVostThread *CurrentThread();
     // The same for a call made on this thread (inside Execute).
     void Synchronize(std::function<void()> fn) { Synchronize(this, std::move(fn)); }
     // Queues fn for the main thread without waiting.
@@ -140,6 +149,6 @@ private:
     std::condition_variable FCond;
     bool FStarted = false;
     bool FFinished = false;
-    std::shared_ptr<TSyncRequest> FPending;
+    std::vector<std::shared_ptr<TSyncRequest>> FPending; // waiting for the main thread
     std::exception_ptr FFatalException;
 };

@@ -97,12 +97,18 @@ TEST(VostThread, WaitForOnMainThreadServesPendingSynchronize)
             main = std::make_unique<TTestMainThread>();
         std::atomic<int> onMain{0}, total{0};
         auto body = [&](TLambdaThread &self) {
-            for (int i = 0; i < Calls; ++i)
-                self.Synchronize([&] {
-                    ++total;
-                    if (IsMainThread())
-                        ++onMain;
-                });
+            auto call = [&] {
+                ++total;
+                if (IsMainThread())
+                    ++onMain;
+            };
+            for (int i = 0; i < Calls; ++i) {
+                // Helpers deep inside Execute use the anonymous form.
+                if (i % 2)
+                    self.Synchronize(call);
+                else
+                    TVostThread::Synchronize(nullptr, call);
+            }
         };
         TLambdaThread a(body), b(body);
         auto ownerCode = [&] {
@@ -301,4 +307,65 @@ TEST(TickCount, FollowsMonotonicClockAndSeam)
     fake += 0x200;
     EXPECT_EQ(TicksSince(start), 0x200u);
     SetTickCountSource(previous);
+}
+
+// Without a main thread: calls run on the calling thread one at a time, and
+// a self-freeing thread frees itself on its own thread.
+TEST(VostThread, NoMainThreadRunsCallsInlineAndSerialised)
+{
+    TSynchronizeInvoker *previous = SetSynchronizeInvoker(NoMainThreadInvoker());
+    std::atomic<int> inside{0}, overlaps{0}, offThread{0}, total{0};
+    auto body = [&](TLambdaThread &self) {
+        const auto me = std::this_thread::get_id();
+        for (int i = 0; i < 200; ++i)
+            self.Synchronize([&] {
+                if (inside.fetch_add(1) != 0)
+                    ++overlaps;
+                if (std::this_thread::get_id() != me)
+                    ++offThread;
+                ++total;
+                std::this_thread::yield();
+                --inside;
+            });
+    };
+    {
+        TLambdaThread a(body), b(body);
+        a.Start();
+        b.Start();
+        a.WaitFor();
+        b.WaitFor();
+    }
+    EXPECT_EQ(total, 400);
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(offThread, 0);
+    EXPECT_FALSE(IsMainThread());
+
+    std::atomic<int> destroyed{0};
+    std::thread::id destroyedOn, ranOn;
+    std::promise<void> gone;
+    auto *t = std::make_unique<TLambdaThread>([&](TLambdaThread &) { ranOn = std::this_thread::get_id(); },
+                                              &destroyed, &destroyedOn)
+                  .release();
+    t->SetFreeOnTerminate(true);
+    t->OnDestroyed = [&] { gone.set_value(); };
+    t->Start();
+    ASSERT_EQ(gone.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(destroyedOn, ranOn);
+    SetSynchronizeInvoker(previous);
+}
+
+TEST(VostThread, WaitForOnItselfThrowsInsteadOfHanging)
+{
+    std::atomic<bool> threw{false};
+    TLambdaThread t([&](TLambdaThread &self) {
+        try {
+            self.WaitFor();
+        } catch (const Exception &) {
+            threw = true;
+        }
+    });
+    t.Start();
+    t.WaitFor();
+    EXPECT_TRUE(threw);
 }
