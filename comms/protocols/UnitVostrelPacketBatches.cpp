@@ -1,6 +1,7 @@
 // Batch list, headers, readings and live values of the packet interface:
 // the operations whose packet layouts differ between the families.
 #include "UnitBatchItem.h"
+#include "UnitBatchList.h"
 #include "UnitCodePage.h"
 #include "UnitDateTime.h"
 #include "UnitNumberText.h"
@@ -66,6 +67,14 @@ bool BcdDigits(std::uint32_t v, int hiShift, int hiBits, int loShift, int &out)
         return false;
     out = hi * 10 + lo;
     return true;
+}
+
+QList<TBatchItem *> Items(const TBatchList &list)
+{
+    QList<TBatchItem *> items;
+    for (int i = 0; i < list.Count(); ++i)
+        items.append(list[i]);
+    return items;
 }
 
 } // namespace PacketBatchText
@@ -462,4 +471,14 @@ void TVostrelPacketInterface::ReadLiveValues(double &Ta, double &Ts, double &Del
     TdbValid = valid[5];
     Twb = value[6];
     TwbValid = valid[6];
+}
+
+void TVostrelPacketInterface::ReadBatchHeader(int Slot, TBatchList &Batches)
+{
+    ReadBatchHeader(Slot, PacketBatchText::Items(Batches));
+}
+
+bool TVostrelPacketInterface::ReadReadingsPacket(int &Row, int &Added, TBatchList &Batches)
+{
+    return ReadReadingsPacket(Row, Added, PacketBatchText::Items(Batches));
 }

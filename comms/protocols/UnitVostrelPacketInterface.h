@@ -22,6 +22,7 @@
 enum class TPacketFamily : std::uint8_t { AspenMK4, Aspen, RowanMK3 };
 
 class TBatchItem;
+class TBatchList;
 
 // Texts of readings-row tags (the gauge's events after a date line).
 inline constexpr TResStringRec SPacketRecalibration{10030, "SPacketRecalibration", "Recalibration %s"};
@@ -125,6 +126,8 @@ public:
     // readings fill one row of each of eight batches per item.
     void ReadBatchHeader(int Slot, const QList<TBatchItem *> &Batches);
     bool ReadReadingsPacket(int &Row, int &Added, const QList<TBatchItem *> &Batches);
+    void ReadBatchHeader(int Slot, TBatchList &Batches);
+    bool ReadReadingsPacket(int &Row, int &Added, TBatchList &Batches);
     virtual void ReadLiveValues(double &Ta, double &Ts, double &DeltaT, double &Td, double &RH, double &Tdb,
                                 double &Twb, bool &TaValid, bool &TsValid, bool &DeltaTValid, bool &TdValid,
                                 bool &RHValid, bool &TdbValid, bool &TwbValid);

@@ -3,6 +3,7 @@
 // values, and how each answers a misbehaving gauge.
 #include "PacketTestSupport.h"
 #include "UnitBatchItem.h"
+#include "UnitBatchList.h"
 #include "UnitDateTime.h"
 
 #include <gtest/gtest.h>
@@ -434,14 +435,13 @@ TEST(PacketInterfaceRowanMk3, HeaderReadingsAndLiveValues)
     EXPECT_FALSE(b.Interface.ReadBatchListEntry(8, end));
     EXPECT_EQ(entry.Name, "Tank 4");
 
-    std::vector<std::unique_ptr<TBatchItem>> owned;
+    TBatchList list;
     QList<TBatchItem *> channels;
     for (int i = 0; i < 8; ++i) {
-        owned.push_back(std::make_unique<TBatchItem>());
-        owned.back()->SetRowCount(100);
-        channels << owned.back().get();
+        channels << list.Add();
+        channels.back()->SetRowCount(100);
     }
-    b.Interface.ReadBatchHeader(entry.Slot, channels);
+    b.Interface.ReadBatchHeader(entry.Slot, list);
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(channels[i]->Name, "Tank 4");
         EXPECT_TRUE(channels[i]->TimeStampedReadings);
@@ -458,7 +458,7 @@ TEST(PacketInterfaceRowanMk3, HeaderReadingsAndLiveValues)
 
     b.Interface.RequestReadings(entry.Slot);
     int row = 0, added = 0, total = 0;
-    while (b.Interface.ReadReadingsPacket(row, added, channels))
+    while (b.Interface.ReadReadingsPacket(row, added, list))
         total += added;
     ASSERT_EQ(row, 3);
     EXPECT_EQ(total, 3);
