@@ -197,6 +197,13 @@ TGmXmlNode *TGmXmlNodeList::FindByName(QStringView name) const
     return MissingNode;
 }
 
+TGmXmlNode *TGmXmlNodeList::GetNode(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= FItems.size())
+        throw EGmXmlError(LoadResString(SGmXmlIndexOutOfBounds).arg(index));
+    return FItems[static_cast<std::size_t>(index)].get();
+}
+
 TGmXmlNode *TGmXmlNodeList::AddNode(std::unique_ptr<TGmXmlNode> node)
 {
     if (FCurrentNode && FCurrentNode->FIsMissing)

@@ -23,6 +23,8 @@ class TGmXmlNode;
 
 inline constexpr TResStringRec SGmXmlUnexpectedEndTag{
     1910, "SGmXmlUnexpectedEndTag", "Invalid XML: the end tag \"%1\" has no open element"};
+inline constexpr TResStringRec SGmXmlIndexOutOfBounds{
+    1915, "SGmXmlIndexOutOfBounds", "List index out of bounds (%1)"};
 inline constexpr TResStringRec SGmXmlFileInUse{
     1914, "SGmXmlFileInUse", "The file is in use by another user of it."};
 inline constexpr TResStringRec SGmXmlNoOpenElement{
@@ -82,7 +84,8 @@ public:
     TGmXmlNode *FindByName(QStringView name) const;
 
     int Count() const { return static_cast<int>(FItems.size()); }
-    TGmXmlNode *GetNode(int index) const { return FItems.at(static_cast<std::size_t>(index)).get(); }
+    // Raises EGmXmlError for an index outside 0..Count-1.
+    TGmXmlNode *GetNode(int index) const;
     TGmXmlNode *FirstNode() const { return FItems.empty() ? nullptr : FItems.front().get(); }
     TGmXmlNode *AddNode(std::unique_ptr<TGmXmlNode> node);
     TGmXmlNode *CurrentNode() const { return FCurrentNode; }

@@ -345,6 +345,8 @@ TEST(GmXmlNodes, CursorsAndLookups)
     EXPECT_THROW(nodes.CloseElement(), EGmXmlError);
     EXPECT_EQ(nodes.Count(), 2);
     EXPECT_EQ(nodes.GetNode(1), open);
+    EXPECT_THROW(nodes.GetNode(2), EGmXmlError);
+    EXPECT_THROW(nodes.GetNode(-1), EGmXmlError);
 
     // First match, case-sensitive.
     TGmXmlNode *second = root->Children().AddElement(u"A");
