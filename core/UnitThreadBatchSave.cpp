@@ -1,0 +1,230 @@
+#include "UnitThreadBatchSave.h"
+
+#include "UnitBatchItem.h"
+#include "UnitBatchList.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+namespace ThreadBatchSaveImpl {
+
+std::atomic<TThreadBatchSave *> GlobalSaver{nullptr};
+
+bool FileExists(const QString &path)
+{
+    return FileSizeOf(path) >= 0;
+}
+
+} // namespace ThreadBatchSaveImpl
+
+std::atomic<int> TThreadBatchSave::CycleDelayMs{50};
+
+TThreadBatchSave::TThreadBatchSave()
+{
+    SetPriority(tpLower);
+}
+
+TThreadBatchSave::~TThreadBatchSave()
+{
+    TerminateAndWait();
+}
+
+std::mutex &TThreadBatchSave::UpdateLock(const QString &path)
+{
+    return FUpdateLocks[qHash(path) % StripeCount];
+}
+
+std::mutex &TThreadBatchSave::WriteLock(const QString &path)
+{
+    return FWriteLocks[qHash(path) % StripeCount];
+}
+
+void TThreadBatchSave::QueueCopy(const TFileItem &item)
+{
+    std::lock_guard guard(Queue.LockObject());
+    TFileItem *entry = Queue.Add();
+    entry->FileType = item.FileType;
+    entry->LoadState = item.LoadState;
+    entry->Assign(&item);
+}
+
+bool TThreadBatchSave::TakeNewestCopy(const QString &path, TFileItem &into, bool alsoSaved)
+{
+    {
+        std::lock_guard guard(Queue.LockObject());
+        const int i = Queue.LastIndexOf(path, FileTypes::Any);
+        if (i >= 0) {
+            into.Assign(Queue.GetItem(i));
+            return true;
+        }
+    }
+    if (!alsoSaved)
+        return false;
+    std::lock_guard guard(Saved.LockObject());
+    const int i = Saved.LastIndexOf(path, FileTypes::Any);
+    if (i < 0)
+        return false;
+    into.Assign(Saved.GetItem(i));
+    return true;
+}
+
+bool TThreadBatchSave::AppendLiveReading(const QString &path, double value, TReadingTypeSet readingType,
+                                         const QString &sideTag, TDateTime now)
+{
+    std::lock_guard update(UpdateLock(path));
+    if (!ThreadBatchSaveImpl::FileExists(path))
+        return false;
+    std::unique_ptr<TBatchItem> batch;
+    {
+        std::lock_guard guard(Queue.LockObject());
+        const int i = Queue.LastIndexOf(path, FileTypes::Any);
+        if (i >= 0) {
+            batch = std::make_unique<TBatchItem>();
+            batch->Assign(Queue.GetItem(i)->Batch.get());
+        }
+    }
+    if (!batch) {
+        batch = std::make_unique<TBatchItem>();
+        try {
+            batch->LoadFromFile(path);
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+    const int row = batch->Rows;
+    batch->SetRowCount(row + 1);
+    if (batch->Offset != 0) {
+        value -= batch->Offset;
+        readingType.Include(rtOffset);
+    }
+    batch->SetReadingType(row, readingType);
+    batch->SetReadingSideTag(row, sideTag);
+    batch->SetReading(row, value);
+    batch->SetTimeStamp(row, now);
+    batch->Readings = batch->CountedReadings();
+
+    std::lock_guard guard(Queue.LockObject());
+    TFileItem *entry = Queue.Add();
+    entry->FileType = FileTypes::SingleBatch;
+    entry->FileName = path;
+    entry->LoadState = LoadStates::Loaded;
+    entry->Batch = std::move(batch);
+    return true;
+}
+
+bool TThreadBatchSave::UpdateLoggerFile(const QString &path, TFileItem &own,
+                                        const std::function<bool(TFileItem &)> &append)
+{
+    std::lock_guard update(UpdateLock(path));
+    if (!ThreadBatchSaveImpl::FileExists(path))
+        return false;
+    TakeNewestCopy(path, own, true);
+    own.FileName = path;
+    own.FileType = FileTypeOf(false, path);
+    own.Owner = nullptr;
+    if (own.LoadState != LoadStates::Loaded || own.HasChanged()) {
+        if (!own.Load() || own.LoadState != LoadStates::Loaded)
+            return false;
+    }
+    if (!append(own))
+        return false;
+    QueueCopy(own);
+    return true;
+}
+
+bool TThreadBatchSave::DeleteFile(const QString &path, const std::function<bool()> &remove)
+{
+    bool removed = false;
+    {
+        std::lock_guard update(UpdateLock(path));
+        std::lock_guard write(WriteLock(path));
+        std::lock_guard guard(Queue.LockObject());
+        Queue.DeletePath(path);
+        removed = remove ? remove() : QFile::remove(path);
+    }
+    std::lock_guard guard(Saved.LockObject());
+    Saved.DeletePath(path);
+    return removed;
+}
+
+bool TThreadBatchSave::Cycle()
+{
+    // 1. The newest queued copy.
+    QString name;
+    const TFileItem *taken = nullptr;
+    TFileItem work;
+    {
+        std::lock_guard guard(Queue.LockObject());
+        if (Queue.Count() == 0)
+            return false;
+        taken = Queue.GetItem(Queue.Count() - 1);
+        name = taken->FileName;
+        work.FileType = taken->FileType;
+        work.LoadState = taken->LoadState;
+        work.Assign(taken);
+    }
+    if (OnTaken)
+        OnTaken(name);
+
+    // 2. Written unless the file was deleted meanwhile; a deletion waits for a
+    // write that has begun.
+    bool written = false;
+    {
+        std::lock_guard write(WriteLock(name));
+        bool stillQueued = false;
+        {
+            std::lock_guard guard(Queue.LockObject());
+            for (int i = Queue.Count() - 1; i >= 0 && !stillQueued; --i)
+                stillQueued = Queue.GetItem(i) == taken && taken->FileName == name;
+        }
+        if (stillQueued) {
+            work.Save(); // a failure drops the copies all the same
+            written = true;
+        }
+    }
+
+    // 3. Drop the copies queued up to the one written; later ones stay for
+    // the next cycle. Found by identity, not by index: deletions of other
+    // files may have moved it.
+    {
+        std::lock_guard guard(Queue.LockObject());
+        for (int i = Queue.Count() - 1; i >= 0; --i)
+            if (Queue.GetItem(i) == taken && taken->FileName == name) {
+                Queue.DeletePathUpTo(name, i);
+                break;
+            }
+    }
+
+    // 4. Remember what was handled.
+    if (written) {
+        std::lock_guard guard(Saved.LockObject());
+        const int i = Saved.LastIndexOf(name, FileTypes::Any);
+        TFileItem *entry = i >= 0 ? Saved.GetItem(i) : Saved.Add();
+        entry->FileType = work.FileType;
+        entry->LoadState = work.LoadState;
+        entry->Assign(&work);
+    }
+    return true;
+}
+
+void TThreadBatchSave::Execute()
+{
+    while (!Terminated()) {
+        Cycle();
+        SleepUnlessTerminated(CycleDelayMs.load());
+    }
+    // Stopping: everything still queued is written first.
+    while (Cycle()) {
+    }
+}
+
+TThreadBatchSave *BatchSaver()
+{
+    return ThreadBatchSaveImpl::GlobalSaver.load();
+}
+
+void SetBatchSaver(TThreadBatchSave *saver)
+{
+    ThreadBatchSaveImpl::GlobalSaver.store(saver);
+}

@@ -1,0 +1,491 @@
+#include "FileListFixtures.h"
+#include "GmXml.h"
+#include "UnitFileList.h"
+#include "UnitFileReport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace FileListTests {
+
+using namespace FileListFixtures;
+
+class FileListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Folder = Dir.path() + "/";
+        FSavedRetry = TGmXML::FileRetryMs.exchange(0);
+    }
+    void TearDown() override { TGmXML::FileRetryMs = FSavedRetry; }
+    QString Path(const char *name) const { return Folder + QString::fromUtf8(name); }
+    void Touch(const QString &path, const QDateTime &when)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    QTemporaryDir Dir;
+    QString Folder;
+    int FSavedRetry = 0;
+};
+
+TEST(DosDateTime, PacksLocalTime)
+{
+    EXPECT_EQ(DosDateTimeFromLocal(2010, 5, 20, 14, 30, 0), 1018459072);
+    EXPECT_EQ(DosDateTimeFromLocal(2010, 5, 20, 14, 30, 1), 1018459072); // two-second steps
+    EXPECT_EQ(DosDateTimeFromLocal(1980, 1, 1, 0, 0, 0), 0x00210000);
+    EXPECT_EQ(DosDateTimeFromLocal(1970, 1, 1, 0, 0, 0), 0x00210000);
+    // Dates from 2044 on have the top bit set: negative as a 32-bit integer.
+    EXPECT_LT(DosDateTimeFromLocal(2050, 1, 1, 0, 0, 0), 0);
+}
+
+TEST(FileTypes, ByFolderAndExtension)
+{
+    struct TCase
+    {
+        bool Folder;
+        const char *Name;
+        int Type;
+    };
+    const TCase cases[] = {{true, "Site.tsb", 0},   {false, "a.tsb", 1}, {false, "A.TSB", 1}, {false, "a.tsr", 2},
+                           {false, "a.txt", 3},     {false, "tsb", 3},   {false, "a.tsd", 4}, {false, "a.Tse", 5},
+                           {false, "a.tsb.bak", 3}, {false, ".tsd", 4}};
+    for (const auto &c : cases)
+        EXPECT_EQ(FileTypeOf(c.Folder, c.Name), c.Type) << c.Name;
+}
+
+TEST_F(FileListTest, SizesAndDatesOfPaths)
+{
+    WriteText(Path("a.txt"), "12345");
+    Touch(Path("a.txt"), QDateTime(QDate(2010, 5, 20), QTime(14, 30, 1)));
+    EXPECT_EQ(FileSizeOf(Path("a.txt")), 5);
+    EXPECT_EQ(FileDateOf(Path("a.txt")), 1018459072);
+    EXPECT_EQ(FileSizeOf(Path("missing")), -1);
+    EXPECT_EQ(FileDateOf(Path("missing")), -1);
+    QDir(Folder).mkdir("sub");
+    EXPECT_EQ(FileSizeOf(Path("sub")), -1);
+    EXPECT_NE(FileDateOf(Path("sub")), -1);
+}
+
+TEST_F(FileListTest, FolderWithOnlyCacheAndEmptySubfolder)
+{
+    QDir(Folder).mkdir("Empty");
+    WriteText(Path("cache.tsc"), "<?xml version=\"1.0\"?>\r\n<FileList>\r\n  <Data>\r\n  </Data>\r\n</FileList>\r\n");
+    TFileList list;
+    list.SetFolder(Folder);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(list.Reconcile());
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(0)->FileType, FileTypes::Folder);
+    EXPECT_EQ(list.GetItem(0)->FileName, Path("Empty"));
+    list.SaveCache();
+    const QByteArray cache = ReadText(Path("cache.tsc"));
+    EXPECT_EQ(cache.count("<File>"), 1);
+    EXPECT_FALSE(cache.contains("LoadState"));
+    EXPECT_TRUE(cache.contains("<FileName>Empty</FileName>"));
+    EXPECT_FALSE(list.Reconcile()); // nothing changed since
+}
+
+TEST_F(FileListTest, SetFolderLoadsTheCacheOnce)
+{
+    TFileList list;
+    list.SetFolder(Folder);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Folder, Folder);
+    list.Add()->FileName = Path("x");
+    list.SetFolder(Dir.path()); // the same folder, without the slash
+    EXPECT_EQ(list.Count(), 1);
+}
+
+TEST_F(FileListTest, SavingTheCacheOfAnEmptyListDeletesIt)
+{
+    WriteText(Path("cache.tsc"), "old");
+    TFileList list;
+    list.Folder = Folder;
+    list.Dirty = true;
+    list.SaveCache();
+    EXPECT_FALSE(QFileInfo::exists(Path("cache.tsc")));
+    EXPECT_FALSE(list.Dirty);
+}
+
+TEST_F(FileListTest, CacheRoundTripKeepsStatesAndReadings)
+{
+    MakeMultiBatchFile(Path("Three.tsd"), {5, 12, 7});
+    MakeSingleBatchFile(Path("One.tsb"), 4);
+    WriteText(Path("notes.txt"), "x");
+    TFileList list;
+    list.SetFolder(Folder);
+    list.Reconcile();
+    ASSERT_EQ(list.Count(), 3);
+    for (int i = 0; i < list.Count(); ++i) {
+        TFileItem *item = list.GetItem(i);
+        EXPECT_EQ(item->LoadState, LoadStates::Unknown);
+        ASSERT_TRUE(item->Load()) << item->FileName.toStdString();
+    }
+    EXPECT_TRUE(list.Dirty);
+    const int tsd = list.IndexOf(Path("Three.tsd"), FileTypes::MultiBatch);
+    ASSERT_GE(tsd, 0);
+    EXPECT_EQ(list.GetItem(tsd)->LoadState, LoadStates::Loaded);
+    EXPECT_EQ(list.GetItem(tsd)->Batches()->Count(), 3);
+    EXPECT_EQ(list.GetItem(tsd)->Batch->Readings, 12);
+    EXPECT_EQ(list.GetItem(tsd)->Batches()->GetItem(2)->Name, "Three");
+    list.SaveCache();
+    EXPECT_FALSE(list.Dirty);
+    const QByteArray cache = ReadText(Path("cache.tsc"));
+    EXPECT_TRUE(cache.contains("<FileName>Three.tsd</FileName>\r\n      <FileModifiedTime>"));
+    EXPECT_TRUE(cache.contains("<Readings>12</Readings>\r\n      <LoadState>1</LoadState>"));
+
+    TFileList again;
+    again.SetFolder(Folder);
+    EXPECT_EQ(again.CacheError(), "");
+    ASSERT_EQ(again.Count(), 3);
+    EXPECT_FALSE(again.Reconcile());
+    const int i = again.IndexOf(Path("Three.tsd"), FileTypes::MultiBatch);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(again.GetItem(i)->LoadState, LoadStates::Header);
+    EXPECT_EQ(again.GetItem(i)->Batch->Readings, 12);
+    EXPECT_EQ(again.GetItem(i)->Batch->Name, "Three");
+    EXPECT_EQ(again.GetItem(again.IndexOf(Path("notes.txt"), 6))->Readings(), 0);
+}
+
+TEST_F(FileListTest, ReconcileDropsChangedAndGoneEntriesAndAppendsNewOnes)
+{
+    MakeSingleBatchFile(Path("Keep.tsb"), 3);
+    MakeSingleBatchFile(Path("Change.tsb"), 3);
+    MakeSingleBatchFile(Path("Gone.tsb"), 3);
+    TFileList list;
+    list.SetFolder(Folder);
+    list.Reconcile();
+    for (int i = 0; i < list.Count(); ++i)
+        list.GetItem(i)->Load();
+    list.SaveCache();
+
+    MakeSingleBatchFile(Path("Change.tsb"), 30); // other size
+    QFile::remove(Path("Gone.tsb"));
+    MakeSingleBatchFile(Path("New.tsb"), 1);
+
+    TFileList again;
+    again.SetFolder(Folder);
+    EXPECT_TRUE(again.Reconcile());
+    ASSERT_EQ(again.Count(), 3);
+    EXPECT_EQ(again.GetItem(0)->FileName, Path("Keep.tsb"));
+    EXPECT_EQ(again.GetItem(0)->LoadState, LoadStates::Header);
+    EXPECT_EQ(again.IndexOf(Path("Gone.tsb"), 6), -1);
+    const int change = again.IndexOf(Path("Change.tsb"), 6);
+    const int added = again.IndexOf(Path("New.tsb"), 6);
+    ASSERT_GE(change, 1);
+    ASSERT_GE(added, 1);
+    EXPECT_EQ(again.GetItem(change)->LoadState, LoadStates::Unknown);
+    EXPECT_EQ(again.GetItem(added)->LoadState, LoadStates::Unknown);
+    EXPECT_EQ(again.GetItem(added)->Owner, &again);
+}
+
+TEST_F(FileListTest, CacheNamesNeverLeaveTheFolder)
+{
+    QDir(Folder).mkdir("inner");
+    const QString inner = Folder + "inner/";
+    MakeSingleBatchFile(inner + "Good.tsb", 2);
+    auto entry = [](const char *name) -> QByteArray {
+        return QByteArray("    <File>\r\n      <FileSize>10</FileSize>\r\n      <FileType>1</FileType>\r\n"
+                          "      <FileName>") +
+               name + "</FileName>\r\n      <Readings>3</Readings>\r\n      <LoadState>2</LoadState>\r\n    </File>\r\n";
+    };
+    WriteText(inner + "cache.tsc", "<?xml version=\"1.0\"?>\r\n<FileList>\r\n  <Data>\r\n" + entry("Good.tsb") +
+                                       entry("../outside.tsb") + entry("..\\outside.tsb") + entry("/etc/passwd") +
+                                       entry("a/b.tsb") + entry("") + "  </Data>\r\n</FileList>\r\n");
+    TFileList list;
+    list.SetFolder(inner);
+    EXPECT_TRUE(list.CacheError().contains("outside.tsb"));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(0)->FileName, inner + "Good.tsb");
+    // A cache never claims a file is loaded in full: that would let a save
+    // write an empty batch over it.
+    EXPECT_EQ(list.GetItem(0)->LoadState, LoadStates::Header);
+    EXPECT_FALSE(list.GetItem(0)->Save());
+}
+
+TEST_F(FileListTest, DamagedCacheKeepsEntriesBeforeTheDamage)
+{
+    WriteText(Path("cache.tsc"), "<?xml version=\"1.0\"?>\r\n<FileList>\r\n  <Data>\r\n    <File>\r\n"
+                                 "      <FileType>3</FileType>\r\n      <FileName>a.txt</FileName>\r\n    </File>\r\n"
+                                 "  </Data></FileList></Broken></Again>\r\n");
+    TFileList list;
+    list.SetFolder(Folder);
+    EXPECT_FALSE(list.CacheError().isEmpty());
+    EXPECT_EQ(list.Folder, Folder);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(0)->FileName, Path("a.txt"));
+}
+
+TEST_F(FileListTest, LoadAndSaveByType)
+{
+    MakeSingleBatchFile(Path("One.tsb"), 4);
+    WriteText(Path("Broken.tsd"), "<Batches></Nope></Nope>");
+    TFileList list;
+    TFileItem *one = list.Add();
+    one->FileName = Path("One.tsb");
+    one->FileType = FileTypes::SingleBatch;
+    ASSERT_TRUE(one->Load());
+    EXPECT_EQ(one->LoadState, LoadStates::Loaded);
+    EXPECT_EQ(one->Batch->Rows, 4);
+    EXPECT_EQ(one->Batch->Name, "One");
+    EXPECT_EQ(one->FileSize, FileSizeOf(Path("One.tsb")));
+    EXPECT_FALSE(one->HasChanged());
+
+    FillBatch(*one->Batch, 9);
+    const std::int32_t before = one->ModifiedTime;
+    ASSERT_TRUE(one->Save());
+    EXPECT_EQ(one->PreviousModifiedTime, before);
+    EXPECT_EQ(one->FileSize, FileSizeOf(Path("One.tsb")));
+    TBatchItem back;
+    back.LoadFromFile(Path("One.tsb"));
+    EXPECT_EQ(back.Rows, 9);
+
+    TFileItem *broken = list.Add();
+    broken->FileName = Path("Broken.tsd");
+    broken->FileType = FileTypes::MultiBatch;
+    EXPECT_FALSE(broken->Load());
+    EXPECT_EQ(broken->LoadState, LoadStates::Unknown);
+    EXPECT_FALSE(broken->Save()); // not loaded
+
+    TFileItem *missing = list.Add();
+    missing->FileName = Path("Missing.tsb");
+    missing->FileType = FileTypes::SingleBatch;
+    EXPECT_FALSE(missing->Load());
+    EXPECT_TRUE(missing->HasChanged());
+    EXPECT_FALSE(missing->UpdateFromDisk());
+}
+
+TEST_F(FileListTest, UpdateFromDiskResetsChangedFiles)
+{
+    MakeSingleBatchFile(Path("a.tsb"), 2);
+    TFileList list;
+    ScanFolder(Folder, list);
+    ASSERT_EQ(list.Count(), 1);
+    TFileItem *item = list.GetItem(0);
+    ASSERT_TRUE(item->Load());
+    EXPECT_TRUE(item->UpdateFromDisk());
+    EXPECT_EQ(item->LoadState, LoadStates::Loaded);
+    MakeSingleBatchFile(Path("a.tsb"), 20);
+    EXPECT_TRUE(item->HasChanged());
+    EXPECT_TRUE(item->UpdateFromDisk());
+    EXPECT_EQ(item->LoadState, LoadStates::Unknown);
+    EXPECT_EQ(item->FileSize, FileSizeOf(Path("a.tsb")));
+    QFile::remove(Path("a.tsb"));
+    list.Refresh();
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(FileListTest, ListEditing)
+{
+    TFileList list;
+    const char *names[] = {"/d/a.tsb", "/d/b.tsd", "/e/a.tsb", "/d/a.tsb"};
+    for (const char *n : names) {
+        TFileItem *i = list.Add();
+        i->FileName = n;
+        i->FileType = FileTypeOf(false, n);
+    }
+    EXPECT_EQ(list.IndexOf("/d/a.tsb", 1), 0);
+    EXPECT_EQ(list.LastIndexOf("/d/a.tsb", 6), 3);
+    EXPECT_EQ(list.IndexOf("/d/a.tsb", 4), -1);
+    EXPECT_EQ(list.IndexOf("/D/a.tsb", 6), -1);
+    TFileList copy;
+    list.Dirty = true;
+    copy.Assign(list);
+    EXPECT_TRUE(copy.Dirty);
+    EXPECT_EQ(copy.Count(), 4);
+    EXPECT_EQ(copy.GetItem(0)->Owner, &copy);
+    list.DeleteName("a.tsb");
+    ASSERT_EQ(list.Count(), 1);
+    copy.DeletePath("/d/a.tsb");
+    EXPECT_EQ(copy.Count(), 2);
+    copy.DeleteType(4);
+    EXPECT_EQ(copy.Count(), 1);
+}
+
+TEST_F(FileListTest, SortOrders)
+{
+    TFileList list;
+    struct TEntry
+    {
+        const char *Name;
+        int Readings;
+        int Time;
+    };
+    const TEntry entries[] = {{"/d/Batch 10.tsb", 5, 3}, {"/d/batch 9.tsb", 50, 1},  {"/c/Batch 2.tsb", 7, 2},
+                              {"/d/Sub", 0, 9},          {"/d/Batch 2.tsd", 1, 4}};
+    for (const auto &e : entries) {
+        TFileItem *i = list.Add();
+        i->FileName = e.Name;
+        i->FileType = FileTypeOf(QByteArray(e.Name).endsWith("Sub"), e.Name);
+        i->Batch->Readings = e.Readings;
+        i->ModifiedTime = e.Time;
+        i->LoadState = LoadStates::Header;
+    }
+    auto order = [&list]() {
+        QStringList names;
+        for (int i = 0; i < list.Count(); ++i)
+            names << list.GetItem(i)->FileName;
+        return names;
+    };
+    list.Sort(0, 1);
+    EXPECT_EQ(order(), QStringList({"/d/Sub", "/c/Batch 2.tsb", "/d/batch 9.tsb", "/d/Batch 10.tsb", "/d/Batch 2.tsd"}));
+    list.Sort(0, 0);
+    EXPECT_EQ(order(), QStringList({"/d/Batch 2.tsd", "/d/Batch 10.tsb", "/d/batch 9.tsb", "/c/Batch 2.tsb", "/d/Sub"}));
+    list.Sort(1, 1);
+    EXPECT_EQ(order(), QStringList({"/d/Sub", "/d/Batch 10.tsb", "/c/Batch 2.tsb", "/d/batch 9.tsb", "/d/Batch 2.tsd"}));
+    list.Sort(2, 1);
+    EXPECT_EQ(order(), QStringList({"/d/batch 9.tsb", "/c/Batch 2.tsb", "/d/Batch 10.tsb", "/d/Batch 2.tsd", "/d/Sub"}));
+    list.Sort(3, 1);
+    EXPECT_EQ(order(), QStringList({"/d/Sub", "/c/Batch 2.tsb", "/d/batch 9.tsb", "/d/Batch 10.tsb", "/d/Batch 2.tsd"}));
+    try {
+        list.Sort(4, 1);
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "Unknown sort method");
+    }
+}
+
+TEST_F(FileListTest, BatchFilesCombineAndSave)
+{
+    MakeSingleBatchFile(Path("A.tsb"), 3);
+    MakeMultiBatchFile(Path("B.tsd"), {2, 4});
+    TFileList list;
+    list.SetFolder(Folder);
+    list.Reconcile();
+    list.Sort(0, 1);
+    for (int i = 0; i < list.Count(); ++i)
+        ASSERT_TRUE(list.GetItem(i)->Load());
+    WriteText(Path("ignored.txt"), "x");
+    list.Add()->FileName = Path("ignored.txt");
+
+    TBatchFile combined;
+    EXPECT_TRUE(combined.CombineFrom(list));
+    EXPECT_EQ(combined.Batches->Count(), 3);
+    EXPECT_TRUE(combined.Combined);
+    EXPECT_EQ(combined.FileSize, 2);
+    EXPECT_EQ(combined.FileCount, 2);
+    EXPECT_TRUE(combined.FileName.isEmpty());
+
+    TFileList single;
+    single.Add()->Assign(list.GetItem(0));
+    TBatchFile one;
+    EXPECT_FALSE(one.CombineFrom(single));
+    EXPECT_FALSE(one.Combined);
+    EXPECT_EQ(one.FileName, Path("A.tsb"));
+    EXPECT_EQ(one.FileSize, FileSizeOf(Path("A.tsb")));
+    EXPECT_EQ(one.FileDate, FileDateOf(Path("A.tsb")));
+    EXPECT_TRUE(one.Differs(combined));
+
+    TBatchFile copy;
+    copy.Assign(&combined);
+    EXPECT_FALSE(copy.Differs(combined));
+    EXPECT_EQ(copy.Batches->Count(), 3);
+
+    TBatchFile bad;
+    bad.FileName = Path("x.txt");
+    bad.Batches->Add();
+    try {
+        bad.Save();
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "Unknown batch file type");
+    }
+    TBatchFile empty;
+    EXPECT_THROW(empty.FirstBatch(), Exception);
+
+    TBatchFile loaded;
+    loaded.LoadFromFile(Path("B.tsd"));
+    EXPECT_EQ(loaded.Batches->Count(), 2);
+    EXPECT_EQ(loaded.FileCount, 1);
+    loaded.Batches->Delete(0);
+    loaded.Save();
+    TBatchFile back;
+    back.LoadFromFile(Path("B.tsd"));
+    EXPECT_EQ(back.Batches->Count(), 1);
+    EXPECT_EQ(back.FileSize, FileSizeOf(Path("B.tsd")));
+
+    TBatchFile picked;
+    picked.SelectBatches("B", *list.GetItem(list.IndexOf(Path("B.tsd"), 4))->Batches());
+    EXPECT_EQ(picked.Batches->Count(), 2);
+}
+
+TEST_F(FileListTest, FileItemFromBatchFile)
+{
+    MakeMultiBatchFile(Path("M.tsd"), {5, 12, 7});
+    TBatchFile file;
+    file.LoadFromFile(Path("M.tsd"));
+    struct TCase
+    {
+        int State;
+        int Batches;
+    };
+    for (const TCase c : {TCase{LoadStates::Loaded, 3}, TCase{LoadStates::Header, 0}}) {
+        TFileItem item;
+        item.FileType = FileTypes::MultiBatch;
+        item.LoadState = static_cast<std::uint8_t>(c.State);
+        item.Assign(&file);
+        EXPECT_EQ(item.FileName, Path("M.tsd"));
+        EXPECT_EQ(item.ModifiedTime, file.FileDate);
+        EXPECT_EQ(item.Batch->Readings, 12);
+        EXPECT_EQ(item.Batches()->Count(), c.Batches);
+    }
+    TFileItem *none = nullptr;
+    TFileItem target;
+    EXPECT_THROW(target.Assign(none), Exception);
+}
+
+// A stand-in report model: the folder code holds it only through the interface.
+class TFakeReport : public TFileReport
+{
+public:
+    void LoadFromFile(const QString &fileName) override
+    {
+        Text = ReadText(fileName);
+        if (!Text.startsWith("report"))
+            throw Exception("not a report");
+    }
+    void SaveToFile(const QString &fileName) override { WriteText(fileName, Text); }
+    void Assign(const TFileReport &source) override
+    {
+        if (const auto *r = dynamic_cast<const TFakeReport *>(&source))
+            Text = r->Text;
+    }
+    QByteArray Text;
+};
+
+TEST_F(FileListTest, ReportsThroughTheInterface)
+{
+    WriteText(Path("r.tsr"), "report 1");
+    WriteText(Path("bad.tsr"), "garbage");
+    TFileItem item;
+    item.FileName = Path("r.tsr");
+    item.FileType = FileTypes::Report;
+    EXPECT_FALSE(item.Load()); // no report model installed
+    SetFileReportFactory([] { return std::make_unique<TFakeReport>(); });
+    ASSERT_TRUE(item.Load());
+    EXPECT_EQ(item.LoadState, LoadStates::Loaded);
+    TFileItem copy;
+    copy.Assign(&item);
+    ASSERT_NE(copy.Report, nullptr);
+    EXPECT_EQ(static_cast<TFakeReport *>(copy.Report.get())->Text, "report 1");
+    static_cast<TFakeReport *>(copy.Report.get())->Text = "report 2";
+    copy.FileName = Path("r2.tsr");
+    EXPECT_TRUE(copy.Save());
+    EXPECT_EQ(ReadText(Path("r2.tsr")), "report 2");
+    TFileItem bad;
+    bad.FileName = Path("bad.tsr");
+    bad.FileType = FileTypes::Report;
+    EXPECT_FALSE(bad.Load());
+    SetFileReportFactory({});
+}
+
+} // namespace FileListTests

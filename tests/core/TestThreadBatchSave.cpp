@@ -1,0 +1,268 @@
+#include "FileListFixtures.h"
+#include "GmXml.h"
+#include "UnitThreadBatchSave.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace ThreadBatchSaveTests {
+
+using namespace FileListFixtures;
+
+class BatchSaverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        FSavedDelay = TThreadBatchSave::CycleDelayMs.exchange(1);
+    }
+    void TearDown() override { TThreadBatchSave::CycleDelayMs = FSavedDelay; }
+    QString Path(const char *name) const { return Dir.path() + "/" + QString::fromUtf8(name); }
+
+    // Queues a copy of a single-batch file with the given number of rows.
+    void QueueRows(TThreadBatchSave &saver, const QString &path, int rows)
+    {
+        TFileItem item;
+        item.FileName = path;
+        item.FileType = FileTypes::SingleBatch;
+        item.LoadState = LoadStates::Loaded;
+        FillBatch(*item.Batch, rows);
+        saver.QueueCopy(item);
+    }
+    static int RowsOnDisk(const QString &path)
+    {
+        TBatchItem b;
+        b.LoadFromFile(path);
+        return b.Rows;
+    }
+    static int SavedRows(TThreadBatchSave &saver, const QString &path)
+    {
+        std::lock_guard guard(saver.Saved.LockObject());
+        const int i = saver.Saved.LastIndexOf(path, FileTypes::Any);
+        return i < 0 ? -1 : saver.Saved.GetItem(i)->Batch->Rows;
+    }
+    QTemporaryDir Dir;
+    int FSavedDelay = 0;
+};
+
+TEST_F(BatchSaverTest, OneWriteOfTheNewestCopy)
+{
+    TThreadBatchSave saver; // cycles driven by hand
+    const QString a = Path("A.tsb");
+    for (int rows : {1, 2, 3})
+        QueueRows(saver, a, rows);
+    EXPECT_TRUE(saver.Cycle());
+    EXPECT_EQ(saver.Queue.Count(), 0);
+    EXPECT_EQ(RowsOnDisk(a), 3);
+    EXPECT_EQ(SavedRows(saver, a), 3);
+    EXPECT_FALSE(saver.Cycle());
+}
+
+TEST_F(BatchSaverTest, NewestQueuedFileFirstOlderCopiesDropped)
+{
+    TThreadBatchSave saver;
+    const QString a = Path("A.tsb"), b = Path("B.tsb");
+    QueueRows(saver, a, 1);
+    QueueRows(saver, b, 2);
+    QueueRows(saver, a, 3);
+    int writes = 0;
+    saver.OnTaken = [&](const QString &name) {
+        ++writes;
+        EXPECT_EQ(name, writes == 1 ? a : b);
+    };
+    EXPECT_TRUE(saver.Cycle());
+    EXPECT_EQ(saver.Queue.Count(), 1);
+    EXPECT_EQ(RowsOnDisk(a), 3);
+    EXPECT_FALSE(QFileInfo::exists(b));
+    EXPECT_TRUE(saver.Cycle());
+    EXPECT_EQ(RowsOnDisk(b), 2);
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(saver.Saved.Count(), 2);
+}
+
+TEST_F(BatchSaverTest, CopyQueuedDuringTheWriteStaysForTheNextCycle)
+{
+    TThreadBatchSave saver;
+    const QString a = Path("A.tsb");
+    QueueRows(saver, a, 1);
+    bool once = false;
+    saver.OnTaken = [&](const QString &) {
+        if (!once) {
+            once = true;
+            QueueRows(saver, a, 5);
+        }
+    };
+    saver.Cycle();
+    ASSERT_EQ(saver.Queue.Count(), 1);
+    EXPECT_EQ(saver.Queue.GetItem(0)->Batch->Rows, 5);
+    EXPECT_EQ(RowsOnDisk(a), 1);
+    saver.Cycle();
+    EXPECT_EQ(RowsOnDisk(a), 5);
+}
+
+TEST_F(BatchSaverTest, DeletedFileIsNotWrittenAgain)
+{
+    TThreadBatchSave saver;
+    const QString a = Path("A.tsb"), b = Path("B.tsb");
+    MakeSingleBatchFile(a, 1);
+    QueueRows(saver, b, 1);
+    QueueRows(saver, a, 2);
+    // The deletion lands after the saver took its copy and before the write.
+    saver.OnTaken = [&](const QString &name) {
+        if (name == a) {
+            EXPECT_TRUE(saver.DeleteFile(a));
+        }
+    };
+    EXPECT_TRUE(saver.Cycle());
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_EQ(SavedRows(saver, a), -1);
+    // The other file's copy is untouched by the deletion and written next.
+    ASSERT_EQ(saver.Queue.Count(), 1);
+    saver.OnTaken = {};
+    EXPECT_TRUE(saver.Cycle());
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_EQ(RowsOnDisk(b), 1);
+    // Producers append nothing to a file that is gone.
+    EXPECT_FALSE(saver.AppendLiveReading(a, 1.0, TReadingTypeSet{rtReading}, "", 40000));
+    EXPECT_EQ(saver.Queue.Count(), 0);
+}
+
+TEST_F(BatchSaverTest, DeletionOfAnotherFileDuringAWriteKeepsNewerCopies)
+{
+    TThreadBatchSave saver;
+    const QString a = Path("A.tsb"), b = Path("B.tsb");
+    QueueRows(saver, b, 1);
+    QueueRows(saver, a, 1);
+    saver.OnTaken = [&](const QString &) {
+        saver.DeleteFile(b); // shifts the queue
+        QueueRows(saver, a, 7);
+    };
+    saver.Cycle();
+    saver.OnTaken = {};
+    ASSERT_EQ(saver.Queue.Count(), 1);
+    EXPECT_EQ(saver.Queue.GetItem(0)->Batch->Rows, 7);
+    saver.Cycle();
+    EXPECT_EQ(RowsOnDisk(a), 7);
+}
+
+TEST_F(BatchSaverTest, LiveReadingAppendsToTheNewestContent)
+{
+    TThreadBatchSave saver;
+    const QString a = Path("A.tsb");
+    EXPECT_FALSE(saver.AppendLiveReading(a, 1.0, TReadingTypeSet{rtReading}, "L", 40000));
+    EXPECT_EQ(saver.Queue.Count(), 0);
+
+    {
+        TBatchItem b;
+        FillBatch(b, 2);
+        b.Offset = 0.5;
+        b.SaveToFile(a);
+    }
+    ASSERT_TRUE(saver.AppendLiveReading(a, 10.0, TReadingTypeSet{rtReading}, "L", 40000.5));
+    ASSERT_TRUE(saver.AppendLiveReading(a, 20.0, TReadingTypeSet{rtReading}, "R", 40000.75));
+    ASSERT_EQ(saver.Queue.Count(), 2);
+    const TFileItem &newest = *saver.Queue.GetItem(1);
+    EXPECT_EQ(newest.FileType, FileTypes::SingleBatch);
+    EXPECT_EQ(newest.LoadState, LoadStates::Loaded);
+    const TBatchItem &batch = *newest.Batch;
+    ASSERT_EQ(batch.Rows, 4);
+    EXPECT_DOUBLE_EQ(batch.GetReading(2), 9.5);
+    EXPECT_DOUBLE_EQ(batch.GetReading(3), 19.5);
+    EXPECT_TRUE(batch.GetReadingType(3).Contains(rtOffset));
+    EXPECT_TRUE(batch.GetReadingType(3).Contains(rtReading));
+    EXPECT_EQ(batch.GetReadingSideTag(3), "R");
+    EXPECT_EQ(batch.GetReadingTag(3), "");
+    EXPECT_DOUBLE_EQ(batch.GetTimeStamp(3), 40000.75);
+    EXPECT_EQ(batch.Readings, batch.CountedReadings());
+    saver.Cycle();
+    EXPECT_EQ(RowsOnDisk(a), 4);
+}
+
+TEST_F(BatchSaverTest, LoggerStartsFromTheSavedCopy)
+{
+    TThreadBatchSave saver;
+    const QString e = Path("Climate.tse");
+    MakeMultiBatchFile(e, {1, 1});
+    TFileItem own;
+    auto appendRow = [](TFileItem &item) {
+        for (int i = 0; i < item.Batches()->Count(); ++i) {
+            TBatchItem *b = item.Batches()->GetItem(i);
+            const int row = b->Rows;
+            b->SetRowCount(row + 1);
+            b->SetReadingType(row, TReadingTypeSet{rtReading});
+            b->SetReading(row, row);
+        }
+        return true;
+    };
+    ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow));
+    saver.Cycle();
+    TFileItem fresh; // a logger that starts over finds the saved copy
+    ASSERT_TRUE(saver.UpdateLoggerFile(e, fresh, appendRow));
+    saver.Cycle();
+    TBatchList back;
+    back.LoadFromFile(e);
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.GetItem(1)->Rows, 3);
+}
+
+TEST_F(BatchSaverTest, StoppingWritesEverythingQueued)
+{
+    auto saver = std::make_unique<TThreadBatchSave>();
+    TThreadBatchSave::CycleDelayMs = 10000; // only the stop drains the queue
+    saver->Start();
+    for (int i = 0; i < 5; ++i)
+        QueueRows(*saver, Path(QByteArray::number(i).append(".tsb").constData()), i + 1);
+    saver->Terminate();
+    saver->WaitFor();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(RowsOnDisk(Path(QByteArray::number(i).append(".tsb").constData())), i + 1);
+    EXPECT_EQ(saver->Queue.Count(), 0);
+}
+
+// Several gauges linked to the same files append at once while the saver
+// writes: no reading may be lost.
+TEST_F(BatchSaverTest, ConcurrentProducersLoseNoReading)
+{
+    const QString files[] = {Path("Shared.tsb"), Path("Other.tsb")};
+    for (const QString &f : files)
+        MakeSingleBatchFile(f, 0);
+    auto saver = std::make_unique<TThreadBatchSave>();
+    saver->Start();
+    constexpr int Producers = 4;
+    constexpr int Readings = 40;
+    std::vector<std::thread> threads;
+    for (int p = 0; p < Producers; ++p)
+        threads.emplace_back([&, p] {
+            for (int r = 0; r < Readings; ++r)
+                EXPECT_TRUE(saver->AppendLiveReading(files[(p + r) % 2], p * 1000 + r, TReadingTypeSet{rtReading},
+                                                     "", 40000 + r));
+        });
+    std::thread deleter([&] {
+        // Deletions of unrelated files run alongside.
+        for (int i = 0; i < 10; ++i) {
+            const QString extra = Path("extra.tsb");
+            MakeSingleBatchFile(extra, 1);
+            saver->DeleteFile(extra);
+        }
+    });
+    for (auto &t : threads)
+        t.join();
+    deleter.join();
+    saver->Terminate();
+    saver->WaitFor();
+    TBatchItem shared, other;
+    shared.LoadFromFile(files[0]);
+    other.LoadFromFile(files[1]);
+    EXPECT_EQ(shared.Rows + other.Rows, Producers * Readings);
+    EXPECT_EQ(shared.Rows, Producers * Readings / 2);
+    EXPECT_EQ(shared.Readings, shared.Rows);
+    EXPECT_FALSE(QFileInfo::exists(Path("extra.tsb")));
+}
+
+} // namespace ThreadBatchSaveTests
