@@ -1,0 +1,63 @@
+#include "GmXml.h"
+#include "UnitApplicationSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ApplicationSettingsTests {
+
+QByteArray ReadAll(const QString &fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(ApplicationSettings, StartUpAppliesDefaultsSavesOnceAndLoadsTags)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/Settings";
+    QDir().mkpath(folder);
+    TBatchTagList tags;
+    tags.Add("Site", "North");
+    tags.SaveToFile(folder + "/tags.xml");
+    TBatchTagList report;
+    report.Add("DUCTLIMIT", "75");
+    report.SaveToFile(folder + "/report_tags.xml");
+
+    int saves = 0;
+    OpenApplicationSettings(folder, [&](TSettings &s) {
+        EXPECT_FALSE(s.AutoSave);
+        TSettingsItem *units = s.GetSetting("BatchUnits");
+        if (units->IsUnset())
+            units->SetAsInteger(0);
+        saves += QFile::exists(folder + "/settings.xml") && ReadAll(folder + "/settings.xml").contains("BatchUnits");
+    });
+    EXPECT_EQ(saves, 0); // nothing written while the defaults were applied
+    EXPECT_TRUE(Settings().AutoSave);
+    EXPECT_TRUE(ReadAll(folder + "/settings.xml").contains("<BatchUnits>0</BatchUnits>"));
+    ASSERT_EQ(BatchTagList().Count(), 1);
+    EXPECT_EQ(BatchTagList().GetItem(0)->Value, "North");
+    ASSERT_EQ(ReportTagList().Count(), 2);
+    EXPECT_EQ(ReportTagList().GetItem(ReportTagList().IndexOfTag("DUCTLIMIT"))->Value, "75");
+    EXPECT_EQ(ReportTagList().GetItem(ReportTagList().IndexOfTag("DUCTLIMITB"))->Value, "180");
+
+    // A damaged settings file: the rest of the start-up still happens.
+    QFile::remove(folder + "/tags.xml");
+    QFile f(folder + "/settings.xml");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\"?>\r\n<Settings>\r\n  <A>1</A>\r\n</B></C></D>\r\n");
+    f.close();
+    EXPECT_THROW(OpenApplicationSettings(folder, [](TSettings &s) { s.GetSetting("Z")->SetAsString("z"); }),
+                 ESettingsFileError);
+    EXPECT_EQ(BatchTagList().Count(), 0);
+    EXPECT_EQ(Settings().GetSetting("A")->GetAsString(), "1");
+    EXPECT_TRUE(ReadAll(folder + "/settings.xml").contains("<Z>z</Z>"));
+    EXPECT_TRUE(QFile::exists(folder + "/settings.xml.damaged"));
+    Settings().AutoSave = false;
+    Settings().Clear();
+}
+
+} // namespace ApplicationSettingsTests
