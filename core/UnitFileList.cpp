@@ -7,6 +7,7 @@
 #include "UnitPerformance.h"
 #include "UnitSafeName.h"
 #include "UnitUtils.h"
+#include "UnitVostGraphic.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -123,12 +124,11 @@ int CompareByMethod(int method, const TFileItem &a, const TFileItem &b)
 }
 
 // Batches after the first of a multi-batch file carry no picture on disk; in
-// a combination they show the first batch's. The batch model holds no
-// picture yet, so there is nothing to copy until it does.
+// a combination they show the first batch's.
 void CopyFirstPicture(const TBatchItem &first, TBatchItem &target)
 {
-    (void)first;
-    (void)target;
+    if (first.Picture->HasPicture())
+        target.Picture->Assign(*first.Picture);
 }
 
 } // namespace FileListImpl

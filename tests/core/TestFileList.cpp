@@ -2,8 +2,11 @@
 #include "GmXml.h"
 #include "UnitFileList.h"
 #include "UnitFileReport.h"
+#include "UnitVostGraphic.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -416,6 +419,34 @@ TEST_F(FileListTest, BatchFilesCombineAndSave)
     TBatchFile picked;
     picked.SelectBatches("B", *list.GetItem(list.IndexOf(Path("B.tsd"), 4))->Batches());
     EXPECT_EQ(picked.Batches->Count(), 2);
+}
+
+TEST_F(FileListTest, CombinedBatchesShareTheFirstPicture)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPG"));
+    {
+        TBatchList l;
+        FillBatch(*l.Add(), 2);
+        FillBatch(*l.Add(), 3);
+        l.GetItem(0)->Picture->LoadJpegFromBytes(jpeg);
+        l.SaveToFile(Path("P.tsd"), false);
+    }
+    TFileList list;
+    TFileItem *item = list.Add();
+    item->FileName = Path("P.tsd");
+    item->FileType = FileTypes::MultiBatch;
+    ASSERT_TRUE(item->Load());
+    ASSERT_TRUE(item->Batches()->GetItem(0)->Picture->HasPicture());
+    EXPECT_FALSE(item->Batches()->GetItem(1)->Picture->HasPicture()); // only the first carries it on disk
+    TBatchFile combined;
+    combined.CombineFrom(list);
+    ASSERT_EQ(combined.Batches->Count(), 2);
+    EXPECT_TRUE(combined.Batches->GetItem(1)->Picture->HasPicture());
 }
 
 TEST_F(FileListTest, FileItemFromBatchFile)
