@@ -95,8 +95,16 @@ void TDataGridInplaceEdit::BoundsChanged()
 
 void TDataGridInplaceEdit::CommitEdit()
 {
-    if (!Modified())
+    // Writing the cell reloads the editor, which hides it for a moment and
+    // so takes the focus from it: that is no second commit.
+    if (!Modified() || FCommitting)
         return;
+    FCommitting = true;
+    struct TReset
+    {
+        bool &Flag;
+        ~TReset() { Flag = false; }
+    } reset{FCommitting};
     TMyColumn *col = CurrentColumn();
     if (col) {
         const int c = FDataGrid->Col();
@@ -134,6 +142,10 @@ void TDataGridInplaceEdit::CommitEdit()
                 FDataGrid->SetCells(c, r, FOldText);
                 SetModified(false);
             }
+        } else {
+            // Nothing is written back, so no reload clears the flag; without
+            // this every later arrow key would report the same edit again.
+            SetModified(false);
         }
     }
     if (FDataGrid->OnUserChanged)

@@ -69,6 +69,7 @@ private:
     bool FListVisible = false;
     bool FTracking = false;
     bool FPressed = false;
+    bool FCommitting = false;
     bool FForwardToList = false; // a drag from the arrow went on into the list
     QString FOldText;
     bool FJustPickList;

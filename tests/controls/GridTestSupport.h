@@ -47,3 +47,11 @@ struct TGridHooksGuard
     }
     ~TGridHooksGuard() { TGridHooks::Instance() = TGridHooks(); }
 };
+
+// Number and date texts of the tests are British: '.' and dd/MM/yyyy.
+struct TLocaleGuard
+{
+    QLocale Saved;
+    TLocaleGuard() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+    ~TLocaleGuard() { QLocale::setDefault(Saved); }
+};

@@ -39,9 +39,6 @@ struct SortCase
     QStringList Expected; // "A|a" when either order is right
 };
 
-} // namespace BKStringGridTest
-
-using namespace BKStringGridTest;
 
 TEST(BKStringGrid, SortOrders)
 {
@@ -211,3 +208,5 @@ TEST(BKStringGrid, StoredSettingsAndTheEncryptionKey)
     EXPECT_EQ(g.EncryptionComponent().Key(), TKeelEncryption::DefaultKey());
     EXPECT_EQ(g.EncryptionComponent().Action(), TActionType::atEncryption);
 }
+
+} // namespace BKStringGridTest

@@ -28,16 +28,6 @@ QStringList ColumnTexts(TDataGrid &g, int c)
     return out;
 }
 
-struct LocaleGuard
-{
-    QLocale Saved;
-    LocaleGuard() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
-    ~LocaleGuard() { QLocale::setDefault(Saved); }
-};
-
-} // namespace DataGridTest
-
-using namespace DataGridTest;
 
 TEST(DataGrid, ConstructorSettingsAndSmallProperties)
 {
@@ -307,8 +297,6 @@ TEST(DataGrid, EditorShownWhileTheGridHasTheFocus)
 
 // --------------------------------------------------------------- drawing
 
-namespace DataGridTest {
-
 QImage CellImage(TDataGrid &g, int c, int r)
 {
     QApplication::processEvents();
@@ -326,11 +314,9 @@ QImage Expected(const QSize &size, const QColor &bg, const QFont &font, const QC
     return img;
 }
 
-} // namespace DataGridTest
-
 TEST(DataGrid, CellTextOffsetsAlignmentsAndColumnColour)
 {
-    LocaleGuard locale;
+    TLocaleGuard locale;
     auto *g = new TDataGrid;
     TGridTestWindow w(g, QSize(500, 300));
     w.Other->setFocus();
@@ -403,3 +389,5 @@ TEST(DataGrid, BackgroundImageTilesUnderDataCellsAndInvertsWhenSelected)
     // Fixed cells keep their own colour.
     EXPECT_EQ(img.pixelColor(g->CellRect(0, 2).center()), g->FixedColor());
 }
+
+} // namespace DataGridTest

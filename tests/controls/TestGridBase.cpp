@@ -38,9 +38,6 @@ struct EditorGrid : TMyStringGrid
     int GetEditLimit() override { return Limit; }
 };
 
-} // namespace GridBaseTest
-
-using namespace GridBaseTest;
 
 TEST(GridBase, DefaultsMatchTheStandardGrid)
 {
@@ -412,3 +409,5 @@ TEST(GridBase, DrawsTextAtTwoPixelsInAndSelectionInHighlight)
     EXPECT_EQ(img.pixelColor(other.center()), QColor(Qt::white));
     EXPECT_EQ(img.pixelColor(other.right() + 1, other.center().y()), QColor(192, 192, 192));
 }
+
+} // namespace GridBaseTest
