@@ -151,6 +151,11 @@ std::int32_t HexValueOrZero(QByteArrayView digits)
     return PacketProtocolImpl::ParseHex(digits, v) ? v : 0;
 }
 
+bool TryHexValue(QByteArrayView digits, std::int32_t &value)
+{
+    return PacketProtocolImpl::ParseHex(digits, value);
+}
+
 std::int32_t DecimalValueOrZero(QByteArrayView digits)
 {
     std::int32_t v = 0;

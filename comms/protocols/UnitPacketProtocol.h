@@ -81,6 +81,8 @@ std::int16_t Int16LEValue(QByteArrayView digits);   // 4 digits
 std::uint8_t HexPair(QByteArrayView text, qsizetype pos);
 // Lenient forms for identification fields the program keeps uninterpreted.
 std::int32_t HexValueOrZero(QByteArrayView digits);
+// False for an empty or malformed text.
+bool TryHexValue(QByteArrayView digits, std::int32_t &value);
 std::int32_t DecimalValueOrZero(QByteArrayView digits);
 
 // Aspen mk4 names: groups of four hex digits, one UTF-16 unit each.

@@ -4,40 +4,14 @@
 #include "UnitBatchList.h"
 #include "UnitCodePage.h"
 #include "UnitDateTime.h"
-#include "UnitNumberText.h"
 #include "UnitPerformance.h"
+#include "UnitUtils.h"
 #include "UnitVostrelPacketInterface.h"
 
 #include <cmath>
 #include <stdexcept>
 
 namespace PacketBatchText {
-
-QString StripControls(const QString &s)
-{
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s)
-        if (c.unicode() >= 32)
-            out.append(c);
-    return out;
-}
-
-// A batch name usable as a file name: leading and trailing characters below
-// '/' go, the characters Windows forbids become blanks.
-QString ValidFileName(const QString &s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && s[a].unicode() < 47)
-        ++a;
-    while (b > a && s[b - 1].unicode() < 47)
-        --b;
-    QString out = s.mid(a, b - a);
-    for (QChar &c : out)
-        if (QStringView(u"\"*/:<>?\\|").contains(c))
-            c = QLatin1Char(' ');
-    return out;
-}
 
 QString Text(const QByteArray &field)
 {
@@ -46,7 +20,7 @@ QString Text(const QByteArray &field)
 
 QString CleanText(const QByteArray &field)
 {
-    return StripControls(Text(field)).trimmed();
+    return StripControlChars(Text(field)).trimmed();
 }
 
 // Calibration method of the Aspen mk4's code.
@@ -140,7 +114,7 @@ bool TVostrelPacketInterface::ReadBatchListEntry(std::uint8_t BatchType, TBatchI
     const QByteArray f0 = GetField(packet.Text, 0);
     const QString name = FFamily == TPacketFamily::AspenMK4
                              ? DecodeName(f0)
-                             : PacketBatchText::ValidFileName(PacketBatchText::Text(f0)).trimmed();
+                             : MakeValidFileName(PacketBatchText::Text(f0)).trimmed();
     const std::int32_t slot = FieldHex(packet.Text, 1);
     const std::int32_t readings = FieldHex(packet.Text, 2);
     Batch.Name = name;
@@ -171,7 +145,7 @@ void TVostrelPacketInterface::ReadBatchHeader(int Slot, TBatchItem &Batch)
     const int k = mk4 ? 0 : 1;
 
     // Decode everything before the batch changes, so a bad field leaves it as it was.
-    const QString name = mk4 ? DecodeName(GetField(t, 0)) : PacketBatchText::ValidFileName(PacketBatchText::Text(GetField(t, 0))).trimmed();
+    const QString name = mk4 ? DecodeName(GetField(t, 0)) : MakeValidFileName(PacketBatchText::Text(GetField(t, 0))).trimmed();
     const TDateTime when = mk4 ? GaugeTimeToDateTime(std::uint32_t(FieldInt32(t, 1)))
                                : PackedDateToDateTime(std::uint32_t(FieldInt32(t, 1)));
     QString serial = CleanText(GetField(t, 2));
@@ -336,7 +310,7 @@ void TVostrelPacketInterface::ReadLineReading(double &Value, QString &Probe, std
         PacketProtocol::RaiseProtocol(SCommsInvalidReading);
     // A value that does not read is an invalid reading, not a reading of 0.
     double v = 0;
-    if (!TryParseXmlFloat(valueText, v) || !std::isfinite(v))
+    if (!TryStrToFloatDot(valueText, v) || !std::isfinite(v))
         PacketProtocol::RaiseProtocol(SCommsInvalidReading);
     Value = ConvertToBaseUnits(unit, v);
     Units = std::uint8_t(unit);
@@ -365,7 +339,7 @@ void TVostrelPacketInterface::ReadBatchHeader(int Slot, const QList<TBatchItem *
     if (packet.Kind != pkData)
         RaiseProtocol(SCommsUnexpectedPacket);
     const QByteArray &t = packet.Text;
-    const QString name = PacketBatchText::ValidFileName(PacketBatchText::Text(GetField(t, 0))).trimmed();
+    const QString name = MakeValidFileName(PacketBatchText::Text(GetField(t, 0))).trimmed();
     const TDateTime when = RowanMK3TimeToDateTime(std::uint32_t(FieldInt32(t, 1)));
     double high[7], low[7];
     std::int32_t flags[7];

@@ -308,9 +308,11 @@ void TVostrelPacketInterface::ReadIdentification(bool &Valid, QString &Firmware,
         }
     if (!Valid)
         return;
-    // The page base decides which flash pages a screen write touches, so it
-    // must read; the fields the program only keeps are read leniently.
-    const std::int32_t pageBase = FieldHex(packet.Text, 3);
+    // The page base decides which flash pages a screen write touches: only a
+    // field that reads cleanly lets this connection write the screen.
+    const QByteArray pageField = GetField(packet.Text, 3);
+    std::int32_t pageBase = 0;
+    const bool pageBaseRead = TryHexValue(pageField, pageBase);
     Firmware = FromWin1252(f0.mid(4, 3));
     Field1 = HexValueOrZero(GetField(packet.Text, 1));
     Field2 = HexValueOrZero(GetField(packet.Text, 2));
@@ -320,7 +322,10 @@ void TVostrelPacketInterface::ReadIdentification(bool &Valid, QString &Firmware,
     const QByteArray letter = GetField(packet.Text, 6).toUpper();
     LetterCode = letter == "B" ? 1 : letter == "S" ? 2 : letter == "T" ? 3 : 0;
     Field7 = FromWin1252(GetField(packet.Text, 7));
-    FIdentifiedPageBase = pageBase;
+    if (pageBaseRead)
+        FIdentifiedPageBase = pageBase;
+    else
+        FIdentifiedPageBase.reset();
 }
 
 bool TVostrelPacketInterface::RequestBatchList()

@@ -220,6 +220,14 @@ TEST(PacketScreenSafety, WritesGoOnlyToIdentifiedPages)
     EXPECT_FALSE(ProtocolError([&] { low.Interface.ClearScreen(id.ScreenPageBase); }).isEmpty());
     EXPECT_TRUE(low.Gauge.Commands.isEmpty());
 
+    // A page base that does not read: the gauge connects, its screen stays untouched.
+    TSimBench garbled(TSimPacketModel::Aspen);
+    garbled.Gauge.ScreenPageBaseText = "2Z0";
+    ASSERT_TRUE(garbled.Identify(id));
+    EXPECT_EQ(id.ScreenPageBase, 0);
+    EXPECT_FALSE(ProtocolError([&] { garbled.Interface.ClearScreen(0); }).isEmpty());
+    EXPECT_TRUE(garbled.Gauge.Commands.isEmpty());
+
     // A new link drops the identification.
     TSimBench reopened(TSimPacketModel::Aspen);
     ASSERT_TRUE(reopened.Identify(id));

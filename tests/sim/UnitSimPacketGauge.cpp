@@ -257,7 +257,7 @@ void TSimPacketGauge::HandleSignal(char b)
     case '*': {
         QList<QByteArray> f;
         f << ModelCode() + Firmware << ExtraIdFields.value(0) << ExtraIdFields.value(1)
-          << QByteArray::number(ScreenPageBase, 16).toUpper() << ExtraIdFields.value(2) << SerialNumber
+          << (ScreenPageBaseText.isEmpty() ? QByteArray::number(ScreenPageBase, 16).toUpper() : ScreenPageBaseText) << ExtraIdFields.value(2) << SerialNumber
           << ExtraIdFields.value(3) << ExtraIdFields.value(4);
         SendPacket(f);
         break;

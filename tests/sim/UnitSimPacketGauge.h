@@ -54,6 +54,7 @@ public:
     // code and Firmware.
     QByteArray Firmware = "410";
     int ScreenPageBase = 0x200; // sent in hex
+    QByteArray ScreenPageBaseText; // sent instead when not empty
     QByteArray SerialNumber = "SN12345";
     QList<QByteArray> ExtraIdFields{"1A", "2B", "7", "B", "X7"}; // fields 1, 2, 4, 6, 7
     QList<TSimBatch> Batches;
