@@ -1,5 +1,7 @@
 #include "UnitLocalizer.h"
 
+#include "UnitShellFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -284,4 +286,10 @@ TLocalizer &Localizer()
 {
     static TLocalizer localizer;
     return localizer;
+}
+
+QString DefaultLanguageFolder()
+{
+    const QString base = GetShellFolderPath(CSIDL_LOCAL_APPDATA, false);
+    return base.isEmpty() ? QString() : base + QStringLiteral("/Tessaly/Languages/");
 }

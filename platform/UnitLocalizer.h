@@ -95,3 +95,7 @@ private:
 
 // The program's one localizer (used by LoadResString).
 TLocalizer &Localizer();
+
+// The language folder both programs share: "Tessaly/Languages/" under the
+// local application data folder (with a trailing '/'; not made here).
+QString DefaultLanguageFolder();

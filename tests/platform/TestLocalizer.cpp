@@ -1,4 +1,5 @@
 #include "UnitLocalizer.h"
+#include "UnitShellFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,13 @@ TEST(Localizer, LoadResStringFollowsTheProgramLocalizer)
     ASSERT_TRUE(Localizer().SwitchLanguage(Localizer().DefaultLocale()));
     EXPECT_EQ(LoadResString(SUntranslated), QStringLiteral("Only English"));
     Localizer().SetLanguageFolder(QString());
+}
+
+TEST(Localizer, DefaultFolderIsUnderLocalApplicationData)
+{
+    SetShellFolderOverride(CSIDL_LOCAL_APPDATA, QStringLiteral("/home/u/.local/share"));
+    EXPECT_EQ(DefaultLanguageFolder(), QStringLiteral("/home/u/.local/share/Tessaly/Languages/"));
+    SetShellFolderOverride(CSIDL_LOCAL_APPDATA, QString());
 }
 
 } // namespace TestLocalizer
