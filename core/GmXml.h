@@ -3,10 +3,10 @@
 // element text and at most one attribute per element. It reads back exactly
 // what it writes, and reads leniently what the Windows program wrote.
 //
-// Writer:  TGmXML doc; auto *root = doc.Nodes().AddElement("Gauges");
-//          root->Children().AddElement("Name")->SetAsString(...); doc.SaveToFile(f);
-// Reader:  doc.LoadFromFile(f); auto *root = doc.Nodes().FindByName("Gauges");
-//          root->Children().FindByName("Name")->GetAsString();
+// Writer:  TGmXML doc; auto *root = doc.Nodes().AddElement(u"Gauges");
+//          root->Children().AddElement(u"Name")->SetAsString(...); doc.SaveToFile(f);
+// Reader:  doc.LoadFromFile(f); auto *root = doc.Nodes().FindByName(u"Gauges");
+//          root->Children().FindByName(u"Name")->GetAsString();
 // FindByName never returns null: an absent element is MissingNode, whose
 // texts read empty, numbers 0 and children absent again.
 #include "UnitException.h"
@@ -48,8 +48,10 @@ public:
     const QString &Value() const { return FValue; }
     // Stored trimmed of blanks.
     void SetName(QStringView name);
+    void SetName(const QString &name) { SetName(QStringView(name)); }
     // Stored trimmed, with every double quote removed.
     void SetValue(QStringView value);
+    void SetValue(const QString &value) { SetValue(QStringView(value)); }
 
 private:
     friend class TGmXmlNode;
@@ -74,14 +76,17 @@ public:
 
     // OpenElement then CloseElement: a new child of the cursor.
     TGmXmlNode *AddElement(QStringView name);
+    TGmXmlNode *AddElement(const QString &name) { return AddElement(QStringView(name)); }
     // A new node named after a start tag or a plain name, appended to the
     // cursor's children (or to this list when the cursor is null); it becomes
     // the cursor.
     TGmXmlNode *OpenElement(QStringView tag);
+    TGmXmlNode *OpenElement(const QString &tag) { return OpenElement(QStringView(tag)); }
     // The cursor moves to its parent. Raises EGmXmlError when it is null.
     void CloseElement();
     // The first element with exactly this name, MissingNode when none.
     TGmXmlNode *FindByName(QStringView name) const;
+    TGmXmlNode *FindByName(const QString &name) const { return FindByName(QStringView(name)); }
 
     int Count() const { return static_cast<int>(FItems.size()); }
     // Raises EGmXmlError for an index outside 0..Count-1.
@@ -139,8 +144,10 @@ public:
     // Name and attribute from the text of a start tag ('<Batch id="3">') or a
     // plain name.
     virtual void SetName(QStringView tag);
+    void SetName(const QString &tag) { SetName(QStringView(tag)); }
 
     void SetAsString(QStringView s);
+    void SetAsString(const QString &s) { SetAsString(QStringView(s)); }
     QString GetAsString() const;
     void SetAsInteger(qint64 v);
     qint64 GetAsInteger() const;     // 0 when the text is not an integer

@@ -663,4 +663,15 @@ TEST(GmXmlFiles, ReadersNeverSeeAHalfWrittenFile)
     EXPECT_EQ(failures.load(), 0);
 }
 
+TEST(GmXmlNodes, NamesMayBeGivenAsPlainLiteralsOrQStrings)
+{
+    TGmXML doc;
+    TGmXmlNode *root = doc.Nodes().AddElement("Root");
+    root->Children().AddElement(QStringLiteral("Name"))->SetAsString("caf\xc3\xa9 & co");
+    root->Children().AddElement(u"Other")->SetAsString(QStringLiteral("x") + QStringLiteral("y"));
+    EXPECT_EQ(doc.Nodes().FindByName("Root")->Children().FindByName(QString("Name"))->GetAsString(),
+              QStringLiteral(u"caf\u00e9 & co"));
+    EXPECT_EQ(root->Children().FindByName(u"Other")->GetAsString(), "xy");
+}
+
 } // namespace TestGmXml
