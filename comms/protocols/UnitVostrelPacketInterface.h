@@ -92,6 +92,8 @@ public:
     virtual bool GetConnected();
     void Write(const char *buffer, int count) override;
     void Read(char *buffer, int count, int timeoutMs) override;
+    // Starts the trace clock and forgets any earlier identification. A
+    // transport installs its link first, then calls this.
     virtual void Open(bool ATrace, bool Authenticate, std::uint64_t Address, const QString &PinCode,
                       const QString &LastPinCode, bool &Paired);
     virtual void Close();

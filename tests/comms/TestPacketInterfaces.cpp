@@ -597,3 +597,30 @@ TEST(PacketInterfaceFaults, MalformedPackets)
         }
     }
 }
+
+TEST(PacketInterfaceAspen, BaudSwitchConfirmationAndMissingList)
+{
+    struct Case {
+        TSimFault fault;
+        QString error;
+    };
+    for (const Case &c : {Case{TSimFault::Nak, "Communications Error: (Invalid response to baud rate switch)"},
+                          Case{TSimFault::Silence, "Communications Error: (Read data timeout)"},
+                          Case{TSimFault::OtherBaud, "Communications Error: (Read data timeout)"}}) {
+        TSimBench b(TSimPacketModel::Aspen);
+        b.Interface.ChangeBaud(115200);
+        b.Gauge.Inject(c.fault);
+        EXPECT_EQ(ProtocolError([&] { b.Interface.ConfirmBaudSwitch(); }), c.error);
+        EXPECT_TRUE(b.Link->Written().endsWith(char(0x16)));
+    }
+    // A baud change refused by the gauge leaves the host's rate alone.
+    TSimBench refused(TSimPacketModel::Hazel);
+    refused.Gauge.Inject(TSimFault::Bel);
+    EXPECT_EQ(ProtocolError([&] { refused.Interface.ChangeBaud(115200); }), "Communications Error: (Must support command)");
+    EXPECT_EQ(refused.Link->Baud(), 19200);
+
+    TSimBench noList(TSimPacketModel::Aspen);
+    noList.Gauge.SupportsBatchList = false;
+    EXPECT_FALSE(noList.Interface.RequestBatchList());
+    EXPECT_EQ(noList.Gauge.Commands, QList<QByteArray>{"A"});
+}
