@@ -10,7 +10,7 @@
 //   10000-10999 packet protocol              11000-11999 links and devices
 //   12000-14999 other comms                  20000-20999 controls
 //   30000-39999 reports                      40000-49999 application
-//   50000-50999 Panelwright
+//   50000-50999 Panelwright                65000-65535 tests only
 #include <QString>
 #include <cstdint>
 

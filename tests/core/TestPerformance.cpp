@@ -66,7 +66,7 @@ TEST_F(ResStringCacheTest, CachesIdentifiersUpTo65535AndNeverAbove)
 
 TEST_F(ResStringCacheTest, EmptyTextIsLoadedAgainOnEveryCall)
 {
-    const TResStringRec rec{1901, "SEmpty", ""};
+    const TResStringRec rec{65001, "SEmpty", ""};
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(LoadResStringCached(rec).isEmpty());
     EXPECT_EQ(LoadCount.load(), 3);
@@ -74,7 +74,7 @@ TEST_F(ResStringCacheTest, EmptyTextIsLoadedAgainOnEveryCall)
 
 TEST_F(ResStringCacheTest, CachedTextOutlivesAChangeOfLoader)
 {
-    const TResStringRec rec{1902, "SKept", "Kept"};
+    const TResStringRec rec{65002, "SKept", "Kept"};
     const QString first = LoadResStringCached(rec);
     SetResStringLoader([](const TResStringRec &) { return QStringLiteral("other language"); });
     EXPECT_EQ(LoadResStringCached(rec), first);
