@@ -1,5 +1,6 @@
 #include "UnitComPortTable.h"
 #include "UnitD2xx.h"
+#include "UnitException.h"
 #include "UnitFTDIInterface.h"
 #include "UnitGaugeList.h"
 #include "UnitGaugeManage.h"
@@ -193,4 +194,27 @@ TEST_F(USBMonitor, WithoutTheFTDILibraryNothingIsReported)
     EXPECT_EQ(monitor.Gauges.Count(), 0);
     SetD2xxLibraryFile(QStringLiteral(TESSALY_STUB_FAKE_FTDI));
     LoadFTDILibrary();
+}
+
+TEST_F(USBMonitor, AFailedPassIsReportedThroughOnErrorAndEndsTheMonitor)
+{
+    Ftdi.Add("FTA1", "Vostrel Test Aspen");
+    TThreadUSBMonitor monitor;
+    int changes = 0;
+    int errors = 0;
+    QString text;
+    monitor.OnChange = [&] {
+        ++changes;
+        throw Exception(QStringLiteral("handler failed"));
+    };
+    monitor.OnError = [&] {
+        ++errors;
+        text = monitor.ErrorText;
+    };
+    monitor.Start();
+    ASSERT_TRUE(PumpUntil([&] { return monitor.Finished(); }));
+    monitor.WaitFor();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(text, QStringLiteral("handler failed"));
 }
