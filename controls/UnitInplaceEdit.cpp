@@ -137,8 +137,10 @@ void TInplaceEdit::SetRightMargin(int px)
 
 void TInplaceEdit::ApplyMargins()
 {
-    // Text rectangle (2, 2, Width - 2, Height) less the button.
-    setTextMargins(2, 2, 2 + FRightMargin, 0);
+    // Text rectangle (2, 2, Width - 2, Height) less the button; the line
+    // edit itself keeps 2 pixels left and 1 above, so the text sits where the
+    // cell draws it.
+    setTextMargins(0, 1, FRightMargin, 0);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 

@@ -1224,6 +1224,11 @@ void TMyCustomGrid::focusOutEvent(QFocusEvent *e)
 void TMyCustomGrid::resizeEvent(QResizeEvent *e)
 {
     QAbstractScrollArea::resizeEvent(e);
+    // A larger window shows cells scrolled away before rather than empty room.
+    const int maxLeft = std::max(FFixedCols, CalcMaxTopLeft(true));
+    const int maxTop = std::max(FFixedRows, CalcMaxTopLeft(false));
+    if (FTopLeft.X > maxLeft || FTopLeft.Y > maxTop)
+        MoveTopLeft(std::min(FTopLeft.X, maxLeft), std::min(FTopLeft.Y, maxTop));
     UpdateScrollRange();
     if (FInplaceEdit && FInplaceEdit->isVisible() && FInplaceCol >= 0)
         FInplaceEdit->Move(CellRect(FInplaceCol, FInplaceRow));

@@ -411,3 +411,39 @@ TEST(GridBase, DrawsTextAtTwoPixelsInAndSelectionInHighlight)
 }
 
 } // namespace GridBaseTest
+
+namespace GridBaseTest {
+
+TEST(GridBase, GrowingWindowScrollsBackCellsThatNowFit)
+{
+    auto *g = new TMyStringGrid;
+    g->SetRowCount(8);
+    TGridTestWindow w(g, QSize(300, 120));
+    g->SetRow(7);
+    ASSERT_GT(g->TopRow(), 1);
+    w.Window->resize(300, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(g->TopRow(), 1);
+    EXPECT_EQ(g->Row(), 7);
+}
+
+TEST(GridBase, EditorTextSitsWhereTheCellDrawsIt)
+{
+    auto *g = new TMyStringGrid;
+    g->SetColor(Qt::white);
+    TGridTestWindow w(g, QSize(500, 300));
+    g->SetCells(1, 1, QStringLiteral("Text"));
+    g->SetCells(1, 2, QStringLiteral("Text"));
+    g->SetOptions(Plain() | goEditing | goAlwaysShowEditor);
+    g->InplaceEditor()->Deselect();
+    g->InplaceEditor()->setCursorPosition(0);
+    w.Other->setFocus(); // no caret in the picture
+    QApplication::processEvents();
+    const QImage img = g->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Compare the text part, left of where a caret could be drawn.
+    const QRect edited = g->CellRect(1, 1).adjusted(2, 1, -20, -2);
+    const QRect drawn = g->CellRect(1, 2).adjusted(2, 1, -20, -2);
+    EXPECT_EQ(img.copy(edited), img.copy(drawn));
+}
+
+} // namespace GridBaseTest
