@@ -69,4 +69,5 @@ TEST(PacketPty, IdentifyWriteAndReadScreenAndSwitchBaud)
     b.Interface.Wakeup(9600);
     EXPECT_FALSE(ProtocolError([&] { b.Interface.ReadIdentification(valid, id); }).isEmpty());
     EXPECT_FALSE(b.Interface.TraceLines.isEmpty());
+    b.Interface.Trace = false; // no trace file from a test
 }

@@ -32,6 +32,7 @@ TEST(PacketTrace, BlocksPerDirection)
     EXPECT_TRUE(t[7].endsWith("Output"));
     EXPECT_EQ(t[8], "*");
     EXPECT_EQ(s.Interface.LastDirection, 1);
+    s.Interface.Trace = false; // no trace file from this test
 }
 
 TEST(PacketTrace, PinsNeverReachTheTrace)
@@ -51,6 +52,7 @@ TEST(PacketTrace, PinsNeverReachTheTrace)
     EXPECT_TRUE(all.contains("AT+PIN=[PIN][0D]"));
     EXPECT_TRUE(all.contains("A4321B"));
     EXPECT_TRUE(s.Interface.TraceLines.contains("[PIN]"));
+    s.Interface.Trace = false;
 }
 
 TEST(PacketTrace, FileWrittenWhenTheInterfaceGoes)
