@@ -45,3 +45,13 @@ void SaveGauges()
     std::lock_guard guard(list.LockObject());
     list.SaveToFile(GaugesFileName());
 }
+
+QString LinkedBatchFilePath(std::int32_t gaugeId)
+{
+    TGaugeList &list = GaugeList();
+    std::lock_guard guard(list.LockObject());
+    const TGaugeItem *gauge = list.FindByGaugeID(gaugeId);
+    if (!gauge || gauge->BatchFileName.isEmpty())
+        return {};
+    return list.BatchFilePath(gauge->BatchFileName);
+}

@@ -17,3 +17,9 @@ void LoadGauges();
 // Under the list's lock: saves the list. File errors propagate; the list in
 // memory is unchanged.
 void SaveGauges();
+
+// The full path of the batch file linked to a gauge, read under the list's
+// lock and released before returning (producers then take the saver's locks
+// without holding this one). Empty when the gauge is unknown, not linked, or
+// its link would lead outside the data folder.
+QString LinkedBatchFilePath(std::int32_t gaugeId);

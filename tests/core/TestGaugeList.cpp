@@ -303,6 +303,12 @@ TEST_F(GaugeListTest, LinkedNamesStayInsideTheDataFolder)
         EXPECT_EQ(l.GetItem(i)->LoggingEnabled, !l.GetItem(i)->BatchFileName.isEmpty());
     }
     EXPECT_EQ(l.BatchFilePath("Site A/Batch 1.tsb"), Dir.path() + "/Data/Site A/Batch 1.tsb");
+    l.GetItem(0)->GaugeID = 11;
+    l.GetItem(2)->GaugeID = 12;
+    l.GetItem(2)->BatchFileName = "../x.tsb"; // set in memory by mistake: still refused
+    EXPECT_EQ(LinkedBatchFilePath(11), Dir.path() + "/Data/Site A/Batch 1.tsb");
+    EXPECT_EQ(LinkedBatchFilePath(12), "");
+    EXPECT_EQ(LinkedBatchFilePath(99), "");
     EXPECT_EQ(l.BatchFilePath("../x.tsb"), "");
     EXPECT_EQ(l.BatchFilePath(""), "");
     EXPECT_TRUE(LockIsFree(l));
