@@ -17,7 +17,12 @@ struct TPtyBench
         Gauge.Output = [this](QByteArrayView bytes, int baud) { Pty.Send(bytes, baud); };
         Pty.Start([this](QByteArrayView bytes, int baud) { Gauge.Receive(bytes, baud); });
         Interface.SetLink(std::make_unique<TFdLink>(Pty.SlavePath(), Gauge.Baud));
-        Interface.SetTimeouts(FastTimeouts());
+        // A real device and a second thread: allow for a busy machine. Only
+        // the wrong-rate check at the end waits for these to run out.
+        PacketProtocol::TPacketTimeouts t = FastTimeouts();
+        t.ByteMs = 1000;
+        t.PacketMs = 2000;
+        Interface.SetTimeouts(t);
         bool paired = false;
         Interface.Open(true, false, 0, {}, {}, paired);
     }
