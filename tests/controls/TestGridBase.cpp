@@ -447,3 +447,26 @@ TEST(GridBase, EditorTextSitsWhereTheCellDrawsIt)
 }
 
 } // namespace GridBaseTest
+
+namespace GridBaseTest {
+
+TEST(GridBase, DoubleClickInACellAndInTheEditor)
+{
+    int dbl = 0;
+    auto *g = new TMyStringGrid;
+    TGridTestWindow w(g, QSize(500, 300));
+    g->OnDblClick = [&](QObject *s) { dbl += s == g; };
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->CellRect(2, 2).center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->CellRect(2, 2).center());
+    EXPECT_EQ(dbl, 1);
+    EXPECT_EQ(g->Col(), 2);
+    // Both clicks in the editor: the grid's event all the same.
+    g->SetOptions(Plain() | goEditing | goAlwaysShowEditor);
+    TInplaceEdit *e = g->InplaceEditor();
+    ASSERT_TRUE(e && e->isVisible());
+    QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseDClick(e, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(dbl, 2);
+}
+
+} // namespace GridBaseTest
