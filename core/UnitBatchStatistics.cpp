@@ -5,6 +5,8 @@
 #include "UnitPerformance.h"
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace BatchStatisticsImpl {
 
@@ -15,6 +17,46 @@ std::atomic<double> G8020Fraction{0.0};
 // program (a batch whose readings all lie beyond them reports them).
 constexpr double MaxStart = -2147483647.0;
 constexpr double MinStart = 2147483647.0;
+
+// Doubles in order as 64-bit keys (-0 and +0 share a key).
+inline std::int64_t OrderKey(double d)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return (bits >> 63) ? -std::int64_t(bits & 0x7FFFFFFFFFFFFFFFull) : std::int64_t(bits);
+}
+
+inline double FromOrderKey(std::int64_t key)
+{
+    const std::uint64_t bits = key < 0 ? (std::uint64_t(-key) | 0x8000000000000000ull) : std::uint64_t(key);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// The least finite double v with steps(v) >= target, for a steps function
+// that never decreases; +infinity when no finite value reaches the target.
+template <typename TSteps>
+double LeastReaching(const TSteps &steps, std::int64_t target)
+{
+    const double lowest = -std::numeric_limits<double>::max();
+    const double highest = std::numeric_limits<double>::max();
+    if (steps(lowest) >= target)
+        return lowest;
+    if (steps(highest) < target)
+        return std::numeric_limits<double>::infinity();
+    std::int64_t lo = OrderKey(lowest); // steps < target
+    std::int64_t hi = OrderKey(highest); // steps >= target
+    // The keys span almost 2^64: their distance is taken unsigned.
+    while (std::uint64_t(hi) - std::uint64_t(lo) > 1) {
+        const std::int64_t mid = std::int64_t(std::uint64_t(lo) + (std::uint64_t(hi) - std::uint64_t(lo)) / 2);
+        if (steps(FromOrderKey(mid)) >= target)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return FromOrderKey(hi);
+}
 
 } // namespace BatchStatisticsImpl
 
@@ -62,12 +104,17 @@ void TBatchItem::CalculateStatistics() const
     const bool ruleApplied = GetRuleLimitApplied(s.Stat8020Which);
     const double threshold = ruleApplied ? GetRuleLimit(s.Stat8020Which) * s.Stat8020Fraction : MaxStart;
 
-    // Limit tests compare whole resolution steps of the shown values; each
-    // limit is converted once, each reading once.
+    // Limit tests compare whole resolution steps of the shown values. The
+    // steps of a stored value never decrease as the value grows, so each test
+    // "steps(v) < steps(limit)" is the same as "v < the least value whose
+    // steps reach the limit's": found once per limit, then each reading costs
+    // one comparison of doubles.
     const bool anyLimit = LowLimitApplied || NominalApplied || HighLimitApplied;
     bool limitsReady = false;
     long double step = 0;
     std::int64_t lowSteps = 0, nominalSteps = 0, highSteps = 0;
+    double lowEdge = 0, nominalEdge = 0, highEdge = 0;
+    auto steps = [&](double v) { return RoundHalfAwayWide(ToDisplayUnits(v) / step); };
 
     const size_t n = FValue.size();
     const TReadingTypeSet *types = FReadingType.data();
@@ -95,21 +142,38 @@ void TBatchItem::CalculateStatistics() const
         if (anyLimit) {
             if (!limitsReady) {
                 step = ResolutionStep();
-                if (LowLimitApplied)
-                    lowSteps = RoundHalfAwayWide(ToDisplayUnits(LowLimit) / step);
-                if (NominalApplied)
-                    nominalSteps = RoundHalfAwayWide(ToDisplayUnits(Nominal) / step);
-                if (HighLimitApplied)
-                    highSteps = RoundHalfAwayWide(ToDisplayUnits(HighLimit) / step);
+                if (LowLimitApplied) {
+                    lowSteps = steps(LowLimit);
+                    lowEdge = LeastReaching(steps, lowSteps);
+                }
+                if (NominalApplied) {
+                    nominalSteps = steps(Nominal);
+                    nominalEdge = LeastReaching(steps, nominalSteps);
+                }
+                if (HighLimitApplied) {
+                    highSteps = steps(HighLimit);
+                    highEdge = highSteps < std::numeric_limits<std::int64_t>::max()
+                                   ? LeastReaching(steps, highSteps + 1)
+                                   : std::numeric_limits<double>::infinity();
+                }
                 limitsReady = true;
             }
-            const std::int64_t vs = RoundHalfAwayWide(ToDisplayUnits(v) / step);
-            if (LowLimitApplied && vs < lowSteps)
-                ++s.StatBelowLow;
-            if (NominalApplied && vs < nominalSteps)
-                ++s.StatBelowNominal;
-            if (HighLimitApplied && vs > highSteps)
-                ++s.StatAboveHigh;
+            if (std::isfinite(v)) {
+                if (LowLimitApplied && v < lowEdge)
+                    ++s.StatBelowLow;
+                if (NominalApplied && v < nominalEdge)
+                    ++s.StatBelowNominal;
+                if (HighLimitApplied && v >= highEdge)
+                    ++s.StatAboveHigh;
+            } else {
+                const std::int64_t vs = steps(v);
+                if (LowLimitApplied && vs < lowSteps)
+                    ++s.StatBelowLow;
+                if (NominalApplied && vs < nominalSteps)
+                    ++s.StatBelowNominal;
+                if (HighLimitApplied && vs > highSteps)
+                    ++s.StatAboveHigh;
+            }
         }
         if (ruleApplied && v < threshold)
             ++s.Stat8020Count;

@@ -48,9 +48,11 @@ bool Imperial()
 
 std::int64_t RoundHalfAwayWide(long double x)
 {
-    // nearbyint rounds an exact half to the even neighbour (default mode);
-    // the division by 10 then drops the remainder.
-    const long double t = x > 0 ? std::nearbyint(10.0L * x + 5.0L) : std::nearbyint(10.0L * x - 5.0L);
+    // rint rounds an exact half to the even neighbour (the default rounding
+    // mode; unlike nearbyint it need not save the floating-point state, which
+    // costs more than the rest together); the division by 10 then drops the
+    // remainder.
+    const long double t = x > 0 ? std::rint(10.0L * x + 5.0L) : std::rint(10.0L * x - 5.0L);
     if (std::isnan(t))
         return 0;
     constexpr long double limit = 9.2e18L;
@@ -58,7 +60,9 @@ std::int64_t RoundHalfAwayWide(long double x)
         return std::int64_t(limit) / 10;
     if (t <= -limit)
         return -std::int64_t(limit) / 10;
-    return static_cast<std::int64_t>(t) / 10;
+    // t is whole already: llrint converts it without switching the FPU to
+    // truncation, which a plain cast would do on every call.
+    return std::int64_t(std::llrint(t)) / 10;
 }
 
 std::int32_t RoundHalfAway(long double x)

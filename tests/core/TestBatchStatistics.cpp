@@ -162,6 +162,56 @@ TEST(BatchStatistics, LimitsAtResolution)
     }
 }
 
+// The counts must agree with a test of every reading by CompareAtResolution,
+// also for readings one binary step either side of where the shown value
+// changes.
+TEST(BatchStatistics, LimitCountsAgreeWithCompareAtResolution)
+{
+    std::mt19937_64 rng(11);
+    for (int unit = 0; unit < BatchUnitCount; ++unit)
+        for (int resolution : {0, 1, 2, 3})
+            for (bool noOffset : {false, true}) {
+                TBatchItem b;
+                b.BatchType = btCoating;
+                b.BatchUnits = std::uint8_t(unit);
+                b.BatchResolution = resolution;
+                b.NoOffsetColumn = noOffset;
+                std::uniform_real_distribution<double> pick(-2.0, 2.0);
+                const double low = b.FromDisplayUnits(std::round(pick(rng) * 50) / 10);
+                const double nominal = b.FromDisplayUnits(std::round(pick(rng) * 50) / 10 + 0.05);
+                const double high = b.FromDisplayUnits(std::round(pick(rng) * 50) / 10 + 0.45);
+                b.SetLowLimit(low);
+                b.SetNominal(nominal);
+                b.SetHighLimit(high);
+                b.SetLowLimitApplied(true);
+                b.SetNominalApplied(true);
+                b.SetHighLimitApplied(true);
+                std::vector<double> values;
+                for (double limit : {low, nominal, high})
+                    for (int k = -30; k <= 30; ++k) {
+                        // Near the points where the shown value changes.
+                        const double shown = b.ToDisplayUnits(limit) + k * std::pow(10.0, -resolution) / 20;
+                        const double v = b.FromDisplayUnits(shown);
+                        values.insert(values.end(), {v, std::nextafter(v, -1e300), std::nextafter(v, 1e300)});
+                    }
+                std::vector<std::pair<TReadingTypeSet, double>> rows;
+                int below = 0, belowNominal = 0, above = 0;
+                for (double v : values) {
+                    rows.push_back({TReadingTypeSet{rtReading}, v});
+                    below += b.CompareAtResolution(v, low) < 0;
+                    belowNominal += b.CompareAtResolution(v, nominal) < 0;
+                    above += b.CompareAtResolution(v, high) > 0;
+                }
+                SetRows(b, rows);
+                SCOPED_TRACE(testing::Message() << "unit " << unit << " resolution " << resolution << " " << noOffset);
+                EXPECT_EQ(b.GetCountBelowLow(), below);
+                EXPECT_DOUBLE_EQ(b.GetPercentBelowNominal(), 100.0 * belowNominal / int(values.size()));
+                EXPECT_EQ(b.GetCountAboveHigh(), above);
+                EXPECT_GT(below, 0);
+                EXPECT_GT(above, 0);
+            }
+}
+
 TEST(BatchStatistics, CompareAtResolutionAndHistogramBins)
 {
     TBatchItem b;
