@@ -384,8 +384,3 @@ void TInplaceEdit::contextMenuEvent(QContextMenuEvent *e)
     }
     menu->exec(e->globalPos());
 }
-
-void TInplaceEdit::resizeEvent(QResizeEvent *e)
-{
-    QLineEdit::resizeEvent(e);
-}

@@ -62,7 +62,6 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
     bool event(QEvent *e) override;
 
     // Set by KeyDown to drop the character that the same key press carries.

@@ -540,7 +540,6 @@ void TMyCustomGrid::MoveCurrent(int ACol, int ARow, bool MoveAnchorToo, bool Sho
         return;
     if (!SelectCell(ACol, ARow))
         return;
-    const TGridCoord old = FCurrent;
     FCurrent = {ACol, ARow};
     if (!(FOptions & goAlwaysShowEditor))
         HideEditor();
@@ -553,7 +552,6 @@ void TMyCustomGrid::MoveCurrent(int ACol, int ARow, bool MoveAnchorToo, bool Sho
         FCurrent.X = FFixedCols;
     if (Show)
         ClampInView(FCurrent);
-    Q_UNUSED(old);
     InvalidateGrid();
 }
 
