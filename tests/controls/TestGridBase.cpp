@@ -318,6 +318,8 @@ TEST(GridBase, ColumnSizingAndMovingWithTheMouse)
         movedFrom = f;
         movedTo = t;
     };
+    w.Other->setFocus();
+    QApplication::processEvents();
     // Drag the line after column 2 by 20 pixels.
     const QRect c2 = g->CellRect(2, 0);
     const QPoint line(c2.right() + 1, c2.center().y());
@@ -326,6 +328,7 @@ TEST(GridBase, ColumnSizingAndMovingWithTheMouse)
     QTest::mouseRelease(g->viewport(), Qt::LeftButton, Qt::NoModifier, line + QPoint(20, 0));
     EXPECT_EQ(g->ColWidths(2), 84);
     EXPECT_EQ(g->ColWidths(1), 64);
+    EXPECT_TRUE(w.Other->hasFocus()); // sizing leaves the focus where it was
     // Drag the title of column 1 onto column 3.
     QTest::mousePress(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->CellRect(1, 0).center());
     QTest::mouseMove(g->viewport(), g->CellRect(3, 0).center());
