@@ -3,6 +3,7 @@
 #include "UnitBatchFileText.h"
 #include "UnitBatchList.h"
 #include "UnitCodePage.h"
+#include "UnitUtils.h"
 #include "UnitVostGraphic.h"
 #include <QBuffer>
 #include <QImage>
@@ -192,6 +193,22 @@ TEST(BatchFileText, DateTimes)
     EXPECT_EQ(BatchFileNameNoExt("a.b.tsd"), "a.b");
     EXPECT_EQ(BatchFileFolder("/data/Site A/Batch 1.tsb"), "/data/Site A/");
     EXPECT_EQ(BatchFileFolder("Batch 1.tsb"), "");
+}
+
+// The batch files' own quick date texts agree with the program-wide helpers.
+TEST(BatchFileText, AgreesWithTheGeneralHelpers)
+{
+    const TDateTime moments[] = {0, 1.5, -1.25, 40000.999999, EncodeDateTime(2009, 3, 5, 7, 8, 9, 999),
+                                 EncodeDateTime(1999, 12, 31, 23, 59, 59, 500), 2958465.5};
+    for (TDateTime t : moments) {
+        const QString text = FormatBatchDateTime(t);
+        EXPECT_EQ(text, FormatXmlDateTime(t)) << t;
+        TDateTime back = 0;
+        ASSERT_TRUE(TryParseBatchDateTime(text, back));
+        EXPECT_EQ(back, ParseXmlDateTime(text)) << t;
+    }
+    for (const char *path : {"/data/Site A/Batch 1.tsb", "a.b.tsd", "noext", "/dir.x/name"})
+        EXPECT_EQ(BatchFileNameNoExt(QString::fromUtf8(path)), ExtractFileNameNoExt(QString::fromUtf8(path))) << path;
 }
 
 TEST_F(BatchFiles, SingleBatchRoundTripIsByteExact)
