@@ -9,6 +9,7 @@
 #include "UnitUtils.h"
 #include "UnitVostGraphic.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -599,7 +600,8 @@ void TFileList::Sort(int method, int direction)
 
 void TFileList::SetFolder(const QString &folder)
 {
-    const QString path = FileListImpl::WithSlash(folder);
+    // Cleaned, so that scanned names and cached names compare equal.
+    const QString path = folder.isEmpty() ? QString() : FileListImpl::WithSlash(QDir::cleanPath(folder));
     if (path == Folder)
         return;
     Clear();
@@ -664,6 +666,8 @@ bool TFileList::Reconcile()
 
 void TFileList::SaveCache()
 {
+    if (Folder.isEmpty())
+        return; // not a folder listing
     const QString cache = Folder + QLatin1String(FolderCacheName);
     if (FItems.empty()) {
         QFile::remove(cache);
@@ -684,7 +688,7 @@ void TFileList::LoadCacheFile(const QString &fileName)
     } catch (const EGmXmlError &e) {
         problems.append(e.Message()); // the entries before the damage are used
     }
-    const QString folder = FileListImpl::FolderOf(QFileInfo(fileName).absoluteFilePath());
+    const QString folder = FileListImpl::FolderOf(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()));
     const TGmXmlNode *data = doc.Nodes().FindByName(u"FileList")->Children().FindByName(u"Data");
     for (const TGmXmlNode *node : data->Children()) {
         auto item = std::make_unique<TFileItem>();

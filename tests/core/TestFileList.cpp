@@ -108,6 +108,26 @@ TEST_F(FileListTest, SetFolderLoadsTheCacheOnce)
     EXPECT_EQ(list.Count(), 1);
 }
 
+TEST_F(FileListTest, UncleanFolderNamesStillMatchTheirCache)
+{
+    QDir(Folder).mkdir("sub");
+    MakeSingleBatchFile(Path("a.tsb"), 2);
+    TFileList list;
+    list.SetFolder(Folder + "sub/../");
+    EXPECT_EQ(list.Folder, Folder);
+    list.Reconcile();
+    list.SaveCache();
+    TFileList again;
+    again.SetFolder(Folder + "./sub/..");
+    EXPECT_FALSE(again.Reconcile());
+    EXPECT_EQ(again.Count(), 2);
+
+    TFileList loose; // no folder: nothing is written anywhere
+    loose.Add()->FileName = "x";
+    loose.SaveCache();
+    EXPECT_FALSE(QFileInfo::exists(FolderCacheName));
+}
+
 TEST_F(FileListTest, SavingTheCacheOfAnEmptyListDeletesIt)
 {
     WriteText(Path("cache.tsc"), "old");
