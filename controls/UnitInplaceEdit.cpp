@@ -65,7 +65,9 @@ TInplaceEdit::TInplaceEdit(TMyCustomGrid *grid) : QLineEdit(grid->viewport()), F
 {
     setFrame(false);
     setVisible(false);
-    setFocusPolicy(Qt::StrongFocus);
+    // Not a tab stop of its own: Tab reaches the grid, which passes the
+    // focus on to the editor.
+    setFocusPolicy(Qt::ClickFocus);
     setMaxLength(32767);
     ApplyMargins();
     QPalette pal = palette();
@@ -352,6 +354,25 @@ bool TInplaceEdit::event(QEvent *e)
         }
     }
     return QLineEdit::event(e);
+}
+
+bool TInplaceEdit::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab leave the grid as a whole: the next tab stop is
+    // looked for from the grid, past everything inside it.
+    QWidget *w = FGrid;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == FGrid)
+            break;
+        if (FGrid->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && w->window() == window()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TInplaceEdit::focusInEvent(QFocusEvent *e)

@@ -63,6 +63,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     bool event(QEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
 
     // Set by KeyDown to drop the character that the same key press carries.
     bool FKillChar = false;

@@ -29,8 +29,9 @@ TMyCustomGrid::TMyCustomGrid(QWidget *parent) : QAbstractScrollArea(parent)
     FFixedColor = MyCustomGridImpl::SysColor(QPalette::Button);
     FColor = MyCustomGridImpl::SysColor(QPalette::Base);
     // Focus is taken by the press handler itself, after the cell moved.
+    // (The viewport passes its focus policy on to the grid, its focus
+    // proxy, so it is left alone.)
     setFocusPolicy(Qt::TabFocus);
-    viewport()->setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     setFrameShape(QFrame::StyledPanel);

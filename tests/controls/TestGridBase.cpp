@@ -473,3 +473,27 @@ TEST(GridBase, DoubleClickInACellAndInTheEditor)
 }
 
 } // namespace GridBaseTest
+
+namespace GridBaseTest {
+
+TEST(GridBase, TabEntersTheGridsEditorAndShiftTabLeavesTheGrid)
+{
+    auto *g = new TMyStringGrid;
+    TGridTestWindow w(g, QSize(500, 300));
+    auto *after = new QLineEdit(w.Window.get());
+    w.Window->layout()->addWidget(after);
+    g->SetOptions(Plain() | goEditing | goAlwaysShowEditor);
+    w.Other->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(w.Other, Qt::Key_Tab);
+    ASSERT_NE(g->InplaceEditor(), nullptr);
+    EXPECT_TRUE(g->InplaceEditor()->hasFocus());
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    g->setFocus();
+    EXPECT_TRUE(g->InplaceEditor()->hasFocus());
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(w.Other->hasFocus());
+}
+
+} // namespace GridBaseTest
