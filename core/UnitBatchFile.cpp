@@ -150,11 +150,14 @@ std::vector<QString> ReadTextList(const TGmXmlNodeList &children, const QString 
 void TBatchItem::WriteXml(TGmXmlNodeList &nodes, bool withPicture) const
 {
     using namespace BatchFileImpl;
+    // The rows that exist: a Rows field set without allocating rows must not
+    // give a file whose lists cannot back its row count.
+    const size_t n = std::min(size_t(std::max(Rows, 0)), FValue.size());
     TGmXmlNode *batch = nodes.AddElement(QStringLiteral("Batch"));
     TGmXmlNodeList &c = batch->Children();
     AddText(c, u"Description", Description);
     AddInteger(c, u"Slot", Slot);
-    AddInteger(c, u"Rows", Rows);
+    AddInteger(c, u"Rows", qint64(n));
     AddInteger(c, u"Readings", Readings);
     AddBoolean(c, u"Tagged", Tagged);
     AddDate(c, u"CreationDate", CreationDate);
@@ -192,7 +195,6 @@ void TBatchItem::WriteXml(TGmXmlNodeList &nodes, bool withPicture) const
     AddText(c, u"ProbeSide1Type", ProbeSideType[1]);
 
     // The five row lists: every item quoted, ", " between items.
-    const size_t n = std::min(size_t(std::max(Rows, 0)), FValue.size());
     QString list;
     list.reserve(qsizetype(n) * 23);
     for (size_t i = 0; i < n; ++i) {

@@ -473,6 +473,17 @@ TEST_F(BatchFiles, DamagedPictureReadsAsNoPicture)
     EXPECT_FALSE(back.Picture->HasPicture());
 }
 
+TEST_F(BatchFiles, RowCountWithoutRowsStillGivesAReadableFile)
+{
+    TBatchItem b;
+    b.Rows = 5; // set without allocating rows
+    b.SaveToFile(Path("r.tsb"));
+    EXPECT_TRUE(ReadBytes(Path("r.tsb")).contains("<Rows>0</Rows>"));
+    TBatchItem back;
+    back.LoadFromFile(Path("r.tsb"));
+    EXPECT_EQ(back.Rows, 0);
+}
+
 TEST_F(BatchFiles, MissingBatchesElementReadsAsEmptyList)
 {
     WriteBytes(Path("other.tsd"), "<?xml version=\"1.0\"?>\r\n<Batch>\r\n  <Rows>0</Rows>\r\n</Batch>\r\n");
