@@ -35,11 +35,19 @@ QString ComPortDevicePath(const QString &portName)
     return path;
 }
 
-TComPort::TComPort() : Parity(std::make_unique<TParity>()), FlowControl(std::make_unique<TFlowControlObj>())
+TComPortSettings::TComPortSettings()
+    : Parity(std::make_unique<TParity>()), FlowControl(std::make_unique<TFlowControlObj>())
 {
-    Parity->Kind = 0;
-    FlowControl->Kind = 2;
 }
+
+TComPortSettings::~TComPortSettings() = default;
+
+TSerialPort::TLineSettings TComPortSettings::LineSettings() const
+{
+    return ComPortLineSettings(Baud, DataBits, StopBits, Parity->Kind, FlowControl->Kind);
+}
+
+TComPort::TComPort() = default;
 
 TComPort::~TComPort() = default;
 
@@ -51,7 +59,7 @@ void TComPort::RaiseCommsError()
 void TComPort::Open()
 {
     const QString path = ComPortDevicePath(PortName);
-    const auto settings = ComPortLineSettings(Baud, DataBits, StopBits, Parity->Kind, FlowControl->Kind);
+    const auto settings = LineSettings();
     if (!FPort.Open(path, settings))
         RaiseCommsError();
 }

@@ -37,11 +37,12 @@ TSerialPort::TLineSettings ComPortLineSettings(int baud, std::uint8_t dataBits, 
 // The device behind "COMn"; raises "Communications Error" when none.
 QString ComPortDevicePath(const QString &portName);
 
-class TComPort
+// The line fields both serial adapters take before Open.
+class TComPortSettings
 {
 public:
-    TComPort();
-    ~TComPort();
+    TComPortSettings();
+    ~TComPortSettings();
 
     QString PortName;
     std::int32_t Baud = 0;
@@ -49,6 +50,16 @@ public:
     std::uint8_t StopBits = 0;
     std::unique_ptr<TParity> Parity;
     std::unique_ptr<TFlowControlObj> FlowControl;
+
+protected:
+    TSerialPort::TLineSettings LineSettings() const;
+};
+
+class TComPort : public TComPortSettings
+{
+public:
+    TComPort();
+    ~TComPort();
 
     // Applies the fields and opens; any failure raises "Communications Error"
     // and leaves the adapter closed.

@@ -7,17 +7,14 @@
 #include <QThread>
 #include <algorithm>
 
-TComPortComDrv::TComPortComDrv()
-    : Parity(std::make_unique<TParity>()), FlowControl(std::make_unique<TFlowControlObj>())
-{
-}
+TComPortComDrv::TComPortComDrv() = default;
 
 TComPortComDrv::~TComPortComDrv() = default;
 
 void TComPortComDrv::Open()
 {
     const QString path = ComPortDevicePath(PortName);
-    const auto settings = ComPortLineSettings(Baud, DataBits, StopBits, Parity->Kind, FlowControl->Kind);
+    const auto settings = LineSettings();
     if (!FPort.Open(path, settings))
         throw Exception(LoadResStringCached(LinkStrings::SCommunicationsError));
 }

@@ -7,20 +7,12 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <memory>
 
-class TComPortComDrv
+class TComPortComDrv : public TComPortSettings
 {
 public:
     TComPortComDrv();
     ~TComPortComDrv();
-
-    QString PortName;
-    std::int32_t Baud = 0;
-    std::uint8_t DataBits = 0;
-    std::uint8_t StopBits = 0;
-    std::unique_ptr<TParity> Parity;
-    std::unique_ptr<TFlowControlObj> FlowControl;
 
     void Open();
     void Close();
