@@ -128,18 +128,24 @@ bool TVostrelPacketInterface::ReadBatchListEntry(std::uint8_t BatchType, TBatchI
     return true;
 }
 
+QByteArray TVostrelPacketInterface::RequestBatchHeader(int Slot)
+{
+    using namespace PacketProtocol;
+    SendRequiredCommand({QByteArrayLiteral("B"), QByteArray::number(Slot)}, Timeouts().Tries);
+    TPacket packet;
+    ReadPacket(packet);
+    if (packet.Kind != pkData)
+        RaiseProtocol(SCommsUnexpectedPacket);
+    return packet.Text;
+}
+
 void TVostrelPacketInterface::ReadBatchHeader(int Slot, TBatchItem &Batch)
 {
     using namespace PacketProtocol;
     using PacketBatchText::CleanText;
     if (FFamily == TPacketFamily::RowanMK3)
         throw std::logic_error("Rowan mk3 headers fill a list of batches");
-    SendRequiredCommand({QByteArrayLiteral("B"), QByteArray::number(Slot)}, Timeouts().Tries);
-    TPacket packet;
-    ReadPacket(packet);
-    if (packet.Kind != pkData)
-        RaiseProtocol(SCommsUnexpectedPacket);
-    const QByteArray &t = packet.Text;
+    const QByteArray t = RequestBatchHeader(Slot);
     const bool mk4 = FFamily == TPacketFamily::AspenMK4;
     // Aspen fields from 9 on sit one place later than the Aspen mk4's (an offset comes first).
     const int k = mk4 ? 0 : 1;
@@ -333,12 +339,7 @@ void TVostrelPacketInterface::ReadBatchHeader(int Slot, const QList<TBatchItem *
     using namespace PacketProtocol;
     if (Batches.size() < 7)
         throw std::invalid_argument("ReadBatchHeader: seven channel batches expected");
-    SendRequiredCommand({QByteArrayLiteral("B"), QByteArray::number(Slot)}, Timeouts().Tries);
-    TPacket packet;
-    ReadPacket(packet);
-    if (packet.Kind != pkData)
-        RaiseProtocol(SCommsUnexpectedPacket);
-    const QByteArray &t = packet.Text;
+    const QByteArray t = RequestBatchHeader(Slot);
     const QString name = MakeValidFileName(PacketBatchText::Text(GetField(t, 0))).trimmed();
     const TDateTime when = RowanMK3TimeToDateTime(std::uint32_t(FieldInt32(t, 1)));
     double high[7], low[7];

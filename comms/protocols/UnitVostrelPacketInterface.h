@@ -153,6 +153,8 @@ protected:
     std::optional<int> FIdentifiedPageBase;
 
 private:
+    // Asks for the header of the batch in Slot; the data packet's text.
+    QByteArray RequestBatchHeader(int Slot);
     void TraceBytes(std::uint8_t direction, QByteArrayView bytes);
     QString MaskSecrets(QString text) const;
     int FirstScreenPage(int PageBase) const { return PageBase - 2 * ScreenPages(); }
