@@ -1,3 +1,4 @@
+#include "FakeFtdiControl.h"
 #include "UnitComPortTable.h"
 #include "UnitD2xx.h"
 #include "UnitException.h"
@@ -12,26 +13,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 namespace TestUSBMonitorImpl {
-
-struct TFtdiControl
-{
-    void (*Reset)() = nullptr;
-    int (*Add)(const char *, const char *) = nullptr;
-    void (*Unplug)(int) = nullptr;
-    TFtdiControl()
-    {
-        void *h = ::dlopen(TESSALY_STUB_FAKE_FTDI, RTLD_NOW | RTLD_LOCAL);
-        if (!h)
-            return;
-        Reset = reinterpret_cast<decltype(Reset)>(::dlsym(h, "fakeftdi_reset"));
-        Add = reinterpret_cast<decltype(Add)>(::dlsym(h, "fakeftdi_add"));
-        Unplug = reinterpret_cast<decltype(Unplug)>(::dlsym(h, "fakeftdi_unplug"));
-    }
-};
 
 // Pumps the main thread's events (the monitor's OnChange runs there) until
 // the condition holds.
@@ -126,7 +110,7 @@ protected:
         return ids;
     }
 
-    TFtdiControl Ftdi;
+    TFakeFtdi Ftdi;
     QTemporaryDir Dir;
     QStringList AddedTypes;
     int SavedSleep = 100;
