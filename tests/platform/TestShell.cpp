@@ -1,3 +1,4 @@
+#include "TestEnvGuard.h"
 #include "UnitShellExecute.h"
 #include "UnitShellFolders.h"
 
@@ -9,28 +10,6 @@
 #include <QTemporaryDir>
 
 namespace TestShell {
-
-// Sets an environment variable for one scope.
-class TEnvGuard
-{
-public:
-    TEnvGuard(const char *name, const QByteArray &value) : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~TEnvGuard()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char *FName;
-    bool FHad;
-    QByteArray FOld;
-};
 
 TEST(ShellFolders, TestRootRedirectsEveryFolderAndCreateMakesIt)
 {
