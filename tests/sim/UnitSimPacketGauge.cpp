@@ -221,6 +221,19 @@ const TSimBatch *TSimPacketGauge::FindBatch(int slot) const
     return nullptr;
 }
 
+// The batch in slot once the command for it is acknowledged; an unknown
+// slot is refused with NAK. Null when nothing more is to be sent.
+const TSimBatch *TSimPacketGauge::AcceptBatch(int slot)
+{
+    using namespace SimPacketGaugeImpl;
+    const TSimBatch *batch = FindBatch(slot);
+    if (!batch) {
+        Send(QByteArray(1, NAK));
+        return nullptr;
+    }
+    return SendAckOr(true) ? batch : nullptr;
+}
+
 void TSimPacketGauge::Receive(QByteArrayView bytes, int hostBaud)
 {
     using namespace SimPacketGaugeImpl;
@@ -340,21 +353,13 @@ void TSimPacketGauge::HandleFrame(const QByteArray &frame)
         units << QByteArray(1, DC4);
         QueueAndStart(units);
     } else if (cmd == "B" && f.size() == 2 && ParseInt(f[1], a)) {
-        const TSimBatch *batch = FindBatch(a);
-        if (!batch) {
-            Send(QByteArray(1, NAK));
-            return;
-        }
-        if (!SendAckOr(true))
+        const TSimBatch *batch = AcceptBatch(a);
+        if (!batch)
             return;
         QueueAndStart({"P" + batch->HeaderFields.join(FS)});
     } else if (cmd == "C" && f.size() == 2 && ParseInt(f[1], a)) {
-        const TSimBatch *batch = FindBatch(a);
-        if (!batch) {
-            Send(QByteArray(1, NAK));
-            return;
-        }
-        if (!SendAckOr(true))
+        const TSimBatch *batch = AcceptBatch(a);
+        if (!batch)
             return;
         QList<QByteArray> units;
         for (qsizetype i = 0; i < batch->Items.size(); i += batch->ItemsPerPacket)

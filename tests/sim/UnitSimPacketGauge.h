@@ -105,6 +105,7 @@ private:
     void SendFront();
     bool TakeFault(TSimFault f);
     const TSimBatch *FindBatch(int slot) const;
+    const TSimBatch *AcceptBatch(int slot);
 
     TSimPacketModel FModel;
     bool FInFrame = false;
