@@ -102,15 +102,23 @@ const QStringList &LiveUnitNames()
 
 } // namespace PacketProtocol
 
-bool TVostrelPacketInterface::ReadBatchListEntry(std::uint8_t BatchType, TBatchItem &Batch)
+bool TVostrelPacketInterface::ReadListPacket(PacketProtocol::TPacket &packet)
 {
     using namespace PacketProtocol;
-    TPacket packet;
     ReadPacket(packet);
     if (packet.Kind != pkData) {
         SendByte(ACK);
         return false;
     }
+    return true;
+}
+
+bool TVostrelPacketInterface::ReadBatchListEntry(std::uint8_t BatchType, TBatchItem &Batch)
+{
+    using namespace PacketProtocol;
+    TPacket packet;
+    if (!ReadListPacket(packet))
+        return false;
     const QByteArray f0 = GetField(packet.Text, 0);
     const QString name = FFamily == TPacketFamily::AspenMK4
                              ? DecodeName(f0)
@@ -217,11 +225,8 @@ bool TVostrelPacketInterface::ReadReadingsPacket(int &Row, int &Added, TBatchIte
         throw std::logic_error("Rowan mk3 readings fill a list of batches");
     Added = 0;
     TPacket packet;
-    ReadPacket(packet);
-    if (packet.Kind != pkData) {
-        SendByte(ACK);
+    if (!ReadListPacket(packet))
         return false;
-    }
     const bool mk4 = FFamily == TPacketFamily::AspenMK4;
     const int itemSize = mk4 ? 18 : 10;
     const int valueAt = mk4 ? 10 : 2;
@@ -373,11 +378,8 @@ bool TVostrelPacketInterface::ReadReadingsPacket(int &Row, int &Added, const QLi
         throw std::invalid_argument("ReadReadingsPacket: eight channel batches expected");
     Added = 0;
     TPacket packet;
-    ReadPacket(packet);
-    if (packet.Kind != pkData) {
-        SendByte(ACK);
+    if (!ReadListPacket(packet))
         return false;
-    }
     const int fields = FieldCount(packet.Text);
     for (int f = 0; f < fields; ++f) {
         const QByteArray item = GetField(packet.Text, f);

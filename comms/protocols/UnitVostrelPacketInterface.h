@@ -153,6 +153,9 @@ protected:
     std::optional<int> FIdentifiedPageBase;
 
 private:
+    // The next data packet of a list the gauge sends; false, with the end
+    // acknowledged, when anything else came.
+    bool ReadListPacket(PacketProtocol::TPacket &packet);
     // Asks for the header of the batch in Slot; the data packet's text.
     QByteArray RequestBatchHeader(int Slot);
     void TraceBytes(std::uint8_t direction, QByteArrayView bytes);
