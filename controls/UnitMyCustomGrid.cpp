@@ -22,6 +22,30 @@ QColor SysColor(QPalette::ColorRole role)
     return QApplication::palette().color(QPalette::Active, role);
 }
 
+// Per-column and per-row entries are kept sparse: an empty vector means every
+// entry has the default.
+template <typename T>
+T EntryOr(const std::vector<T> &entries, int index, T fallback)
+{
+    if (index >= 0 && index < static_cast<int>(entries.size()))
+        return entries[index];
+    return fallback;
+}
+
+// False when the index is out of range or the entry already has the value.
+template <typename T>
+bool SetEntry(std::vector<T> &entries, int count, T fallback, int index, T value)
+{
+    if (index < 0 || index >= count)
+        return false;
+    if (entries.empty())
+        entries.assign(count, fallback);
+    if (entries[index] == value)
+        return false;
+    entries[index] = value;
+    return true;
+}
+
 } // namespace MyCustomGridImpl
 
 TMyCustomGrid::TMyCustomGrid(QWidget *parent) : QAbstractScrollArea(parent)
@@ -288,42 +312,28 @@ void TMyCustomGrid::SetTopRow(int value)
 
 int TMyCustomGrid::ColWidths(int index) const
 {
-    if (index >= 0 && index < static_cast<int>(FColWidths.size()))
-        return FColWidths[index];
-    return FDefaultColWidth;
+    return MyCustomGridImpl::EntryOr(FColWidths, index, FDefaultColWidth);
 }
 
 void TMyCustomGrid::SetColWidths(int index, int value)
 {
-    if (index < 0 || index >= FColCount)
-        return;
-    if (FColWidths.empty())
-        FColWidths.assign(FColCount, FDefaultColWidth);
-    if (FColWidths[index] == value)
-        return;
-    FColWidths[index] = value;
-    UpdateScrollRange();
-    InvalidateGrid();
-    if (FInplaceEdit && FInplaceEdit->isVisible())
-        FInplaceEdit->Move(CellRect(FCurrent.X, FCurrent.Y));
+    if (MyCustomGridImpl::SetEntry(FColWidths, FColCount, FDefaultColWidth, index, value))
+        CellSizeChanged();
 }
 
 int TMyCustomGrid::RowHeights(int index) const
 {
-    if (index >= 0 && index < static_cast<int>(FRowHeights.size()))
-        return FRowHeights[index];
-    return FDefaultRowHeight;
+    return MyCustomGridImpl::EntryOr(FRowHeights, index, FDefaultRowHeight);
 }
 
 void TMyCustomGrid::SetRowHeights(int index, int value)
 {
-    if (index < 0 || index >= FRowCount)
-        return;
-    if (FRowHeights.empty())
-        FRowHeights.assign(FRowCount, FDefaultRowHeight);
-    if (FRowHeights[index] == value)
-        return;
-    FRowHeights[index] = value;
+    if (MyCustomGridImpl::SetEntry(FRowHeights, FRowCount, FDefaultRowHeight, index, value))
+        CellSizeChanged();
+}
+
+void TMyCustomGrid::CellSizeChanged()
+{
     UpdateScrollRange();
     InvalidateGrid();
     if (FInplaceEdit && FInplaceEdit->isVisible())
@@ -348,18 +358,12 @@ void TMyCustomGrid::SetDefaultRowHeight(int value)
 
 bool TMyCustomGrid::TabStops(int index) const
 {
-    if (index >= 0 && index < static_cast<int>(FTabStops.size()))
-        return FTabStops[index];
-    return true;
+    return MyCustomGridImpl::EntryOr(FTabStops, index, true);
 }
 
 void TMyCustomGrid::SetTabStops(int index, bool value)
 {
-    if (index < 0 || index >= FColCount)
-        return;
-    if (FTabStops.empty())
-        FTabStops.assign(FColCount, true);
-    FTabStops[index] = value;
+    MyCustomGridImpl::SetEntry(FTabStops, FColCount, true, index, value);
 }
 
 void TMyCustomGrid::SetOptions(TGridOptions value)

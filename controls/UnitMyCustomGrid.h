@@ -177,6 +177,7 @@ private:
     int CalcMaxTopLeft(bool horz) const;
     void ChangeSize(int newColCount, int newRowCount);
     void UpdateScrollRange();
+    void CellSizeChanged(); // one column width or row height changed
     bool CalcSizingState(int X, int Y);
     void DrawLines(QPainter &p, const TAxis &h, const TAxis &v);
     static int MapKey(const QKeyEvent *e, TShiftState &shift);
