@@ -128,21 +128,31 @@ bool TryParseReadingValue(QStringView item, double &value)
 }
 
 // Reads up to `limit` items of a text list.
-std::vector<QString> ReadTextList(const TGmXmlNodeList &children, const QString &name, qsizetype limit,
-                                  qsizetype &itemCount)
+// Reads one comma list. Every item is counted; the first `limit` are turned
+// into values by parse(index, item), which throws on a bad item.
+template <typename T, typename Parse>
+std::vector<T> ReadList(const TGmXmlNodeList &children, const QString &name, qsizetype limit,
+                        qsizetype &itemCount, Parse parse)
 {
-    std::vector<QString> items;
+    std::vector<T> items;
     const QString text = children.FindByName(name)->GetAsString();
     TCommaTextReader reader(text);
     QStringView item;
     QString scratch;
     itemCount = 0;
     while (reader.Next(item, scratch)) {
-        if (qsizetype(items.size()) < limit)
-            items.push_back(item.toString());
+        if (itemCount < limit)
+            items.push_back(parse(itemCount, item));
         ++itemCount;
     }
     return items;
+}
+
+std::vector<QString> ReadTextList(const TGmXmlNodeList &children, const QString &name, qsizetype limit,
+                                  qsizetype &itemCount)
+{
+    return ReadList<QString>(children, name, limit, itemCount,
+                             [](qsizetype, QStringView item) { return item.toString(); });
 }
 
 } // namespace BatchFileImpl
@@ -307,63 +317,35 @@ void TBatchItem::ReadXmlFields(const TGmXmlNode &element)
         std::vector<QString> tags = ReadTextList(c, DataReadingTag, rows, tagCount);
         std::vector<QString> sideTags = ReadTextList(c, DataReadingSideTag, rows, sideCount);
 
-        std::vector<TReadingTypeSet> types;
-        {
-            const QString text = c.FindByName(DataReadingType)->GetAsString();
-            TCommaTextReader reader(text);
-            QStringView item;
-            QString scratch;
-            while (reader.Next(item, scratch)) {
-                if (typeCount < rows) {
-                    qint64 bits = 0;
-                    if (!TryParseXmlInteger(item, bits))
-                        BadItem(int(typeCount), DataReadingType, item);
-                    types.push_back(TReadingTypeSet::FromBits(static_cast<std::uint16_t>(bits)));
-                }
-                ++typeCount;
-            }
-        }
+        std::vector<TReadingTypeSet> types = ReadList<TReadingTypeSet>(
+            c, DataReadingType, rows, typeCount, [](qsizetype index, QStringView item) {
+                qint64 bits = 0;
+                if (!TryParseXmlInteger(item, bits))
+                    BadItem(int(index), DataReadingType, item);
+                return TReadingTypeSet::FromBits(static_cast<std::uint16_t>(bits));
+            });
 
-        std::vector<TDateTime> stamps;
-        {
-            const QString text = c.FindByName(DataReadingTimeStamp)->GetAsString();
-            TCommaTextReader reader(text);
-            QStringView item;
-            QString scratch;
-            while (reader.Next(item, scratch)) {
-                if (stampCount < rows) {
-                    TDateTime t = 0;
-                    if (!TryParseBatchDateTime(item, t))
-                        BadItem(int(stampCount), DataReadingTimeStamp, item);
-                    stamps.push_back(t);
-                }
-                ++stampCount;
-            }
-        }
+        std::vector<TDateTime> stamps = ReadList<TDateTime>(
+            c, DataReadingTimeStamp, rows, stampCount, [](qsizetype index, QStringView item) {
+                TDateTime t = 0;
+                if (!TryParseBatchDateTime(item, t))
+                    BadItem(int(index), DataReadingTimeStamp, item);
+                return t;
+            });
 
-        std::vector<double> values;
-        {
-            const QString text = c.FindByName(DataValue)->GetAsString();
-            TCommaTextReader reader(text);
-            QStringView item;
-            QString scratch;
-            while (reader.Next(item, scratch)) {
-                if (valueCount < rows) {
-                    const TReadingTypeSet t =
-                        valueCount < qsizetype(types.size()) ? types[size_t(valueCount)] : TReadingTypeSet();
-                    double v = 0;
-                    if (t.Contains(rtReading)) {
-                        if (!TryParseReadingValue(item, v))
-                            BadItem(int(valueCount), DataValue, item);
-                    } else if (t.Contains(rtDateTime)) {
-                        if (!TryParseBatchDateTime(item, v))
-                            BadItem(int(valueCount), DataValue, item);
-                    }
-                    values.push_back(v);
+        std::vector<double> values = ReadList<double>(
+            c, DataValue, rows, valueCount, [&types](qsizetype index, QStringView item) {
+                const TReadingTypeSet t = index < qsizetype(types.size()) ? types[size_t(index)] : TReadingTypeSet();
+                double v = 0;
+                if (t.Contains(rtReading)) {
+                    if (!TryParseReadingValue(item, v))
+                        BadItem(int(index), DataValue, item);
+                } else if (t.Contains(rtDateTime)) {
+                    if (!TryParseBatchDateTime(item, v))
+                        BadItem(int(index), DataValue, item);
                 }
-                ++valueCount;
-            }
-        }
+                return v;
+            });
 
         const qsizetype backed = std::max({tagCount, sideCount, typeCount, stampCount, valueCount});
         if (rows > backed)
