@@ -10,6 +10,22 @@ namespace NumberTextImpl {
 bool IsBlank(QChar c) { return c == u' '; }
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
+// Skips leading blanks and one sign (a minus goes into text); returns where
+// the digits start.
+qsizetype SkipBlanksAndSign(QStringView s, std::string &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n && IsBlank(s[i]))
+        ++i;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        if (s[i] == u'-')
+            text += '-';
+        ++i;
+    }
+    return i;
+}
+
 } // namespace NumberTextImpl
 
 QString FloatToXmlText(double v)
@@ -72,16 +88,9 @@ QString FloatToXmlText(double v)
 bool TryParseXmlFloat(QStringView s, double &v)
 {
     using namespace NumberTextImpl;
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    while (i < n && IsBlank(s[i]))
-        ++i;
     std::string text;
-    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-        if (s[i] == u'-')
-            text += '-';
-        ++i;
-    }
+    qsizetype i = SkipBlanksAndSign(s, text);
+    const qsizetype n = s.size();
     int mantissaDigits = 0;
     bool dot = false;
     for (; i < n; ++i) {
@@ -127,16 +136,9 @@ bool TryParseXmlFloat(QStringView s, double &v)
 bool TryParseXmlInteger(QStringView s, qint64 &v)
 {
     using namespace NumberTextImpl;
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    while (i < n && IsBlank(s[i]))
-        ++i;
     std::string text;
-    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-        if (s[i] == u'-')
-            text += '-';
-        ++i;
-    }
+    qsizetype i = SkipBlanksAndSign(s, text);
+    const qsizetype n = s.size();
     if (i == n)
         return false;
     for (; i < n; ++i) {
