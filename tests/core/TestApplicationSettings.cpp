@@ -1,4 +1,5 @@
 #include "GmXml.h"
+#include "TestFiles.h"
 #include "UnitApplicationSettings.h"
 
 #include <QDir>
@@ -9,11 +10,7 @@
 
 namespace ApplicationSettingsTests {
 
-QByteArray ReadAll(const QString &fileName)
-{
-    QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::ReadFileBytes;
 
 TEST(ApplicationSettings, StartUpAppliesDefaultsSavesOnceAndLoadsTags)
 {
@@ -33,11 +30,11 @@ TEST(ApplicationSettings, StartUpAppliesDefaultsSavesOnceAndLoadsTags)
         TSettingsItem *units = s.GetSetting("BatchUnits");
         if (units->IsUnset())
             units->SetAsInteger(0);
-        saves += QFile::exists(folder + "/settings.xml") && ReadAll(folder + "/settings.xml").contains("BatchUnits");
+        saves += QFile::exists(folder + "/settings.xml") && ReadFileBytes(folder + "/settings.xml").contains("BatchUnits");
     });
     EXPECT_EQ(saves, 0); // nothing written while the defaults were applied
     EXPECT_TRUE(Settings().AutoSave);
-    EXPECT_TRUE(ReadAll(folder + "/settings.xml").contains("<BatchUnits>0</BatchUnits>"));
+    EXPECT_TRUE(ReadFileBytes(folder + "/settings.xml").contains("<BatchUnits>0</BatchUnits>"));
     ASSERT_EQ(BatchTagList().Count(), 1);
     EXPECT_EQ(BatchTagList().GetItem(0)->Value, "North");
     ASSERT_EQ(ReportTagList().Count(), 2);
@@ -54,7 +51,7 @@ TEST(ApplicationSettings, StartUpAppliesDefaultsSavesOnceAndLoadsTags)
                  ESettingsFileError);
     EXPECT_EQ(BatchTagList().Count(), 0);
     EXPECT_EQ(Settings().GetSetting("A")->GetAsString(), "1");
-    EXPECT_TRUE(ReadAll(folder + "/settings.xml").contains("<Z>z</Z>"));
+    EXPECT_TRUE(ReadFileBytes(folder + "/settings.xml").contains("<Z>z</Z>"));
     EXPECT_TRUE(QFile::exists(folder + "/settings.xml.damaged"));
     Settings().AutoSave = false;
     Settings().Clear();

@@ -1,5 +1,6 @@
 // Batch files (".tsb", ".tsd") and tag files, byte for byte.
 #include "GmXml.h"
+#include "TestFiles.h"
 #include "UnitBatchFileText.h"
 #include "UnitBatchList.h"
 #include "UnitCodePage.h"
@@ -22,12 +23,7 @@ QByteArray ReadBytes(const QString &path)
     return f.readAll();
 }
 
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using TestFiles::WriteFileBytes;
 
 QString Fixture(const char *name)
 {
@@ -461,14 +457,14 @@ TEST_F(BatchFiles, DamagedPictureReadsAsNoPicture)
     // A picture text whose bitmap bytes are garbage.
     const QByteArray garbage = ToWin1252(EncodeGraphicText(QByteArray("\0not a bitmap at all", 20)));
     bytes.replace(start, end - start, garbage);
-    WriteBytes(Path("bad.tsb"), bytes);
+    WriteFileBytes(Path("bad.tsb"), bytes);
     TBatchItem back;
     back.LoadFromFile(Path("bad.tsb"));
     EXPECT_FALSE(back.Picture->HasPicture());
     EXPECT_EQ(back.Rows, b.Rows);
 
     bytes.replace(bytes.indexOf("<VostGraphic>") + 13, garbage.size(), "!!not base64!!");
-    WriteBytes(Path("bad2.tsb"), bytes);
+    WriteFileBytes(Path("bad2.tsb"), bytes);
     back.LoadFromFile(Path("bad2.tsb"));
     EXPECT_FALSE(back.Picture->HasPicture());
 }
@@ -486,7 +482,7 @@ TEST_F(BatchFiles, RowCountWithoutRowsStillGivesAReadableFile)
 
 TEST_F(BatchFiles, MissingBatchesElementReadsAsEmptyList)
 {
-    WriteBytes(Path("other.tsd"), "<?xml version=\"1.0\"?>\r\n<Batch>\r\n  <Rows>0</Rows>\r\n</Batch>\r\n");
+    WriteFileBytes(Path("other.tsd"), "<?xml version=\"1.0\"?>\r\n<Batch>\r\n  <Rows>0</Rows>\r\n</Batch>\r\n");
     TBatchList list;
     list.Add();
     list.LoadFromFile(Path("other.tsd"));
@@ -495,7 +491,7 @@ TEST_F(BatchFiles, MissingBatchesElementReadsAsEmptyList)
 
 TEST_F(BatchFiles, UnreadableHeaderNumbersReadAsZero)
 {
-    WriteBytes(Path("h.tsb"),
+    WriteFileBytes(Path("h.tsb"),
                "<Anything>\r\n"
                "  <Slot>abc</Slot>\r\n  <Readings>2.5</Readings>\r\n  <Tagged>yes</Tagged>\r\n"
                "  <HighLimit>1,5</HighLimit>\r\n  <LowLimit> 2.5 </LowLimit>\r\n  <BatchType>3</BatchType>\r\n"
@@ -544,7 +540,7 @@ TEST_F(BatchFiles, DamagedFilesFailAndChangeNothing)
         QByteArray bytes = good;
         ASSERT_TRUE(bytes.contains(c.from));
         bytes.replace(bytes.indexOf(c.from), c.from.size(), c.to);
-        WriteBytes(Path("bad.tsb"), bytes);
+        WriteFileBytes(Path("bad.tsb"), bytes);
         TBatchItem b;
         b.LoadFromFile(Fixture("Deck 4.tsb"));
         try {
@@ -561,7 +557,7 @@ TEST_F(BatchFiles, DamagedFilesFailAndChangeNothing)
         // The same batch inside a multi-batch file leaves a loaded list alone.
         QByteArray multi = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Batches>\r\n" +
                            bytes.mid(bytes.indexOf("<Batch>")) + "</Batches>\r\n";
-        WriteBytes(Path("bad.tsd"), multi);
+        WriteFileBytes(Path("bad.tsd"), multi);
         TBatchList list;
         list.LoadFromFile(Fixture("Site A.tsd"));
         EXPECT_THROW(list.LoadFromFile(Path("bad.tsd")), EConvertError);
@@ -574,7 +570,7 @@ TEST_F(BatchFiles, ShortListsLeaveEmptyRowsAndLongListsAreCut)
 {
     // Three rows; the tag list is short, the type list long. Rows without
     // kind need no value.
-    WriteBytes(Path("s.tsb"),
+    WriteFileBytes(Path("s.tsb"),
                "<Batch>\r\n  <Rows>3</Rows>\r\n"
                "  <CreationDate>2001-01-01 00:00:00</CreationDate>\r\n  <UpdateDate>2001-01-02 00:00:00</UpdateDate>\r\n"
                "  <DataReadingTag>\"x\"</DataReadingTag>\r\n"
@@ -593,7 +589,7 @@ TEST_F(BatchFiles, ShortListsLeaveEmptyRowsAndLongListsAreCut)
 
 TEST_F(BatchFiles, NoElementOrNoFileFails)
 {
-    WriteBytes(Path("empty.tsb"), "");
+    WriteFileBytes(Path("empty.tsb"), "");
     TBatchItem b;
     b.Description = "kept";
     EXPECT_THROW(b.LoadFromFile(Path("empty.tsb")), Exception);
@@ -637,12 +633,12 @@ TEST_F(BatchFiles, TagFiles)
     EXPECT_EQ(back.GetItem(2)->Value, "a & b < c");
 
     // Items are read whatever their element name; missing parts read empty.
-    WriteBytes(Path("odd.xml"), "<Other></Other>\r\n<Tags>\r\n  <Item>\r\n    <Value>v</Value>\r\n  </Item>\r\n</Tags>\r\n");
+    WriteFileBytes(Path("odd.xml"), "<Other></Other>\r\n<Tags>\r\n  <Item>\r\n    <Value>v</Value>\r\n  </Item>\r\n</Tags>\r\n");
     back.LoadFromFile(Path("odd.xml"));
     ASSERT_EQ(back.Count(), 1);
     EXPECT_EQ(back.GetItem(0)->Tag, "");
     EXPECT_EQ(back.GetItem(0)->Value, "v");
-    WriteBytes(Path("none.xml"), "<Other></Other>\r\n");
+    WriteFileBytes(Path("none.xml"), "<Other></Other>\r\n");
     back.LoadFromFile(Path("none.xml"));
     EXPECT_EQ(back.Count(), 0);
 }

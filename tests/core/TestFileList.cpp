@@ -1,5 +1,6 @@
 #include "FileListFixtures.h"
 #include "GmXml.h"
+#include "TestFiles.h"
 #include "UnitFileList.h"
 #include "UnitFileReport.h"
 #include "UnitVostGraphic.h"
@@ -25,9 +26,7 @@ protected:
     {
         ASSERT_TRUE(Dir.isValid());
         Folder = Dir.path() + "/";
-        FSavedRetry = TGmXML::FileRetryMs.exchange(0);
     }
-    void TearDown() override { TGmXML::FileRetryMs = FSavedRetry; }
     QString Path(const char *name) const { return Folder + QString::fromUtf8(name); }
     void Touch(const QString &path, const QDateTime &when)
     {
@@ -35,9 +34,9 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
     }
+    TestFiles::ShortRetries FRetries{0};
     QTemporaryDir Dir;
     QString Folder;
-    int FSavedRetry = 0;
 };
 
 TEST(DosDateTime, PacksLocalTime)

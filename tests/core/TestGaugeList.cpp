@@ -1,4 +1,5 @@
 #include "GmXml.h"
+#include "TestFiles.h"
 #include "UnitDataProtection.h"
 #include "UnitGaugeManage.h"
 
@@ -14,18 +15,12 @@
 
 namespace GaugeListTests {
 
-QByteArray ReadBytes(const QString &fileName)
-{
-    QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::ReadFileBytes;
 
 void WriteBytes(const QString &fileName, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile f(fileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    TestFiles::WriteFileBytes(fileName, bytes);
 }
 
 // True when another thread can take the list's lock now.
@@ -59,17 +54,15 @@ protected:
         SetGaugesFileName(File);
         GaugeList().Clear();
         GaugeList().DataFolder = Dir.path() + "/Data/";
-        FSavedRetry = TGmXML::FileRetryMs.exchange(0);
     }
     void TearDown() override
     {
         GaugeList().Clear();
         SetDataProtectionKeyFile({});
-        TGmXML::FileRetryMs = FSavedRetry;
     }
+    TestFiles::ShortRetries FRetries{0};
     QTemporaryDir Dir;
     QString File;
-    int FSavedRetry = 0;
 };
 
 TEST_F(GaugeListTest, KeysAndLookUps)
@@ -155,7 +148,7 @@ TEST_F(GaugeListTest, FileRoundTripWithoutTransientGauges)
     handheld->GaugeTypeID = "VOSTREL_MOBILE";
 
     SaveGauges();
-    const QByteArray bytes = ReadBytes(File);
+    const QByteArray bytes = ReadFileBytes(File);
     EXPECT_FALSE(bytes.contains("VOSTREL_MOBILE"));
     EXPECT_FALSE(bytes.contains("1234")) << "PIN stored in clear";
     EXPECT_FALSE(bytes.contains(">0000<")) << "PIN stored in clear";
@@ -214,7 +207,7 @@ TEST_F(GaugeListTest, WritesTheFileByteExact)
     g->AutoConnect = true;
     g->LastReadingTime = 1E-5;
     SaveGauges();
-    EXPECT_EQ(ReadBytes(File), QByteArray("<?xml version=\"1.0\"?>\r\n<Gauges>\r\n  <Gauge>\r\n"
+    EXPECT_EQ(ReadFileBytes(File), QByteArray("<?xml version=\"1.0\"?>\r\n<Gauges>\r\n  <Gauge>\r\n"
                                           "    <Address>0019A1B2C3D4E5F6</Address>\r\n    <USBID></USBID>\r\n"
                                           "    <Description>D &amp; &lt;E&gt;</Description>\r\n"
                                           "    <AutoConnect>1</AutoConnect>\r\n    <GaugeType>1</GaugeType>\r\n"
@@ -246,7 +239,7 @@ TEST_F(GaugeListTest, OlderFilesRead)
     EXPECT_EQ(l.GetItem(0)->Location, "");
     EXPECT_FALSE(l.GetItem(0)->Warning);
     SaveGauges();
-    const QByteArray bytes = ReadBytes(File);
+    const QByteArray bytes = ReadFileBytes(File);
     EXPECT_FALSE(bytes.contains("4321"));
     EXPECT_TRUE(bytes.contains("<PinCode>$sb1$"));
     LoadGauges();
@@ -335,9 +328,9 @@ TEST_F(GaugeListTest, BadRecordSkipsOnlyThatGauge)
     EXPECT_EQ(l.GetItem(1)->Address, 10u);
     EXPECT_TRUE(LockIsFree(l));
     // The original is kept aside; saving then cannot lose the skipped records.
-    EXPECT_EQ(ReadBytes(File + ".damaged"), file);
+    EXPECT_EQ(ReadFileBytes(File + ".damaged"), file);
     SaveGauges();
-    EXPECT_EQ(ReadBytes(File + ".damaged"), file);
+    EXPECT_EQ(ReadFileBytes(File + ".damaged"), file);
 }
 
 TEST_F(GaugeListTest, DamagedXmlKeepsTheGaugesBeforeTheDamage)
@@ -349,7 +342,7 @@ TEST_F(GaugeListTest, DamagedXmlKeepsTheGaugesBeforeTheDamage)
     ASSERT_GE(GaugeList().Count(), 1);
     EXPECT_EQ(GaugeList().GetItem(0)->Description, "First");
     EXPECT_TRUE(LockIsFree(GaugeList()));
-    EXPECT_EQ(ReadBytes(File + ".damaged"), file);
+    EXPECT_EQ(ReadFileBytes(File + ".damaged"), file);
 }
 
 TEST_F(GaugeListTest, UnreadableFileIsNeverReplaced)

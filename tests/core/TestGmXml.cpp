@@ -1,4 +1,5 @@
 #include "GmXml.h"
+#include "TestFiles.h"
 #include "UnitFileErrors.h"
 #include "UnitFileLock.h"
 
@@ -14,29 +15,9 @@
 
 namespace TestGmXml {
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-// Keeps file retries short so that failing opens do not wait five seconds.
-class ShortRetries
-{
-public:
-    explicit ShortRetries(int ms) : FSaved(TGmXML::FileRetryMs.exchange(ms)) {}
-    ~ShortRetries() { TGmXML::FileRetryMs = FSaved; }
-
-private:
-    int FSaved;
-};
+using TestFiles::ReadFileBytes;
+using TestFiles::ShortRetries;
+using TestFiles::WriteFileBytes;
 
 // A gauge list as its writer builds it.
 void BuildGauges(TGmXML &doc)
@@ -89,7 +70,7 @@ TEST(GmXmlWrite, EmptyDocumentIsEmptyTextAndEmptyFile)
     doc.SetEncoding(QStringLiteral("ISO-8859-1"));
     EXPECT_EQ(doc.GetText(), QString());
     const QString path = dir.filePath(QStringLiteral("empty.xml"));
-    WriteAll(path, "old contents");
+    WriteFileBytes(path, "old contents");
     doc.SaveToFile(path);
     EXPECT_EQ(QFileInfo(path).size(), 0);
 
@@ -142,14 +123,14 @@ TEST(GmXmlRoundTrip, FileBytesAreWindows1252)
     // As the Windows program writes it: one byte per character, CR LF.
     const QByteArray windows("<?xml version=\"1.0\"?>\r\n<Settings>\r\n  <Unit>\xb5m</Unit>\r\n"
                              "  <Deg>\xba" "C \x80 \x89</Deg>\r\n</Settings>\r\n");
-    WriteAll(path, windows);
+    WriteFileBytes(path, windows);
     TGmXML doc;
     doc.LoadFromFile(path);
     const TGmXmlNode *settings = doc.Nodes().FindByName(u"Settings");
     EXPECT_EQ(settings->Children().FindByName(u"Unit")->GetAsString(), QStringLiteral(u"µm"));
     EXPECT_EQ(settings->Children().FindByName(u"Deg")->GetAsString(), QStringLiteral(u"ºC € ‰"));
     doc.SaveToFile(path);
-    EXPECT_EQ(ReadAll(path), windows);
+    EXPECT_EQ(ReadFileBytes(path), windows);
 }
 
 TEST(GmXmlEscape, FourReplacementsAndOnePassBack)
@@ -464,12 +445,12 @@ TEST(GmXmlFiles, SaveReplacesAtomicallyAndLeavesNoTemporaryFile)
     TGmXML doc;
     BuildGauges(doc);
     doc.SaveToFile(path);
-    const QByteArray first = ReadAll(path);
+    const QByteArray first = ReadFileBytes(path);
     EXPECT_EQ(first, doc.SaveToBytes());
 
     doc.Nodes().FirstNode()->Children().AddElement(u"More")->SetAsString(u"x");
     doc.SaveToFile(path);
-    EXPECT_EQ(ReadAll(path), doc.SaveToBytes());
+    EXPECT_EQ(ReadFileBytes(path), doc.SaveToBytes());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("gauges.xml")});
 }
 
@@ -480,7 +461,7 @@ TEST(GmXmlFiles, FailedWriteKeepsTheOldFile)
     TGmXML small;
     small.Nodes().AddElement(u"Batch")->SetAsString(u"old");
     small.SaveToFile(path);
-    const QByteArray old = ReadAll(path);
+    const QByteArray old = ReadFileBytes(path);
 
     TGmXML big;
     TGmXmlNode *root = big.Nodes().AddElement(u"Batch");
@@ -504,7 +485,7 @@ TEST(GmXmlFiles, FailedWriteKeepsTheOldFile)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("batch.tsb")});
 }
 
@@ -580,7 +561,7 @@ TEST(GmXmlFiles, WaitsForAnotherHolderOfTheFileThenGivesUp)
         TGmXML another;
         EXPECT_NO_THROW(another.LoadFromFile(path));
     }
-    EXPECT_EQ(ReadAll(path), doc.SaveToBytes());
+    EXPECT_EQ(ReadFileBytes(path), doc.SaveToBytes());
 }
 
 TEST(GmXmlFiles, ManyThreadsUseDocumentsOfTheirOwnAtOnce)

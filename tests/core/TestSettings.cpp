@@ -1,4 +1,5 @@
 #include "GmXml.h"
+#include "TestFiles.h"
 #include "UnitSettings.h"
 
 #include <QDir>
@@ -11,18 +12,9 @@
 
 namespace SettingsTests {
 
-QByteArray ReadBytes(const QString &fileName)
-{
-    QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &fileName, const QByteArray &bytes)
-{
-    QFile f(fileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using TestFiles::ReadFileBytes;
+using TestFiles::ShortRetries;
+using TestFiles::WriteFileBytes;
 
 class SettingsTest : public ::testing::Test
 {
@@ -31,12 +23,10 @@ protected:
     {
         ASSERT_TRUE(Dir.isValid());
         File = Dir.path() + "/Settings/settings.xml";
-        FSavedRetry = TGmXML::FileRetryMs.exchange(0);
     }
-    void TearDown() override { TGmXML::FileRetryMs = FSavedRetry; }
+    ShortRetries FRetries{0};
     QTemporaryDir Dir;
     QString File;
-    int FSavedRetry = 0;
 };
 
 TEST_F(SettingsTest, OpenCreatesTheFileAndWritesEveryChange)
@@ -45,17 +35,17 @@ TEST_F(SettingsTest, OpenCreatesTheFileAndWritesEveryChange)
     s.AutoSave = true;
     s.Open(File); // folder and file created
     ASSERT_TRUE(QFileInfo::exists(File));
-    EXPECT_TRUE(ReadBytes(File).contains("<Settings"));
+    EXPECT_TRUE(ReadFileBytes(File).contains("<Settings"));
 
     s.GetSetting("BatchUnits")->SetAsInteger(2);
     s.GetSetting("ConstantScan")->SetAsBoolean(true);
     s.GetSetting("8020PercentOfLow")->SetAsFloat(0.8);
     // New names are appended; a name looked up again moves to the front.
-    EXPECT_EQ(ReadBytes(File), "<?xml version=\"1.0\"?>\r\n<Settings>\r\n  <BatchUnits>2</BatchUnits>\r\n"
+    EXPECT_EQ(ReadFileBytes(File), "<?xml version=\"1.0\"?>\r\n<Settings>\r\n  <BatchUnits>2</BatchUnits>\r\n"
                                "  <ConstantScan>True</ConstantScan>\r\n  <8020PercentOfLow>0.8</8020PercentOfLow>\r\n"
                                "</Settings>\r\n");
     s.GetSetting("ConstantScan")->SetAsBoolean(true);
-    const QByteArray bytes = ReadBytes(File);
+    const QByteArray bytes = ReadFileBytes(File);
     EXPECT_TRUE(bytes.contains("<8020PercentOfLow>0.8</8020PercentOfLow>")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("<ConstantScan>True</ConstantScan>"));
     EXPECT_TRUE(bytes.contains("<BatchUnits>2</BatchUnits>"));
@@ -97,7 +87,7 @@ TEST_F(SettingsTest, UnsetReadsEmptyUntilTheFileHoldsIt)
     EXPECT_EQ(item->GetAsString(), "");
     EXPECT_EQ(item->GetAsInteger(), 0);
     EXPECT_FALSE(item->GetAsBoolean());
-    EXPECT_TRUE(ReadBytes(File).contains("<NeverSet"));
+    EXPECT_TRUE(ReadFileBytes(File).contains("<NeverSet"));
 
     TSettings back;
     back.Open(File);
@@ -192,16 +182,16 @@ TEST_F(SettingsTest, DamagedFileKeepsWhatCanBeReadAndTheOriginal)
     QDir().mkpath(QFileInfo(File).absolutePath());
     const QByteArray damaged = "<?xml version=\"1.0\"?>\r\n<Settings>\r\n  <A>1</A>\r\n  <B>2</B>\r\n  </X></Y>\r\n"
                                "  <C>3</C>\r\n</Settings>\r\n";
-    WriteBytes(File, damaged);
+    WriteFileBytes(File, damaged);
     TSettings s;
     s.AutoSave = true;
     EXPECT_THROW(s.Open(File), ESettingsFileError);
     EXPECT_EQ(s.GetSetting("A")->GetAsString(), "1");
     EXPECT_EQ(s.GetSetting("B")->GetAsString(), "2");
     // The damaged file is kept aside before any save replaces it.
-    EXPECT_EQ(ReadBytes(File + ".damaged"), damaged);
+    EXPECT_EQ(ReadFileBytes(File + ".damaged"), damaged);
     s.GetSetting("D")->SetAsString("4");
-    EXPECT_EQ(ReadBytes(File + ".damaged"), damaged);
+    EXPECT_EQ(ReadFileBytes(File + ".damaged"), damaged);
     TSettings back;
     back.Open(File);
     EXPECT_EQ(back.Count(), 3);
