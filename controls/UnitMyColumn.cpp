@@ -12,11 +12,7 @@ TAlignment TColumnTitle::Alignment() const
 
 void TColumnTitle::SetAlignment(TAlignment value)
 {
-    if ((FColumn->FAssignedValues & cvTitleAlignment) && value == FAlignment)
-        return;
-    FAlignment = value;
-    FColumn->FAssignedValues |= cvTitleAlignment;
-    FColumn->Changed();
+    FColumn->SetOwnValue(FAlignment, value, cvTitleAlignment);
 }
 
 QString TColumnTitle::Caption() const
@@ -26,11 +22,7 @@ QString TColumnTitle::Caption() const
 
 void TColumnTitle::SetCaption(const QString &value)
 {
-    if ((FColumn->FAssignedValues & cvTitleCaption) && value == FCaption)
-        return;
-    FCaption = value;
-    FColumn->FAssignedValues |= cvTitleCaption;
-    FColumn->Changed();
+    FColumn->SetOwnValue(FCaption, value, cvTitleCaption);
 }
 
 TFont TColumnTitle::DefaultFont() const
@@ -116,11 +108,7 @@ TAlignment TMyColumn::Alignment() const
 
 void TMyColumn::SetAlignment(TAlignment value)
 {
-    if ((FAssignedValues & cvAlignment) && value == FAlignment)
-        return;
-    FAlignment = value;
-    FAssignedValues |= cvAlignment;
-    Changed();
+    SetOwnValue(FAlignment, value, cvAlignment);
 }
 
 void TMyColumn::SetButtonStyle(TColumnButtonStyle value)
@@ -154,11 +142,7 @@ QColor TMyColumn::Color() const
 
 void TMyColumn::SetColor(const QColor &value)
 {
-    if ((FAssignedValues & cvColor) && value == FColor)
-        return;
-    FColor = value;
-    FAssignedValues |= cvColor;
-    Changed();
+    SetOwnValue(FColor, value, cvColor);
 }
 
 TFont TMyColumn::DefaultFont() const
@@ -209,11 +193,7 @@ bool TMyColumn::ReadOnly() const
 
 void TMyColumn::SetReadOnly(bool value)
 {
-    if ((FAssignedValues & cvReadOnly) && value == FReadOnly)
-        return;
-    FReadOnly = value;
-    FAssignedValues |= cvReadOnly;
-    Changed();
+    SetOwnValue(FReadOnly, value, cvReadOnly);
 }
 
 void TMyColumn::SetDisplayMask(const QString &value)

@@ -116,6 +116,18 @@ protected:
 
 private:
     friend class TColumnTitle;
+    // Sets a value that otherwise follows the grid: the first assignment, or
+    // a change, makes it the column's own and notifies.
+    template <typename T>
+    void SetOwnValue(T &field, const T &value, TColumnValue flag)
+    {
+        if ((FAssignedValues & flag) && value == field)
+            return;
+        field = value;
+        FAssignedValues |= flag;
+        Changed();
+    }
+
     TDataGridColumns *FCollection;
     QString FEditMask;
     int FMaxLength = 0;
