@@ -4,6 +4,8 @@
 #include "UnitRegistry.h"
 #include "UnitShellExecute.h"
 
+#include "TestEnvGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,28 +13,6 @@
 #include <QTemporaryDir>
 
 namespace TestUtilsLanguage {
-
-class TEnvGuard
-{
-public:
-    TEnvGuard(const char *name, const QByteArray &value)
-        : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~TEnvGuard()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char *FName;
-    bool FHad;
-    QByteArray FOld;
-};
 
 void WriteFile(const QString &path, const QByteArray &bytes, bool executable = false)
 {
