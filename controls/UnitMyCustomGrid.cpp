@@ -694,26 +694,40 @@ void TMyCustomGrid::SetEditorMode(bool value)
 
 // --------------------------------------------------------- moving and sizes
 
+namespace MyCustomGridMoves {
+
+// Where an index ends up when the line at from moves to to.
+int MovedIndex(int v, int from, int to)
+{
+    if (v == from)
+        return to;
+    if (from < to && v > from && v <= to)
+        return v - 1;
+    if (from > to && v >= to && v < from)
+        return v + 1;
+    return v;
+}
+
+// Moves a stored size along with its line; an empty list holds only defaults.
+void MoveSize(std::vector<int> &sizes, int from, int to)
+{
+    if (sizes.empty())
+        return;
+    const int size = sizes[from];
+    sizes.erase(sizes.begin() + from);
+    sizes.insert(sizes.begin() + to, size);
+}
+
+} // namespace MyCustomGridMoves
+
 void TMyCustomGrid::MoveColumn(int FromIndex, int ToIndex)
 {
     if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= FColCount || ToIndex >= FColCount)
         return;
     HideEdit();
-    if (!FColWidths.empty()) {
-        const int w = FColWidths[FromIndex];
-        FColWidths.erase(FColWidths.begin() + FromIndex);
-        FColWidths.insert(FColWidths.begin() + ToIndex, w);
-    }
-    auto adjust = [&](int &v) {
-        if (v == FromIndex)
-            v = ToIndex;
-        else if (FromIndex < ToIndex && v > FromIndex && v <= ToIndex)
-            --v;
-        else if (FromIndex > ToIndex && v >= ToIndex && v < FromIndex)
-            ++v;
-    };
-    adjust(FCurrent.X);
-    adjust(FAnchor.X);
+    MyCustomGridMoves::MoveSize(FColWidths, FromIndex, ToIndex);
+    FCurrent.X = MyCustomGridMoves::MovedIndex(FCurrent.X, FromIndex, ToIndex);
+    FAnchor.X = MyCustomGridMoves::MovedIndex(FAnchor.X, FromIndex, ToIndex);
     ColumnMoved(FromIndex, ToIndex);
     InvalidateGrid();
     UpdateEdit();
@@ -724,21 +738,9 @@ void TMyCustomGrid::MoveRow(int FromIndex, int ToIndex)
     if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= FRowCount || ToIndex >= FRowCount)
         return;
     HideEdit();
-    if (!FRowHeights.empty()) {
-        const int h = FRowHeights[FromIndex];
-        FRowHeights.erase(FRowHeights.begin() + FromIndex);
-        FRowHeights.insert(FRowHeights.begin() + ToIndex, h);
-    }
-    auto adjust = [&](int &v) {
-        if (v == FromIndex)
-            v = ToIndex;
-        else if (FromIndex < ToIndex && v > FromIndex && v <= ToIndex)
-            --v;
-        else if (FromIndex > ToIndex && v >= ToIndex && v < FromIndex)
-            ++v;
-    };
-    adjust(FCurrent.Y);
-    adjust(FAnchor.Y);
+    MyCustomGridMoves::MoveSize(FRowHeights, FromIndex, ToIndex);
+    FCurrent.Y = MyCustomGridMoves::MovedIndex(FCurrent.Y, FromIndex, ToIndex);
+    FAnchor.Y = MyCustomGridMoves::MovedIndex(FAnchor.Y, FromIndex, ToIndex);
     RowMoved(FromIndex, ToIndex);
     InvalidateGrid();
     UpdateEdit();

@@ -497,3 +497,27 @@ TEST(GridBase, TabEntersTheGridsEditorAndShiftTabLeavesTheGrid)
 }
 
 } // namespace GridBaseTest
+
+TEST(GridBase, MovingARowCarriesTheCurrentRowAndTheRowHeight)
+{
+    struct Case { int from, to, current, expected; };
+    const Case cases[] = {
+        {3, 1, 3, 1}, // the current row itself moves
+        {3, 1, 1, 2}, // rows between shift down
+        {3, 1, 2, 3},
+        {1, 3, 3, 2}, // rows between shift up
+        {1, 3, 2, 1},
+        {1, 3, 4, 4}, // rows outside stay
+        {2, 5, 6, 6},
+    };
+    for (const Case &c : cases) {
+        TMyStringGrid g;
+        g.SetRowCount(8);
+        g.SetRowHeights(c.from, 40);
+        g.SetRow(c.current);
+        g.MoveRow(c.from, c.to);
+        EXPECT_EQ(g.Row(), c.expected) << c.from << "->" << c.to << " current " << c.current;
+        EXPECT_EQ(g.RowHeights(c.to), 40) << c.from << "->" << c.to;
+        EXPECT_EQ(g.RowHeights(c.from), g.DefaultRowHeight()) << c.from << "->" << c.to;
+    }
+}
