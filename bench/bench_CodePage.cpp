@@ -1,5 +1,5 @@
 // Throughput of the code-page conversions over batch-file sized text.
-#include "UnitCodePage.h"
+#include "platform/UnitCodePage.h"
 
 #include <benchmark/benchmark.h>
 

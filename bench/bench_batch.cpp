@@ -1,8 +1,8 @@
 // Batch files and statistics: loading and saving a ".tsd" of 10 batches of
 // 10 000 readings each, and the statistics of one batch of a million readings.
 // Bytes processed are the file's bytes, so the MB/s column reads directly.
-#include "GmXml.h"
-#include "UnitBatchList.h"
+#include "core/GmXml.h"
+#include "core/UnitBatchList.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Listing a data folder of 10 000 batch files: the first scan, which reads
 // every file to learn its reading count and writes the folder cache, and the
 // listing from the cache, which reads only "cache.tsc" and the directory.
-#include "UnitBatchItem.h"
-#include "UnitFileList.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitFileList.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The XML document on a batch-sized file: 10 000 readings under one batch.
 // BM_XmlStreamReaderParse is the yardstick: a bare pass of Qt's stream
 // reader over the same bytes, building nothing.
-#include "GmXml.h"
-#include "UnitCodePage.h"
+#include "core/GmXml.h"
+#include "platform/UnitCodePage.h"
 
 #include <benchmark/benchmark.h>
 #include <QTemporaryDir>

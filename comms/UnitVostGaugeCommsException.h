@@ -1,7 +1,7 @@
 #pragma once
 // Failures of gauge communication. Every gauge family raises its own
 // subclass; the download threads show the message as it stands.
-#include "UnitException.h"
+#include "platform/UnitException.h"
 
 class VostGaugeCommsException : public Exception
 {

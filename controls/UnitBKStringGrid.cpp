@@ -1,6 +1,6 @@
-#include "UnitBKStringGrid.h"
+#include "controls/UnitBKStringGrid.h"
 
-#include <UnitResString.h>
+#include "platform/UnitResString.h"
 
 #include <QApplication>
 #include <QCursor>

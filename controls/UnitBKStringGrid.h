@@ -2,10 +2,10 @@
 // A string grid that reports every cell text the user changed (or code
 // wrote) through one event that may replace the text, sorts its data rows by
 // one column, and ignores the mouse wheel.
-#include "UnitKeelEncryption.h"
-#include "UnitMyStringGrid.h"
+#include "controls/UnitKeelEncryption.h"
+#include "controls/UnitMyStringGrid.h"
 
-#include <UnitException.h>
+#include "platform/UnitException.h"
 #include <memory>
 
 class EWrongCol : public Exception

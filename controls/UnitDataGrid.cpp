@@ -1,7 +1,7 @@
-#include "UnitDataGrid.h"
+#include "controls/UnitDataGrid.h"
 
-#include "UnitDataGridInplaceEdit.h"
-#include "UnitGridFormat.h"
+#include "controls/UnitDataGridInplaceEdit.h"
+#include "controls/UnitGridFormat.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,8 +2,8 @@
 // A string grid whose columns are objects with a value type, edit limits, a
 // pick list or an edit button, drawing settings and a title; with keyboard
 // row operations, a minimum row count and a tiled background image.
-#include "UnitDataGridColumns.h"
-#include "UnitMyStringGrid.h"
+#include "controls/UnitDataGridColumns.h"
+#include "controls/UnitMyStringGrid.h"
 
 #include <QImage>
 

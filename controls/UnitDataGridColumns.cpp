@@ -1,6 +1,6 @@
-#include "UnitDataGridColumns.h"
+#include "controls/UnitDataGridColumns.h"
 
-#include "UnitDataGrid.h"
+#include "controls/UnitDataGrid.h"
 
 TDataGridColumns::~TDataGridColumns() = default;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The data grid's columns. Adding or removing one changes the grid's column
 // count, and the grid's column count changes the collection back.
-#include "UnitMyColumn.h"
+#include "controls/UnitMyColumn.h"
 
 #include <memory>
 #include <vector>

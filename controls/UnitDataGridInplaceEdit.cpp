@@ -1,7 +1,7 @@
-#include "UnitDataGridInplaceEdit.h"
+#include "controls/UnitDataGridInplaceEdit.h"
 
-#include "UnitDataGrid.h"
-#include "UnitGridFormat.h"
+#include "controls/UnitDataGrid.h"
+#include "controls/UnitGridFormat.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,8 +2,8 @@
 // The data grid's in-place editor: a text box, a box with an ellipsis button
 // or a box with a drop-down pick list, chosen by the current cell's column;
 // numbers and dates are normalised when the user leaves the text.
-#include "UnitInplaceEdit.h"
-#include "UnitPopupListbox.h"
+#include "controls/UnitInplaceEdit.h"
+#include "controls/UnitPopupListbox.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "UnitGridFormat.h"
+#include "controls/UnitGridFormat.h"
 
 #include <QStringList>
 #include <cmath>

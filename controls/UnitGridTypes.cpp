@@ -1,4 +1,4 @@
-#include "UnitGridTypes.h"
+#include "controls/UnitGridTypes.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
-#include "UnitInplaceEdit.h"
+#include "controls/UnitInplaceEdit.h"
 
-#include "UnitMyCustomGrid.h"
+#include "controls/UnitMyCustomGrid.h"
 
 #include <QAction>
 #include <QApplication>

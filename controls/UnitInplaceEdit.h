@@ -2,7 +2,7 @@
 // The grid's in-place editor: a line edit laid over the current cell that
 // hands navigation keys to its grid and writes every change of its text
 // straight through to the cell it edits.
-#include "UnitGridTypes.h"
+#include "controls/UnitGridTypes.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
-#include "UnitMyColumn.h"
+#include "controls/UnitMyColumn.h"
 
-#include "UnitDataGrid.h"
-#include "UnitDataGridColumns.h"
+#include "controls/UnitDataGrid.h"
+#include "controls/UnitDataGridColumns.h"
 
 // ------------------------------------------------------------- column title
 

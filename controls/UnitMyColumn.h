@@ -2,7 +2,7 @@
 // A column of the data grid: value type, editing limits, pick list or edit
 // button, drawing settings and its title. Colour, font, alignment and the
 // read-only flag follow the grid until they are set on the column.
-#include "UnitGridTypes.h"
+#include "controls/UnitGridTypes.h"
 
 #include <QFlags>
 #include <QMenu>

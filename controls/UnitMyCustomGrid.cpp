@@ -1,6 +1,6 @@
-#include "UnitMyCustomGrid.h"
+#include "controls/UnitMyCustomGrid.h"
 
-#include "UnitInplaceEdit.h"
+#include "controls/UnitInplaceEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // cells, a current cell with a range selection, sizing and moving of rows
 // and columns with the mouse, per-cell drawing through DrawCell, and an
 // in-place editor that writes every change straight through to its cell.
-#include "UnitGridTypes.h"
+#include "controls/UnitGridTypes.h"
 
 #include <QAbstractScrollArea>
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "UnitMyDrawGrid.h"
+#include "controls/UnitMyDrawGrid.h"
 
 TMyDrawGrid::TMyDrawGrid(QWidget *parent) : TMyCustomGrid(parent) {}
 

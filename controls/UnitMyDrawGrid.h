@@ -2,7 +2,7 @@
 // The grid engine with its events published: cells drawn by the owner, cell
 // selection that the owner may refuse, edit texts and masks supplied by the
 // owner, and notice of moved rows, columns and scrolling.
-#include "UnitMyCustomGrid.h"
+#include "controls/UnitMyCustomGrid.h"
 
 class TMyDrawGrid : public TMyCustomGrid
 {

@@ -1,6 +1,6 @@
-#include "UnitMyStringGrid.h"
+#include "controls/UnitMyStringGrid.h"
 
-#include "UnitInplaceEdit.h"
+#include "controls/UnitInplaceEdit.h"
 
 int TMyStringGridStrings::Count() const
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The draw grid with a text and an object per cell, kept sparsely, and row
 // and column views of them.
-#include "UnitMyDrawGrid.h"
-#include "UnitSparseList.h"
+#include "controls/UnitMyDrawGrid.h"
+#include "controls/UnitSparseList.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "UnitPopupListbox.h"
+#include "controls/UnitPopupListbox.h"
 
-#include "UnitGridTypes.h"
+#include "controls/UnitGridTypes.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "UnitSparseList.h"
+#include "controls/UnitSparseList.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "UnitUIHelpers.h"
+#include "controls/UnitUIHelpers.h"
 
-#include "UnitUIFont.h"
+#include "platform/UnitUIFont.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,9 +1,9 @@
-#include "GmXml.h"
+#include "core/GmXml.h"
 
-#include "UnitCodePage.h"
-#include "UnitFileErrors.h"
-#include "UnitFileLock.h"
-#include "UnitNumberText.h"
+#include "platform/UnitCodePage.h"
+#include "platform/UnitFileErrors.h"
+#include "platform/UnitFileLock.h"
+#include "core/UnitNumberText.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -9,8 +9,8 @@
 //          root->Children().FindByName(u"Name")->GetAsString();
 // FindByName never returns null: an absent element is MissingNode, whose
 // texts read empty, numbers 0 and children absent again.
-#include "UnitException.h"
-#include "UnitResString.h"
+#include "platform/UnitException.h"
+#include "platform/UnitResString.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,4 +1,4 @@
-#include "UnitApplicationSettings.h"
+#include "core/UnitApplicationSettings.h"
 
 #include <QFileInfo>
 

@@ -2,8 +2,8 @@
 // The program's global settings store and its two global tag lists (default
 // batch tags "tags.xml" and report values "report_tags.xml"). All three are
 // used on the main thread only.
-#include "UnitBatchTags.h"
-#include "UnitSettings.h"
+#include "core/UnitBatchTags.h"
+#include "core/UnitSettings.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 // The "Batch" element of the batch files and the single-batch file (".tsb").
-#include "GmXml.h"
-#include "UnitBatchFileText.h"
-#include "UnitBatchItem.h"
-#include "UnitBatchStrings.h"
-#include "UnitCommaText.h"
-#include "UnitNumberText.h"
-#include "UnitVostGraphic.h"
+#include "core/GmXml.h"
+#include "core/UnitBatchFileText.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitBatchStrings.h"
+#include "core/UnitCommaText.h"
+#include "core/UnitNumberText.h"
+#include "core/UnitVostGraphic.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -1,5 +1,5 @@
-#include "UnitBatchFileText.h"
-#include "UnitNumberText.h"
+#include "core/UnitBatchFileText.h"
+#include "core/UnitNumberText.h"
 #include <algorithm>
 
 namespace BatchFileTextImpl {

@@ -1,7 +1,7 @@
 #pragma once
 // Texts of the batch files: the date-time form "yyyy-mm-dd hh:nn:ss" and the
 // batch name and folder that come from a file's path.
-#include "UnitDateTime.h"
+#include "platform/UnitDateTime.h"
 #include <QString>
 #include <QStringView>
 

@@ -1,8 +1,8 @@
-#include "UnitBatchItem.h"
-#include "UnitBatchStrings.h"
-#include "UnitConversion.h"
-#include "UnitPerformance.h"
-#include "UnitVostGraphic.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitBatchStrings.h"
+#include "core/UnitConversion.h"
+#include "core/UnitPerformance.h"
+#include "core/UnitVostGraphic.h"
 #include <QLocale>
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // One batch of readings: the header that says where, how and with what the
 // readings were taken, five parallel row arrays, and a lazily computed block
 // of statistics over the counted readings.
-#include "UnitBatchTags.h"
-#include "UnitBatchTypes.h"
+#include "core/UnitBatchTags.h"
+#include "core/UnitBatchTypes.h"
 #include <QString>
 #include <cstdint>
 #include <memory>

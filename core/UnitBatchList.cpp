@@ -1,7 +1,7 @@
-#include "UnitBatchList.h"
-#include "GmXml.h"
-#include "UnitBatchStrings.h"
-#include "UnitPerformance.h"
+#include "core/UnitBatchList.h"
+#include "core/GmXml.h"
+#include "core/UnitBatchStrings.h"
+#include "core/UnitPerformance.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 // An ordered, lockable list of batches that it owns: a multi-batch file, the
 // batches a download thread reads from a gauge, the batches shown together.
-#include "UnitBatchItem.h"
+#include "core/UnitBatchItem.h"
 #include <memory>
 #include <mutex>
 #include <vector>

@@ -1,8 +1,8 @@
 // Statistics and limit tests of TBatchItem.
-#include "UnitBatchItem.h"
-#include "UnitBatchStrings.h"
-#include "UnitConversion.h"
-#include "UnitPerformance.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitBatchStrings.h"
+#include "core/UnitConversion.h"
+#include "core/UnitPerformance.h"
 #include <atomic>
 #include <cmath>
 #include <cstring>

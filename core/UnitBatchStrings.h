@@ -1,6 +1,6 @@
 #pragma once
 // Localisable texts of the batch model (identifier block 2000-2999).
-#include "UnitResString.h"
+#include "platform/UnitResString.h"
 
 namespace BatchStrings {
 

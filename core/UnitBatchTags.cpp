@@ -1,6 +1,6 @@
-#include "UnitBatchTags.h"
-#include "GmXml.h"
-#include "UnitBatchTypes.h"
+#include "core/UnitBatchTags.h"
+#include "core/GmXml.h"
+#include "core/UnitBatchTypes.h"
 
 void TBatchTagItem::Assign(const TBatchTagItem *source)
 {

@@ -1,7 +1,7 @@
-#include "UnitBatchTypes.h"
-#include "UnitBatchStrings.h"
-#include "UnitCommaText.h"
-#include "UnitPerformance.h"
+#include "core/UnitBatchTypes.h"
+#include "core/UnitBatchStrings.h"
+#include "core/UnitCommaText.h"
+#include "core/UnitPerformance.h"
 #include <algorithm>
 
 namespace BatchTypesImpl {

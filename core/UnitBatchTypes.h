@@ -3,8 +3,8 @@
 // calibration methods, batch types, display units and the free-text units of
 // the batch types without standard units. Files store the codes; the names
 // are localisable texts.
-#include "UnitDateTime.h"
-#include "UnitException.h"
+#include "platform/UnitDateTime.h"
+#include "platform/UnitException.h"
 #include <QString>
 #include <QStringList>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "UnitCommaText.h"
+#include "core/UnitCommaText.h"
 
 namespace CommaTextImpl {
 

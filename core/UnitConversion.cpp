@@ -1,7 +1,7 @@
-#include "UnitConversion.h"
-#include "UnitBatchStrings.h"
-#include "UnitException.h"
-#include "UnitPerformance.h"
+#include "core/UnitConversion.h"
+#include "core/UnitBatchStrings.h"
+#include "platform/UnitException.h"
+#include "core/UnitPerformance.h"
 #include <algorithm>
 #include <atomic>
 #include <charconv>

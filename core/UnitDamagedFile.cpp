@@ -1,4 +1,4 @@
-#include "UnitDamagedFile.h"
+#include "core/UnitDamagedFile.h"
 
 #include <QFile>
 #include <QFileInfo>

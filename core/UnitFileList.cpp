@@ -1,13 +1,13 @@
-#include "UnitFileList.h"
+#include "core/UnitFileList.h"
 
-#include "GmXml.h"
-#include "UnitBatchItem.h"
-#include "UnitBatchList.h"
-#include "UnitFileReport.h"
-#include "UnitPerformance.h"
-#include "UnitSafeName.h"
-#include "UnitUtils.h"
-#include "UnitVostGraphic.h"
+#include "core/GmXml.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitBatchList.h"
+#include "core/UnitFileReport.h"
+#include "core/UnitPerformance.h"
+#include "core/UnitSafeName.h"
+#include "core/UnitUtils.h"
+#include "core/UnitVostGraphic.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 // list of them kept per folder in a hidden cache "cache.tsc", so reading
 // counts show without opening every batch file; and TBatchFile, the batches
 // of one file or of several combined, as the viewer and the reports use them.
-#include "UnitException.h"
-#include "UnitResString.h"
+#include "platform/UnitException.h"
+#include "platform/UnitResString.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "UnitFileReport.h"
+#include "core/UnitFileReport.h"
 
 #include <mutex>
 

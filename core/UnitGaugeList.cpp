@@ -1,10 +1,10 @@
-#include "UnitGaugeList.h"
+#include "core/UnitGaugeList.h"
 
-#include "GmXml.h"
-#include "UnitDamagedFile.h"
-#include "UnitDataProtection.h"
-#include "UnitPerformance.h"
-#include "UnitSafeName.h"
+#include "core/GmXml.h"
+#include "core/UnitDamagedFile.h"
+#include "platform/UnitDataProtection.h"
+#include "core/UnitPerformance.h"
+#include "core/UnitSafeName.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,9 +5,9 @@
 // thread takes the list's lock, copies or changes what it needs and releases
 // it; no item reference is used after the lock is released. When the gauge
 // type table is needed too, its lock is taken first and this one inside it.
-#include "UnitBatchTypes.h"
-#include "UnitException.h"
-#include "UnitResString.h"
+#include "core/UnitBatchTypes.h"
+#include "platform/UnitException.h"
+#include "platform/UnitResString.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "UnitGaugeManage.h"
+#include "core/UnitGaugeManage.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The one registered gauge list of the program and its file "gauges.xml".
-#include "UnitGaugeList.h"
+#include "core/UnitGaugeList.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "UnitGaugeTypeList.h"
+#include "core/UnitGaugeTypeList.h"
 
-#include "UnitException.h"
-#include "UnitPerformance.h"
-#include "UnitUtils.h"
+#include "platform/UnitException.h"
+#include "core/UnitPerformance.h"
+#include "core/UnitUtils.h"
 
 #include <algorithm>
 #include <array>

@@ -5,8 +5,8 @@
 // program needs. Rows are registered once at start-up by the families of the
 // communications layer and only read afterwards, always under the table's
 // lock (taken before the registered gauge list's lock, never after it).
-#include "UnitResString.h"
-#include "UnitVostThread.h"
+#include "platform/UnitResString.h"
+#include "platform/UnitVostThread.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "UnitIntegerList.h"
+#include "core/UnitIntegerList.h"
 
-#include "UnitException.h"
+#include "platform/UnitException.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
-#include "UnitIntervalConvert.h"
-#include "UnitBatchStrings.h"
+#include "core/UnitIntervalConvert.h"
+#include "core/UnitBatchStrings.h"
 
 namespace IntervalImpl {
 

@@ -1,4 +1,4 @@
-#include "UnitNumberText.h"
+#include "core/UnitNumberText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "UnitPerformance.h"
+#include "core/UnitPerformance.h"
 
 #include <atomic>
 #include <memory>

@@ -2,7 +2,7 @@
 // Resource strings are fetched again and again (vocabulary names, report
 // texts), partly from download and report threads. LoadResStringCached loads
 // each identifier 0..65535 once and hands out copies afterwards.
-#include "UnitResString.h"
+#include "platform/UnitResString.h"
 
 // The text of a resource string. Identifiers above 65535 are no resource
 // identifiers and are loaded on every call; an empty text is never cached, so

@@ -1,4 +1,4 @@
-#include "UnitSafeName.h"
+#include "core/UnitSafeName.h"
 
 #include <QDir>
 #include <QStringList>

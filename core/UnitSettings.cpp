@@ -1,9 +1,9 @@
-#include "UnitSettings.h"
+#include "core/UnitSettings.h"
 
-#include "GmXml.h"
-#include "UnitDamagedFile.h"
-#include "UnitNumberText.h"
-#include "UnitPerformance.h"
+#include "core/GmXml.h"
+#include "core/UnitDamagedFile.h"
+#include "core/UnitNumberText.h"
+#include "core/UnitPerformance.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 // name that was never set reads as unset (empty) and callers apply their
 // default; every value read back from the file is a text, so a setting stored
 // with an empty text counts as set after a reload. Main thread only.
-#include "UnitException.h"
-#include "UnitResString.h"
+#include "platform/UnitException.h"
+#include "platform/UnitResString.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "UnitThreadBatchSave.h"
+#include "core/UnitThreadBatchSave.h"
 
-#include "UnitBatchItem.h"
-#include "UnitBatchList.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitBatchList.h"
 
 #include <QFile>
 #include <QFileInfo>

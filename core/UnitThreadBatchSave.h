@@ -12,9 +12,9 @@
 // same path apart (a write in progress never brings back a deleted file).
 // Order: update lock, write lock, then Queue or Saved. The gauge list's lock
 // is never held while any of these is taken.
-#include "UnitBatchTypes.h"
-#include "UnitFileList.h"
-#include "UnitVostThread.h"
+#include "core/UnitBatchTypes.h"
+#include "core/UnitFileList.h"
+#include "platform/UnitVostThread.h"
 
 #include <QString>
 

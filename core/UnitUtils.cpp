@@ -1,13 +1,13 @@
-#include "UnitUtils.h"
+#include "core/UnitUtils.h"
 
-#include "UnitCodePage.h"
-#include "UnitException.h"
-#include "UnitFormat.h"
-#include "UnitLocalizer.h"
-#include "UnitNumberText.h"
-#include "UnitPerformance.h"
-#include "UnitRegistry.h"
-#include "UnitShellExecute.h"
+#include "platform/UnitCodePage.h"
+#include "platform/UnitException.h"
+#include "platform/UnitFormat.h"
+#include "platform/UnitLocalizer.h"
+#include "core/UnitNumberText.h"
+#include "core/UnitPerformance.h"
+#include "platform/UnitRegistry.h"
+#include "platform/UnitShellExecute.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,12 +6,12 @@
 // look-ups.
 //
 // Paths use '/', and folder paths returned here end with '/'.
-#include "UnitDateTime.h"
-#include "UnitLocale.h"
-#include "UnitReportPageIntf.h"
-#include "UnitResString.h"
-#include "UnitShellFolders.h"
-#include "UnitUIFont.h"
+#include "platform/UnitDateTime.h"
+#include "platform/UnitLocale.h"
+#include "core/UnitReportPageIntf.h"
+#include "platform/UnitResString.h"
+#include "platform/UnitShellFolders.h"
+#include "platform/UnitUIFont.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,6 +1,6 @@
-#include "UnitVostGraphic.h"
+#include "core/UnitVostGraphic.h"
 
-#include "UnitFileErrors.h"
+#include "platform/UnitFileErrors.h"
 
 #include <QBuffer>
 #include <QFile>

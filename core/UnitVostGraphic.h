@@ -9,9 +9,9 @@
 // picture's file bytes; the kind byte alone for a holder without a picture.
 // Stored form (EncodeGraphicText): Base64 of a zlib stream (level 9) of the
 // text's 4-byte little-endian length followed by the text.
-#include "UnitException.h"
-#include "UnitPersistent.h"
-#include "UnitResString.h"
+#include "platform/UnitException.h"
+#include "platform/UnitPersistent.h"
+#include "platform/UnitResString.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "UnitComPortTable.h"
+#include "platform/UnitComPortTable.h"
 
 #include <QDir>
 #include <QFile>

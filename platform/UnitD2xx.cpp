@@ -1,6 +1,6 @@
-#include "UnitD2xx.h"
+#include "platform/UnitD2xx.h"
 
-#include "UnitDynamicLibrary.h"
+#include "platform/UnitDynamicLibrary.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

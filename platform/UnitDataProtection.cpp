@@ -1,7 +1,7 @@
-#include "UnitDataProtection.h"
+#include "platform/UnitDataProtection.h"
 
-#include "UnitException.h"
-#include "UnitResString.h"
+#include "platform/UnitException.h"
+#include "platform/UnitResString.h"
 
 #include <QDir>
 #include <QFile>

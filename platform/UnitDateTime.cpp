@@ -1,6 +1,6 @@
-#include "UnitDateTime.h"
+#include "platform/UnitDateTime.h"
 
-#include "UnitException.h"
+#include "platform/UnitException.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "UnitDynamicLibrary.h"
+#include "platform/UnitDynamicLibrary.h"
 
 #include <QDir>
 #include <QFile>

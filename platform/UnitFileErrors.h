@@ -1,8 +1,8 @@
 #pragma once
 // The file errors of the stream classes: opening for reading, creating for
 // writing, and writing. Each names the file and the system's reason.
-#include "UnitException.h"
-#include "UnitResString.h"
+#include "platform/UnitException.h"
+#include "platform/UnitResString.h"
 
 inline constexpr TResStringRec SFOpenError{1900, "SFOpenError", "Cannot open file \"%1\". %2"};
 inline constexpr TResStringRec SFCreateError{1901, "SFCreateError", "Cannot create file \"%1\". %2"};

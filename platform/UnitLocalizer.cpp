@@ -1,6 +1,6 @@
-#include "UnitLocalizer.h"
+#include "platform/UnitLocalizer.h"
 
-#include "UnitShellFolders.h"
+#include "platform/UnitShellFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -24,7 +24,7 @@
 // missing from the file falls back to English. Lines without '=' and
 // unknown sections are ignored. A file without a valid LocaleID is no
 // language file.
-#include "UnitResString.h"
+#include "platform/UnitResString.h"
 
 #include <QHash>
 #include <QList>

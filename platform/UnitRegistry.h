@@ -16,7 +16,7 @@
 //   TRegistry reg(TRegistry::LocalMachine);
 //   if (reg.OpenKeyReadOnly("Software\\Vostrel\\Tessaly\\Language"))
 //       id = reg.ReadInteger("LocaleID", 0);
-#include "UnitException.h"
+#include "platform/UnitException.h"
 
 #include <QString>
 #include <QStringList>

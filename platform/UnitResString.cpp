@@ -1,6 +1,6 @@
-#include "UnitResString.h"
+#include "platform/UnitResString.h"
 
-#include "UnitLocalizer.h"
+#include "platform/UnitLocalizer.h"
 
 QString LoadResString(const TResStringRec &res)
 {

@@ -1,4 +1,4 @@
-#include "UnitSerialDevices.h"
+#include "platform/UnitSerialDevices.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "UnitSerialPort.h"
+#include "platform/UnitSerialPort.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "UnitShellExecute.h"
+#include "platform/UnitShellExecute.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "UnitShellFolders.h"
+#include "platform/UnitShellFolders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "UnitTickCount.h"
+#include "platform/UnitTickCount.h"
 
 #include <atomic>
 #include <ctime>

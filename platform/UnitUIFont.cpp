@@ -1,4 +1,4 @@
-#include "UnitUIFont.h"
+#include "platform/UnitUIFont.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>

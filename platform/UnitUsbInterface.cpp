@@ -1,7 +1,7 @@
-#include "UnitUsbInterface.h"
+#include "platform/UnitUsbInterface.h"
 
-#include "UnitComPortTable.h"
-#include "UnitSerialDevices.h"
+#include "platform/UnitComPortTable.h"
+#include "platform/UnitSerialDevices.h"
 
 #include <QDir>
 #include <QFile>

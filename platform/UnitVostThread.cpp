@@ -1,7 +1,7 @@
-#include "UnitVostThread.h"
+#include "platform/UnitVostThread.h"
 
-#include "UnitException.h"
-#include "UnitResString.h"
+#include "platform/UnitException.h"
+#include "platform/UnitResString.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

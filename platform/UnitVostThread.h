@@ -21,7 +21,7 @@
 // and the self-freeing path are ours and do not depend on a Qt event loop or
 // on QObject thread affinity, so the same class runs in the tests, in the
 // comms code and in the shared library without a QCoreApplication.
-#include "UnitTickCount.h"
+#include "platform/UnitTickCount.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,11 +1,11 @@
-#include "UnitBlueTooth.h"
+#include "comms/bluetooth/UnitBlueTooth.h"
 
-#include "UnitBlueToothIVT.h"
-#include "UnitBlueToothMicrosoft.h"
-#include "UnitBlueToothToshiba.h"
-#include "UnitBlueToothWidcomm.h"
-#include "UnitLinkStrings.h"
-#include "UnitPerformance.h"
+#include "comms/bluetooth/UnitBlueToothIVT.h"
+#include "comms/bluetooth/UnitBlueToothMicrosoft.h"
+#include "comms/bluetooth/UnitBlueToothToshiba.h"
+#include "comms/bluetooth/UnitBlueToothWidcomm.h"
+#include "comms/transports/UnitLinkStrings.h"
+#include "core/UnitPerformance.h"
 
 std::uint8_t DetectBlueToothStack()
 {

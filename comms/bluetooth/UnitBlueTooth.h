@@ -1,6 +1,6 @@
 #pragma once
 // Which Bluetooth stack to use, its name, and the factory of stack objects.
-#include "UnitBlueToothBase.h"
+#include "comms/bluetooth/UnitBlueToothBase.h"
 #include <QString>
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "UnitBlueToothBase.h"
+#include "comms/bluetooth/UnitBlueToothBase.h"
 
-#include "UnitGaugeList.h"
-#include "UnitGaugeManage.h"
+#include "core/UnitGaugeList.h"
+#include "core/UnitGaugeManage.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // The stack-neutral Bluetooth layer: one object per use (a gauge link, a
 // search, a presence check), made by CreateBlueToothStack for whichever
 // stack is available, used on its owner's thread and freed by it.
-#include "UnitDateTime.h"
-#include "UnitException.h"
+#include "platform/UnitDateTime.h"
+#include "platform/UnitException.h"
 #include <QByteArray>
 #include <QString>
 #include <cstdint>

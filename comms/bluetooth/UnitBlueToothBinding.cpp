@@ -1,4 +1,4 @@
-#include "UnitBlueToothBinding.h"
+#include "comms/bluetooth/UnitBlueToothBinding.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 // Radio flags under the flags lock, the stack lock that serialises calls
 // into the library, and a lowest-priority thread that polls for a local
 // radio once a second from start-up to shut-down.
-#include "UnitDynamicLibrary.h"
-#include "UnitVostThread.h"
+#include "platform/UnitDynamicLibrary.h"
+#include "platform/UnitVostThread.h"
 #include <QString>
 #include <QStringList>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "UnitBlueToothIVT.h"
+#include "comms/bluetooth/UnitBlueToothIVT.h"
 
-#include "UnitTickCount.h"
+#include "platform/UnitTickCount.h"
 
 #include <array>
 

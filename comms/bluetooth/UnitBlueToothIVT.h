@@ -3,8 +3,8 @@
 // point optional), the pairing library as a flag, the version gate, and a
 // radio poll that brings the library up when a radio appears and down when
 // it goes.
-#include "UnitBlueToothBase.h"
-#include "UnitBlueToothBinding.h"
+#include "comms/bluetooth/UnitBlueToothBase.h"
+#include "comms/bluetooth/UnitBlueToothBinding.h"
 #include <QString>
 
 inline constexpr const char *IVTStackLibrary = "libbtfunc.so";

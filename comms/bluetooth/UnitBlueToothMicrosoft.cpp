@@ -1,4 +1,4 @@
-#include "UnitBlueToothMicrosoft.h"
+#include "comms/bluetooth/UnitBlueToothMicrosoft.h"
 
 namespace UnitBlueToothMicrosoftImpl {
 

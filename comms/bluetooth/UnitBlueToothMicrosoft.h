@@ -1,8 +1,8 @@
 #pragma once
 // The binding of the system Bluetooth stack, reached through our BlueZ layer
 // library with the radio and device functions of the Windows Bluetooth API.
-#include "UnitBlueToothBase.h"
-#include "UnitBlueToothBinding.h"
+#include "comms/bluetooth/UnitBlueToothBase.h"
+#include "comms/bluetooth/UnitBlueToothBinding.h"
 
 inline constexpr const char *MicrosoftStackLibrary = "libirprops.so";
 

@@ -1,4 +1,4 @@
-#include "UnitBlueToothToshiba.h"
+#include "comms/bluetooth/UnitBlueToothToshiba.h"
 
 #include <array>
 

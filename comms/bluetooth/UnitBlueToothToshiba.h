@@ -1,8 +1,8 @@
 #pragma once
 // The binding of the Toshiba stack: its library counts only when every
 // entry point resolves and the library opens for us.
-#include "UnitBlueToothBase.h"
-#include "UnitBlueToothBinding.h"
+#include "comms/bluetooth/UnitBlueToothBase.h"
+#include "comms/bluetooth/UnitBlueToothBinding.h"
 
 inline constexpr const char *ToshibaStackLibrary = "libtosbtapi.so";
 inline constexpr const char *ToshibaApplicationName = "Tessaly";

@@ -1,4 +1,4 @@
-#include "UnitBlueToothWidcomm.h"
+#include "comms/bluetooth/UnitBlueToothWidcomm.h"
 
 namespace UnitBlueToothWidcommImpl {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The binding of the Widcomm stack through the Tarnlink bridge library,
 // which is loaded only when the stack's own SDK library is present.
-#include "UnitBlueToothBase.h"
-#include "UnitBlueToothBinding.h"
+#include "comms/bluetooth/UnitBlueToothBase.h"
+#include "comms/bluetooth/UnitBlueToothBinding.h"
 
 inline constexpr const char *WidcommSdkLibrary = "libWidcommSdk.so";
 inline constexpr const char *TarnlinkLibrary = "libtarnlink.so";

@@ -1,6 +1,6 @@
-#include "UnitPacketProtocol.h"
-#include "UnitPerformance.h"
-#include "UnitTickCount.h"
+#include "comms/protocols/UnitPacketProtocol.h"
+#include "core/UnitPerformance.h"
+#include "platform/UnitTickCount.h"
 
 #include <QList>
 #include <chrono>

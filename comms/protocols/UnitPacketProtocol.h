@@ -4,8 +4,8 @@
 // with their retries, field splitting and decoding, gauge times and the
 // baud code table. It reaches the gauge only through Write and Read, which
 // the interface classes supply (with trace and time-outs).
-#include "UnitResString.h"
-#include "UnitVostGaugeCommsException.h"
+#include "platform/UnitResString.h"
+#include "comms/UnitVostGaugeCommsException.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

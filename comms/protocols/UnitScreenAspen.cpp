@@ -1,4 +1,4 @@
-#include "UnitScreenAspen.h"
+#include "comms/protocols/UnitScreenAspen.h"
 
 #include <stdexcept>
 

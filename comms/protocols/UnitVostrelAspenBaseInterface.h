@@ -1,7 +1,7 @@
 #pragma once
 // The packet gauge interface of the Aspen and the Hazel. Transports derive from it and
 // supply the link.
-#include "UnitVostrelPacketInterface.h"
+#include "comms/protocols/UnitVostrelPacketInterface.h"
 
 class TVostrelAspenBaseInterface : public TVostrelPacketInterface
 {

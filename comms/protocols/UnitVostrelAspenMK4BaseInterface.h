@@ -1,7 +1,7 @@
 #pragma once
 // The packet gauge interface of the Aspen mk4. Transports derive from it and
 // supply the link.
-#include "UnitVostrelPacketInterface.h"
+#include "comms/protocols/UnitVostrelPacketInterface.h"
 
 class TVostrelAspenMK4BaseInterface : public TVostrelPacketInterface
 {

@@ -1,12 +1,12 @@
 // Batch list, headers, readings and live values of the packet interface:
 // the operations whose packet layouts differ between the families.
-#include "UnitBatchItem.h"
-#include "UnitBatchList.h"
-#include "UnitCodePage.h"
-#include "UnitDateTime.h"
-#include "UnitPerformance.h"
-#include "UnitUtils.h"
-#include "UnitVostrelPacketInterface.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitBatchList.h"
+#include "platform/UnitCodePage.h"
+#include "platform/UnitDateTime.h"
+#include "core/UnitPerformance.h"
+#include "core/UnitUtils.h"
+#include "comms/protocols/UnitVostrelPacketInterface.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "UnitVostrelPacketInterface.h"
-#include "UnitCodePage.h"
-#include "UnitPerformance.h"
+#include "comms/protocols/UnitVostrelPacketInterface.h"
+#include "platform/UnitCodePage.h"
+#include "core/UnitPerformance.h"
 
 #include <QDateTime>
 #include <QDir>

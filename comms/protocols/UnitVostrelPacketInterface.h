@@ -9,10 +9,10 @@
 // The transport operations work over an owned TPacketLink. A transport
 // class may override them (and Open/Wakeup/SaveTrace in particular), or
 // simply install its link with SetLink.
-#include "UnitBatchTypes.h"
-#include "UnitPacketLink.h"
-#include "UnitPacketProtocol.h"
-#include "UnitScreenAspen.h"
+#include "core/UnitBatchTypes.h"
+#include "comms/protocols/UnitPacketLink.h"
+#include "comms/protocols/UnitPacketProtocol.h"
+#include "comms/protocols/UnitScreenAspen.h"
 
 #include <QStringList>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // The packet gauge interface of the Rowan mk3. Transports derive from it and
 // supply the link.
-#include "UnitVostrelPacketInterface.h"
+#include "comms/protocols/UnitVostrelPacketInterface.h"
 
 class TVostrelRowanMK3BaseInterface : public TVostrelPacketInterface
 {

@@ -1,11 +1,11 @@
-#include "UnitThreadUSBMonitor.h"
+#include "comms/threads/UnitThreadUSBMonitor.h"
 
-#include "UnitFTDIInterface.h"
-#include "UnitFindVostrelDevice.h"
-#include "UnitGaugeManage.h"
-#include "UnitGaugeTypeList.h"
-#include "UnitTickCount.h"
-#include "UnitUsbInterface.h"
+#include "comms/transports/UnitFTDIInterface.h"
+#include "comms/transports/UnitFindVostrelDevice.h"
+#include "core/UnitGaugeManage.h"
+#include "core/UnitGaugeTypeList.h"
+#include "platform/UnitTickCount.h"
+#include "platform/UnitUsbInterface.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,9 +3,9 @@
 // devices (publishing them in the FTDI device cache) and the maker's USB
 // gauges, and works out which registered FTDI and maker-USB gauges are
 // attached. The main window connects those through OnChange.
-#include "UnitD2xx.h"
-#include "UnitGaugeList.h"
-#include "UnitVostThread.h"
+#include "platform/UnitD2xx.h"
+#include "core/UnitGaugeList.h"
+#include "platform/UnitVostThread.h"
 
 #include <QString>
 #include <atomic>

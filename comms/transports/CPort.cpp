@@ -1,10 +1,10 @@
-#include "CPort.h"
+#include "comms/transports/CPort.h"
 
-#include "UnitComPortTable.h"
-#include "UnitEnumComPort.h"
-#include "UnitException.h"
-#include "UnitLinkStrings.h"
-#include "UnitPerformance.h"
+#include "platform/UnitComPortTable.h"
+#include "comms/transports/UnitEnumComPort.h"
+#include "platform/UnitException.h"
+#include "comms/transports/UnitLinkStrings.h"
+#include "core/UnitPerformance.h"
 
 #include <QFileInfo>
 #include <QThread>

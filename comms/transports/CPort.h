@@ -3,7 +3,7 @@
 // that protocol code never touches the port itself. Reads by polling:
 // callers wait until InBufCount shows the bytes, then Read takes exactly
 // that many.
-#include "UnitSerialPort.h"
+#include "platform/UnitSerialPort.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "CPortCommDrv.h"
+#include "comms/transports/CPortCommDrv.h"
 
-#include "UnitException.h"
-#include "UnitLinkStrings.h"
-#include "UnitPerformance.h"
+#include "platform/UnitException.h"
+#include "comms/transports/UnitLinkStrings.h"
+#include "core/UnitPerformance.h"
 
 #include <QThread>
 #include <algorithm>

@@ -2,8 +2,8 @@
 // The second serial adapter, with the read-what-is-there behaviour its one
 // gauge family was written for: Read returns at once with the bytes that
 // have arrived, WriteString answers whether everything was sent.
-#include "CPort.h"
-#include "UnitSerialPort.h"
+#include "comms/transports/CPort.h"
+#include "platform/UnitSerialPort.h"
 #include <QByteArray>
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "UnitEnumComPort.h"
+#include "comms/transports/UnitEnumComPort.h"
 
-#include "CPort.h"
-#include "UnitComPortTable.h"
+#include "comms/transports/CPort.h"
+#include "platform/UnitComPortTable.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 // The serial ports of the machine for the user interface, and the number in
 // a port name.
-#include "UnitSerialDevices.h"
+#include "platform/UnitSerialDevices.h"
 #include <QStringList>
 #include <memory>
 

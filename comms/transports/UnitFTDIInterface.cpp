@@ -1,8 +1,8 @@
-#include "UnitFTDIInterface.h"
+#include "comms/transports/UnitFTDIInterface.h"
 
-#include "UnitException.h"
-#include "UnitLinkStrings.h"
-#include "UnitPerformance.h"
+#include "platform/UnitException.h"
+#include "comms/transports/UnitLinkStrings.h"
+#include "core/UnitPerformance.h"
 
 #include <memory>
 #include <mutex>

@@ -3,8 +3,8 @@
 // trying to bind it while it is missing, so an FTDI driver installed while
 // the program runs is picked up within one interval; once bound it is never
 // released.
-#include "UnitD2xx.h"
-#include "UnitVostThread.h"
+#include "platform/UnitD2xx.h"
+#include "platform/UnitVostThread.h"
 #include <atomic>
 
 // Every entry point is bound.

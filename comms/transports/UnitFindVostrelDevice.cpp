@@ -1,6 +1,6 @@
-#include "UnitFindVostrelDevice.h"
+#include "comms/transports/UnitFindVostrelDevice.h"
 
-#include "UnitUsbInterface.h"
+#include "platform/UnitUsbInterface.h"
 
 #include <algorithm>
 #include <memory>

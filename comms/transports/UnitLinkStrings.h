@@ -1,7 +1,7 @@
 #pragma once
 // Messages of the serial, USB, FTDI and Bluetooth links (identifier block
 // 11000-11999).
-#include "UnitResString.h"
+#include "platform/UnitResString.h"
 
 namespace LinkStrings {
 

@@ -4,7 +4,7 @@
 // on its own thread. Run(fn) executes test code there (as if on the GUI
 // thread) and returns its result; Drain() waits until everything posted so
 // far has run. Destroy it only after the threads that post to it are done.
-#include "UnitVostThread.h"
+#include "platform/UnitVostThread.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,8 +1,8 @@
 #pragma once
 // Shared helpers of the packet protocol tests.
-#include "UnitMemoryLink.h"
-#include "UnitPacketProtocol.h"
-#include "UnitVostrelPacketInterface.h"
+#include "tests/sim/UnitMemoryLink.h"
+#include "comms/protocols/UnitPacketProtocol.h"
+#include "comms/protocols/UnitVostrelPacketInterface.h"
 
 #include <QString>
 #include <memory>
@@ -57,7 +57,7 @@ struct TScriptedInterface
 
 } // namespace PacketTest
 
-#include "UnitSimPacketGauge.h"
+#include "tests/sim/UnitSimPacketGauge.h"
 
 namespace PacketTest {
 

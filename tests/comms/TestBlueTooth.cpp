@@ -1,12 +1,12 @@
-#include "UnitBlueTooth.h"
-#include "UnitBlueToothBase.h"
-#include "UnitBlueToothIVT.h"
-#include "UnitBlueToothMicrosoft.h"
-#include "UnitBlueToothToshiba.h"
-#include "UnitBlueToothWidcomm.h"
-#include "UnitGaugeList.h"
-#include "UnitGaugeManage.h"
-#include "UnitDateTime.h"
+#include "comms/bluetooth/UnitBlueTooth.h"
+#include "comms/bluetooth/UnitBlueToothBase.h"
+#include "comms/bluetooth/UnitBlueToothIVT.h"
+#include "comms/bluetooth/UnitBlueToothMicrosoft.h"
+#include "comms/bluetooth/UnitBlueToothToshiba.h"
+#include "comms/bluetooth/UnitBlueToothWidcomm.h"
+#include "core/UnitGaugeList.h"
+#include "core/UnitGaugeManage.h"
+#include "platform/UnitDateTime.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
-#include "CPort.h"
-#include "CPortCommDrv.h"
-#include "UnitComPortTable.h"
-#include "UnitEnumComPort.h"
-#include "UnitException.h"
-#include "UnitPtyPair.h"
-#include "UnitSerialPort.h"
+#include "comms/transports/CPort.h"
+#include "comms/transports/CPortCommDrv.h"
+#include "platform/UnitComPortTable.h"
+#include "comms/transports/UnitEnumComPort.h"
+#include "platform/UnitException.h"
+#include "tests/sim/UnitPtyPair.h"
+#include "platform/UnitSerialPort.h"
 
 #include <QElapsedTimer>
 #include <QFile>

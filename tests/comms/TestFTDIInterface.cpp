@@ -1,7 +1,7 @@
-#include "FakeFtdiControl.h"
-#include "UnitD2xx.h"
-#include "UnitException.h"
-#include "UnitFTDIInterface.h"
+#include "tests/comms/FakeFtdiControl.h"
+#include "platform/UnitD2xx.h"
+#include "platform/UnitException.h"
+#include "comms/transports/UnitFTDIInterface.h"
 
 #include <QElapsedTimer>
 #include <QThread>

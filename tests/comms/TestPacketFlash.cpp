@@ -1,5 +1,5 @@
 // Flash page transfer and the start-up screen, against the simulated gauge.
-#include "PacketTestSupport.h"
+#include "tests/comms/PacketTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,10 +1,10 @@
 // The packet gauge interfaces end to end against the simulated gauges:
 // identification, batch list, header, readings, live lines and climate
 // values, and how each answers a misbehaving gauge.
-#include "PacketTestSupport.h"
-#include "UnitBatchItem.h"
-#include "UnitBatchList.h"
-#include "UnitDateTime.h"
+#include "tests/comms/PacketTestSupport.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitBatchList.h"
+#include "platform/UnitDateTime.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

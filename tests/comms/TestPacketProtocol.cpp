@@ -1,6 +1,6 @@
 // Framing, commands, field decoders, gauge times and baud codes of the
 // packet protocol.
-#include "PacketTestSupport.h"
+#include "tests/comms/PacketTestSupport.h"
 
 #include <gtest/gtest.h>
 

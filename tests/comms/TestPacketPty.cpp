@@ -1,8 +1,8 @@
 // The packet interface over a real terminal device: the simulated gauge on
 // the master side of a pseudo-terminal, the interface on the slave side
 // through raw termios.
-#include "PacketTestSupport.h"
-#include "UnitSimPty.h"
+#include "tests/comms/PacketTestSupport.h"
+#include "tests/sim/UnitSimPty.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Gauge time encodings of the Aspen/Hazel and the Rowan mk3, and the
 // specific humidity.
-#include "PacketTestSupport.h"
-#include "UnitDateTime.h"
+#include "tests/comms/PacketTestSupport.h"
+#include "platform/UnitDateTime.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The byte trace of a packet interface: its blocks, its file, and PINs.
-#include "PacketTestSupport.h"
+#include "tests/comms/PacketTestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The start-up screen image and its gauge byte layout.
-#include "UnitScreenAspen.h"
+#include "comms/protocols/UnitScreenAspen.h"
 
 #include <gtest/gtest.h>
 #include <random>

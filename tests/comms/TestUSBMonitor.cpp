@@ -1,13 +1,13 @@
-#include "FakeFtdiControl.h"
-#include "UnitComPortTable.h"
-#include "UnitD2xx.h"
-#include "UnitException.h"
-#include "UnitFTDIInterface.h"
-#include "UnitGaugeList.h"
-#include "UnitGaugeManage.h"
-#include "UnitGaugeTypeList.h"
-#include "UnitThreadUSBMonitor.h"
-#include "UnitUsbInterface.h"
+#include "tests/comms/FakeFtdiControl.h"
+#include "platform/UnitComPortTable.h"
+#include "platform/UnitD2xx.h"
+#include "platform/UnitException.h"
+#include "comms/transports/UnitFTDIInterface.h"
+#include "core/UnitGaugeList.h"
+#include "core/UnitGaugeManage.h"
+#include "core/UnitGaugeTypeList.h"
+#include "comms/threads/UnitThreadUSBMonitor.h"
+#include "platform/UnitUsbInterface.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

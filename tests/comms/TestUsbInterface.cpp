@@ -1,6 +1,6 @@
-#include "UnitComPortTable.h"
-#include "UnitFindVostrelDevice.h"
-#include "UnitUsbInterface.h"
+#include "platform/UnitComPortTable.h"
+#include "comms/transports/UnitFindVostrelDevice.h"
+#include "platform/UnitUsbInterface.h"
 
 #include <QDir>
 #include <QFile>

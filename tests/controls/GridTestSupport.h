@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the grid tests: a shown, active window with a fixed font,
 // and hooks that keep tests from beeping or waiting.
-#include "UnitGridTypes.h"
+#include "controls/UnitGridTypes.h"
 
 #include <QApplication>
 #include <QLineEdit>

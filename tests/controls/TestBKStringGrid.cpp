@@ -1,8 +1,8 @@
 // The sortable string grid: sort orders, blank rows, fixed columns, change
 // reports and the switched-off mouse wheel.
-#include "GridTestSupport.h"
-#include "UnitBKStringGrid.h"
-#include "UnitInplaceEdit.h"
+#include "tests/controls/GridTestSupport.h"
+#include "controls/UnitBKStringGrid.h"
+#include "controls/UnitInplaceEdit.h"
 
 #include <gtest/gtest.h>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The typed-column data grid: columns and the column count, row operations,
 // column settings, drawing and the right-button menus.
-#include "GridTestSupport.h"
-#include "UnitDataGrid.h"
-#include "UnitDataGridInplaceEdit.h"
+#include "tests/controls/GridTestSupport.h"
+#include "controls/UnitDataGrid.h"
+#include "controls/UnitDataGridInplaceEdit.h"
 
 #include <gtest/gtest.h>
 #include <QMenu>

@@ -1,8 +1,8 @@
 // The data grid's in-place editor: commit rules per value type, the
 // ellipsis button, first-letter choice, the pick list and its search.
-#include "GridTestSupport.h"
-#include "UnitDataGrid.h"
-#include "UnitDataGridInplaceEdit.h"
+#include "tests/controls/GridTestSupport.h"
+#include "controls/UnitDataGrid.h"
+#include "controls/UnitDataGridInplaceEdit.h"
 
 #include <gtest/gtest.h>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // The grid engine: key navigation, the in-place editor's key table and
 // write-through, mouse selection, sizing and moving, scrolling and drawing.
-#include "GridTestSupport.h"
-#include "UnitInplaceEdit.h"
-#include "UnitMyStringGrid.h"
+#include "tests/controls/GridTestSupport.h"
+#include "controls/UnitInplaceEdit.h"
+#include "controls/UnitMyStringGrid.h"
 
 #include <gtest/gtest.h>
 #include <QPainter>

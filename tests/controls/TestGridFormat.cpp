@@ -1,6 +1,6 @@
 // Value texts of the typed columns and their display patterns.
-#include "GridTestSupport.h"
-#include "UnitGridFormat.h"
+#include "tests/controls/GridTestSupport.h"
+#include "controls/UnitGridFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "UnitUIFont.h"
-#include "UnitUIHelpers.h"
+#include "platform/UnitUIFont.h"
+#include "controls/UnitUIHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small batch files for the folder-contents and saver tests.
-#include "UnitBatchItem.h"
-#include "UnitBatchList.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitBatchList.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "GmXml.h"
-#include "TestFiles.h"
-#include "UnitApplicationSettings.h"
+#include "core/GmXml.h"
+#include "tests/core/TestFiles.h"
+#include "core/UnitApplicationSettings.h"
 
 #include <QDir>
 #include <QFile>

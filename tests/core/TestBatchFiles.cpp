@@ -1,11 +1,11 @@
 // Batch files (".tsb", ".tsd") and tag files, byte for byte.
-#include "GmXml.h"
-#include "TestFiles.h"
-#include "UnitBatchFileText.h"
-#include "UnitBatchList.h"
-#include "UnitCodePage.h"
-#include "UnitUtils.h"
-#include "UnitVostGraphic.h"
+#include "core/GmXml.h"
+#include "tests/core/TestFiles.h"
+#include "core/UnitBatchFileText.h"
+#include "core/UnitBatchList.h"
+#include "platform/UnitCodePage.h"
+#include "core/UnitUtils.h"
+#include "core/UnitVostGraphic.h"
 #include <QBuffer>
 #include <QImage>
 #include <QDir>

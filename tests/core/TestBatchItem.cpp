@@ -1,5 +1,5 @@
 // Rows, copying, averaging and texts of a batch.
-#include "UnitBatchItem.h"
+#include "core/UnitBatchItem.h"
 #include <gtest/gtest.h>
 
 namespace TestBatchItemImpl {

@@ -1,8 +1,8 @@
 // Vocabularies, units, rounding, report lengths, paper sizes and intervals.
-#include "UnitBatchItem.h"
-#include "UnitCommaText.h"
-#include "UnitConversion.h"
-#include "UnitIntervalConvert.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitCommaText.h"
+#include "core/UnitConversion.h"
+#include "core/UnitIntervalConvert.h"
 #include <gtest/gtest.h>
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "FileListFixtures.h"
-#include "GmXml.h"
-#include "TestFiles.h"
-#include "UnitFileList.h"
-#include "UnitFileReport.h"
-#include "UnitVostGraphic.h"
+#include "tests/core/FileListFixtures.h"
+#include "core/GmXml.h"
+#include "tests/core/TestFiles.h"
+#include "core/UnitFileList.h"
+#include "core/UnitFileReport.h"
+#include "core/UnitVostGraphic.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 // File helpers shared by the tests that read and write real files.
-#include "GmXml.h"
+#include "core/GmXml.h"
 
 #include <QByteArray>
 #include <QFile>

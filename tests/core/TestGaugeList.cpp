@@ -1,7 +1,7 @@
-#include "GmXml.h"
-#include "TestFiles.h"
-#include "UnitDataProtection.h"
-#include "UnitGaugeManage.h"
+#include "core/GmXml.h"
+#include "tests/core/TestFiles.h"
+#include "platform/UnitDataProtection.h"
+#include "core/UnitGaugeManage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "UnitException.h"
-#include "UnitGaugeTypeList.h"
+#include "platform/UnitException.h"
+#include "core/UnitGaugeTypeList.h"
 
 #include <gtest/gtest.h>
 

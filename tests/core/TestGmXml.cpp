@@ -1,7 +1,7 @@
-#include "GmXml.h"
-#include "TestFiles.h"
-#include "UnitFileErrors.h"
-#include "UnitFileLock.h"
+#include "core/GmXml.h"
+#include "tests/core/TestFiles.h"
+#include "platform/UnitFileErrors.h"
+#include "platform/UnitFileLock.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "UnitNumberText.h"
+#include "core/UnitNumberText.h"
 
 #include <gtest/gtest.h>
 #include <QLocale>

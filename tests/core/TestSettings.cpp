@@ -1,6 +1,6 @@
-#include "GmXml.h"
-#include "TestFiles.h"
-#include "UnitSettings.h"
+#include "core/GmXml.h"
+#include "tests/core/TestFiles.h"
+#include "core/UnitSettings.h"
 
 #include <QDir>
 #include <QFile>

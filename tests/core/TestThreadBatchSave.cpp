@@ -1,6 +1,6 @@
-#include "FileListFixtures.h"
-#include "GmXml.h"
-#include "UnitThreadBatchSave.h"
+#include "tests/core/FileListFixtures.h"
+#include "core/GmXml.h"
+#include "core/UnitThreadBatchSave.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

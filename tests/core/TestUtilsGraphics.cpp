@@ -1,4 +1,4 @@
-#include "UnitUtils.h"
+#include "core/UnitUtils.h"
 
 #include <gtest/gtest.h>
 

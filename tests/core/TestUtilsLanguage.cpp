@@ -1,10 +1,10 @@
-#include "UnitUtils.h"
+#include "core/UnitUtils.h"
 
-#include "UnitLocalizer.h"
-#include "UnitRegistry.h"
-#include "UnitShellExecute.h"
+#include "platform/UnitLocalizer.h"
+#include "platform/UnitRegistry.h"
+#include "platform/UnitShellExecute.h"
 
-#include "TestEnvGuard.h"
+#include "tests/common/TestEnvGuard.h"
 
 #include <gtest/gtest.h>
 

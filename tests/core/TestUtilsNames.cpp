@@ -1,7 +1,7 @@
-#include "UnitIntegerList.h"
-#include "UnitUtils.h"
+#include "core/UnitIntegerList.h"
+#include "core/UnitUtils.h"
 
-#include "UnitException.h"
+#include "platform/UnitException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "UnitUtils.h"
+#include "core/UnitUtils.h"
 
-#include "UnitException.h"
+#include "platform/UnitException.h"
 
 #include <gtest/gtest.h>
 

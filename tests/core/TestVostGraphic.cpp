@@ -1,5 +1,5 @@
-#include "UnitFileErrors.h"
-#include "UnitVostGraphic.h"
+#include "platform/UnitFileErrors.h"
+#include "core/UnitVostGraphic.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>

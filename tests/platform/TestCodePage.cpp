@@ -1,4 +1,4 @@
-#include "UnitCodePage.h"
+#include "platform/UnitCodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "UnitComPortTable.h"
-#include "UnitSerialDevices.h"
+#include "platform/UnitComPortTable.h"
+#include "platform/UnitSerialDevices.h"
 
 #include <QDir>
 #include <QFile>

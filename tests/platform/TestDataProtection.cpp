@@ -1,5 +1,5 @@
-#include "UnitDataProtection.h"
-#include "UnitException.h"
+#include "platform/UnitDataProtection.h"
+#include "platform/UnitException.h"
 
 #include <QFile>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "UnitDateTime.h"
-#include "UnitException.h"
+#include "platform/UnitDateTime.h"
+#include "platform/UnitException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "UnitFileLock.h"
+#include "platform/UnitFileLock.h"
 
 #include <QDir>
 #include <QFile>

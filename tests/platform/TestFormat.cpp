@@ -1,4 +1,4 @@
-#include "UnitFormat.h"
+#include "platform/UnitFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "UnitLocale.h"
+#include "platform/UnitLocale.h"
 
 #include <gtest/gtest.h>
 

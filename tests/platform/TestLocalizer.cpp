@@ -1,5 +1,5 @@
-#include "UnitLocalizer.h"
-#include "UnitShellFolders.h"
+#include "platform/UnitLocalizer.h"
+#include "platform/UnitShellFolders.h"
 
 #include <gtest/gtest.h>
 

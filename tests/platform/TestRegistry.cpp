@@ -1,4 +1,4 @@
-#include "UnitRegistry.h"
+#include "platform/UnitRegistry.h"
 
 #include <gtest/gtest.h>
 

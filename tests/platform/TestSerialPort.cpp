@@ -1,5 +1,5 @@
-#include "../sim/UnitPtyPair.h"
-#include "UnitSerialPort.h"
+#include "tests/sim/UnitPtyPair.h"
+#include "platform/UnitSerialPort.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "TestEnvGuard.h"
-#include "UnitShellExecute.h"
-#include "UnitShellFolders.h"
+#include "tests/common/TestEnvGuard.h"
+#include "platform/UnitShellExecute.h"
+#include "platform/UnitShellFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "UnitVostThread.h"
+#include "platform/UnitVostThread.h"
 
-#include "TestMainThread.h"
-#include "UnitException.h"
+#include "tests/common/TestMainThread.h"
+#include "platform/UnitException.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "UnitMemoryLink.h"
+#include "tests/sim/UnitMemoryLink.h"
 
 #include <chrono>
 #include <cstring>

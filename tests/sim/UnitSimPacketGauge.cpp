@@ -1,6 +1,6 @@
-#include "UnitSimPacketGauge.h"
+#include "tests/sim/UnitSimPacketGauge.h"
 
-#include "UnitMemoryLink.h"
+#include "tests/sim/UnitMemoryLink.h"
 
 #include <cstring>
 

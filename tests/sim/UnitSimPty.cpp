@@ -1,6 +1,6 @@
-#include "UnitSimPty.h"
-#include "UnitMemoryLink.h"
-#include "UnitException.h"
+#include "tests/sim/UnitSimPty.h"
+#include "tests/sim/UnitMemoryLink.h"
+#include "platform/UnitException.h"
 
 #include <cerrno>
 #include <fcntl.h>
