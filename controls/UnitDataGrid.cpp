@@ -3,9 +3,14 @@
 #include "controls/UnitDataGridInplaceEdit.h"
 #include "controls/UnitGridFormat.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
 
 TDataGrid::TDataGrid(QWidget *parent) : TMyStringGrid(parent)
 {
@@ -354,6 +359,23 @@ void TDataGrid::mouseReleaseEvent(QMouseEvent *e)
     if (!menu)
         return;
     menu->setProperty("PopupComponent", QVariant::fromValue<QObject *>(this));
+    // When the menu closes without taking the focus elsewhere (Esc, a click
+    // outside), the keys typed next belong to the grid and its editor.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    QPointer<QMenu> guarded(menu);
+    *once = connect(menu, &QMenu::aboutToHide, this, [this, once, guarded] {
+        QObject::disconnect(*once);
+        QTimer::singleShot(0, this, [this, guarded] {
+            QWidget *f = QApplication::focusWidget();
+            if (f && f != guarded.data() && f->window() != guarded.data())
+                return;
+            if (!isVisible() || !isEnabled())
+                return;
+            activateWindow();
+            setFocus(Qt::PopupFocusReason);
+            UpdateEdit();
+        });
+    });
     menu->popup(viewport()->mapToGlobal(p));
     e->accept();
 }

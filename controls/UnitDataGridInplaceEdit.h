@@ -37,6 +37,7 @@ public:
     void KeyDown(int &Key, TShiftState Shift) override;
     void KeyPress(QChar &Key) override;
     virtual void CommitEdit();
+    void CommitBeforeMove() override { CommitEdit(); }
 
     void DropDown();
     void CloseUp(bool Accept);

@@ -153,6 +153,7 @@ void TInplaceEdit::Move(const QRect &loc)
         return;
     }
     setGeometry(loc);
+    FPressedHere = false;
     show();
     raise();
     BoundsChanged();
@@ -163,7 +164,8 @@ void TInplaceEdit::Move(const QRect &loc)
 
 void TInplaceEdit::Hide()
 {
-    if (!isVisible())
+    FPressedHere = false;
+    if (isHidden())
         return;
     if (hasFocus())
         FGrid->setFocus(Qt::OtherFocusReason);
@@ -341,10 +343,27 @@ void TInplaceEdit::keyPressEvent(QKeyEvent *e)
     if (key == Qt::Key_Return || key == Qt::Key_Escape || key == Qt::Key_Tab)
         return;
     QLineEdit::keyPressEvent(e);
+    // A key the line edit has no use for would travel on to the grid and be
+    // handled a second time there.
+    e->accept();
 }
+
 
 bool TInplaceEdit::event(QEvent *e)
 {
+    if (e->type() == QEvent::MouseButtonDblClick && !FPressedHere) {
+        // The first click of the pair went to the grid and placed the editor:
+        // this one is an ordinary click.
+        auto *m = static_cast<QMouseEvent *>(e);
+        QMouseEvent press(QEvent::MouseButtonPress, m->position(), m->scenePosition(), m->globalPosition(),
+                          m->button(), m->buttons(), m->modifiers());
+        FPressedHere = true;
+        mousePressEvent(&press);
+        e->setAccepted(press.isAccepted());
+        return true;
+    }
+    if (e->type() == QEvent::MouseButtonPress)
+        FPressedHere = true;
     if (e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && (FGrid->Options() & goTabs) &&

@@ -50,6 +50,8 @@ public:
 
     // A character as the grid hands it over after showing the editor.
     void SendChar(QChar ch);
+    // The grid is about to move its current cell away from the edited one.
+    virtual void CommitBeforeMove() {}
 
 protected:
     // Paste, cut and clear are allowed.
@@ -79,4 +81,7 @@ private:
     int FMaxLength = 0;
     QString FEditMask;
     int FRightMargin = 0;
+    // The last press since the editor was placed landed on the editor: only
+    // then is a second click a double click of the editor.
+    bool FPressedHere = false;
 };

@@ -242,7 +242,7 @@ void TMyCustomGrid::ChangeSize(int newColCount, int newRowCount)
     SizeChanged(oldCols, oldRows);
     UpdateScrollRange();
     InvalidateGrid();
-    if (FInplaceEdit && FInplaceEdit->isVisible())
+    if (FInplaceEdit)
         UpdateEdit();
 }
 
@@ -336,8 +336,7 @@ void TMyCustomGrid::CellSizeChanged()
 {
     UpdateScrollRange();
     InvalidateGrid();
-    if (FInplaceEdit && FInplaceEdit->isVisible())
-        FInplaceEdit->Move(CellRect(FCurrent.X, FCurrent.Y));
+    PlaceEditor();
 }
 
 void TMyCustomGrid::SetDefaultColWidth(int value)
@@ -543,6 +542,10 @@ void TMyCustomGrid::MoveCurrent(int ACol, int ARow, bool MoveAnchorToo, bool Sho
 {
     if (ACol < 0 || ARow < 0 || ACol >= FColCount || ARow >= FRowCount)
         return;
+    // An edit belongs to the cell it was loaded for: it is committed there
+    // before anything (wheel, keys, code) moves the current cell.
+    if (FInplaceEdit && FInplaceCol >= 0 && (ACol != FCurrent.X || ARow != FCurrent.Y))
+        FInplaceEdit->CommitBeforeMove();
     if (!SelectCell(ACol, ARow))
         return;
     FCurrent = {ACol, ARow};
@@ -614,7 +617,14 @@ void TMyCustomGrid::MoveTopLeft(int ALeft, int ATop)
     UpdateScrollRange();
     InvalidateGrid();
     TopLeftChanged();
-    if (FInplaceEdit && FInplaceEdit->isVisible() && FInplaceCol >= 0)
+    PlaceEditor();
+}
+
+void TMyCustomGrid::PlaceEditor()
+{
+    // Not only while visible: the window may not be shown yet, or the cell
+    // was scrolled out of view and comes back.
+    if (FInplaceEdit && FInplaceCol >= 0 && CanEditShow())
         FInplaceEdit->Move(CellRect(FInplaceCol, FInplaceRow));
 }
 
@@ -989,6 +999,8 @@ void TMyCustomGrid::keyPressEvent(QKeyEvent *e)
 
 bool TMyCustomGrid::event(QEvent *e)
 {
+    if (e->type() == QEvent::Show)
+        PlaceEditor();
     if (e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && (FOptions & goTabs) &&
@@ -1156,6 +1168,11 @@ void TMyCustomGrid::mouseReleaseEvent(QMouseEvent *e)
         UpdateEdit();
         Click();
         break;
+    case TGridState::gsColSizing:
+    case TGridState::gsRowSizing:
+        // The press hid the editor; sizing is over, so it comes back.
+        UpdateEdit();
+        break;
     case TGridState::gsColMoving:
         if (FMovePos != FMoveIndex)
             MoveColumn(FMoveIndex, FMovePos);
@@ -1235,8 +1252,7 @@ void TMyCustomGrid::resizeEvent(QResizeEvent *e)
     if (FTopLeft.X > maxLeft || FTopLeft.Y > maxTop)
         MoveTopLeft(std::min(FTopLeft.X, maxLeft), std::min(FTopLeft.Y, maxTop));
     UpdateScrollRange();
-    if (FInplaceEdit && FInplaceEdit->isVisible() && FInplaceCol >= 0)
-        FInplaceEdit->Move(CellRect(FInplaceCol, FInplaceRow));
+    PlaceEditor();
 }
 
 void TMyCustomGrid::paintEvent(QPaintEvent *)

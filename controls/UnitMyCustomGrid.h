@@ -140,6 +140,8 @@ protected:
     void MoveTopLeft(int ALeft, int ATop);
     void ClampInView(const TGridCoord &Coord);
     void UpdateEdit();
+    // Puts the editor over the cell it was loaded for, when it may show.
+    void PlaceEditor();
     void HideEdit();
     void UpdateText();
 

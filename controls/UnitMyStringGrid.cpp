@@ -90,7 +90,7 @@ void TMyStringGrid::EndUpdate()
 {
     if (FUpdating > 0 && --FUpdating == 0) {
         InvalidateGrid();
-        if (InplaceEditor() && InplaceEditor()->isVisible() && FEditUpdate == 0)
+        if (InplaceEditor() && !InplaceEditor()->isHidden() && FEditUpdate == 0)
             InvalidateEditor();
     }
 }

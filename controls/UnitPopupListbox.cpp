@@ -64,6 +64,16 @@ void TPopupListbox::keyPressEvent(QKeyEvent *e)
     QListWidget::keyPressEvent(e);
 }
 
+QItemSelectionModel::SelectionFlags TPopupListbox::selectionCommand(const QModelIndex &index,
+                                                                   const QEvent *) const
+{
+    // One item stays chosen whatever the keys or clicks (Ctrl+Space and
+    // Ctrl+click would otherwise leave none, and Enter would write nothing).
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
 void TPopupListbox::mouseReleaseEvent(QMouseEvent *e)
 {
     QListWidget::mouseReleaseEvent(e);

@@ -23,6 +23,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
