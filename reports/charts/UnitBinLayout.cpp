@@ -1,0 +1,184 @@
+#include "reports/charts/UnitBinLayout.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitConversion.h"
+#include "reports/charts/UnitHistogramList.h"
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace BinLayoutImpl {
+
+// Both values as whole resolution steps of the display unit.
+bool EqualAtResolution(long double step, double a, double b)
+{
+    return RoundHalfAwayWide(a / step) == RoundHalfAwayWide(b / step);
+}
+
+int CompareAtResolution(long double step, double a, double b)
+{
+    const std::int64_t x = RoundHalfAwayWide(a / step);
+    const std::int64_t y = RoundHalfAwayWide(b / step);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+QString DecimalsFormat(int decimals)
+{
+    return QStringLiteral("%.") + QString::number(decimals) + QLatin1Char('f');
+}
+
+} // namespace BinLayoutImpl
+
+double RoundEven(double x)
+{
+    return std::nearbyint(x);
+}
+
+void ExtendBinsToLimits(const TBatchItem &batch, double &origin, double width, int &binCount)
+{
+    using namespace BinLayoutImpl;
+    const long double step = batch.ResolutionStep();
+    const double low = batch.ToDisplayUnits(batch.LowLimit);
+    const double high = batch.ToDisplayUnits(batch.HighLimit);
+    // A limit absurdly far from the readings must not overflow the count;
+    // the caller's doubling brings any count this size down to 20 bins.
+    auto bins = [](double b) { return std::clamp(b, -1.0e8, 1.0e8); };
+    auto growDown = [&](double limit) {
+        const double b = bins(RoundEven((origin - limit) / width));
+        binCount = binCount + int(b) + 2;
+        origin = origin - b * width;
+    };
+    auto growUp = [&](double limit) {
+        binCount = binCount + int(bins(RoundEven((limit - (binCount * width + origin)) / width))) + 2;
+    };
+    if (batch.LowLimitApplied && CompareAtResolution(step, origin, low) > 0)
+        growDown(low);
+    if (batch.HighLimitApplied && CompareAtResolution(step, origin, high) > 0)
+        growDown(high);
+    if (batch.LowLimitApplied && CompareAtResolution(step, binCount * width + origin, low) < 0)
+        growUp(low);
+    if (batch.HighLimitApplied && CompareAtResolution(step, binCount * width + origin, high) < 0)
+        growUp(high);
+}
+
+QString BinLabelFormat(const TBatchItem &batch, double width)
+{
+    const int r = batch.BatchResolution;
+    if (std::pow(10.0, r - 1) > width)
+        return BinLayoutImpl::DecimalsFormat(r + 1);
+    return BinLayoutImpl::DecimalsFormat(r);
+}
+
+std::optional<TBinLayout> ComputeBinLayout(const TBatchItem &batch, int numberOfSdev)
+{
+    using namespace BinLayoutImpl;
+    const long double step = batch.ResolutionStep();
+    const double k = numberOfSdev;
+    double hi = -2147483647.0;
+    double lo = 2147483647.0;
+    int n = 0;
+    const int rows = batch.Rows;
+    for (int row = 0; row < rows; ++row) {
+        if (!batch.IsCounted(row))
+            continue;
+        const double v = batch.ToDisplayUnits(batch.GetReading(row));
+        hi = std::max(hi, v);
+        lo = std::min(lo, v);
+        ++n;
+    }
+    if (n == 0)
+        return std::nullopt;
+    const double m = batch.ToDisplayUnits(batch.GetMean());
+    const double s = batch.ToDisplayUnitsDelta(batch.GetStdDev());
+    if (s != 0) {
+        // The k-sigma lines always lie inside the range.
+        hi = std::max(hi, m + k * s);
+        lo = std::min(lo, m - k * s);
+    }
+    if (!std::isfinite(hi) || !std::isfinite(lo))
+        return std::nullopt;
+    if (EqualAtResolution(step, hi, lo)) {
+        const double u = batch.ToDisplayUnits(1.0);
+        hi += u;
+        lo -= u;
+    }
+    const double target = RoundEven(std::log10(double(n)) * 10.0 / 3.0 + 3.0);
+    double w = (hi - lo) / target;
+    // A range that starts inside one resolution step widens by a bin each way
+    // until a bin spans more than half a step; bounded for degenerate input.
+    for (int guard = 0; RoundEven(double(w / step)) == 0; ++guard) {
+        if (!(w > 0) || guard > 200)
+            return std::nullopt;
+        hi += w;
+        lo -= w;
+        w = (hi - lo) / target;
+    }
+    w = std::pow(10.0, std::trunc(std::log10(w)));
+    while (RoundEven((hi - lo) / w) < target && w > 0)
+        w /= 2;
+    while (RoundEven((hi - lo) / w) > target)
+        w *= 2;
+    if (!(w > 0) || !std::isfinite(w))
+        return std::nullopt;
+
+    TBinLayout layout;
+    layout.UncappedWidth = w;
+    layout.UncappedLabelFormat = BinLabelFormat(batch, w);
+    double origin = (RoundHalfAway(lo / w) - 1.5) * w;
+    int binCount = int(RoundEven((hi - origin) / w)) + 2;
+    ExtendBinsToLimits(batch, origin, w, binCount);
+    const double end = binCount * w + origin;
+    while (binCount > 20) {
+        w *= 2;
+        origin = (RoundHalfAway(lo / w) - 1.5) * w;
+        binCount = int(RoundEven((end - origin) / w)) + 2;
+        ExtendBinsToLimits(batch, origin, w, binCount);
+    }
+    layout.Origin = origin;
+    layout.Width = w;
+    layout.BinCount = binCount;
+    layout.LabelFormat = BinLabelFormat(batch, w);
+    return layout;
+}
+
+void CountReadingsIntoBins(const TBatchItem &batch, const TBinLayout &layout, THistogramList &bins)
+{
+    bins.Clear();
+    const int count = layout.BinCount;
+    if (count <= 0)
+        return;
+    const long double step = batch.ResolutionStep();
+    // Each edge as the steps of its stored value shown again, exactly as the
+    // batch's own bin test sees it. The edges never decrease, so the one bin
+    // that can hold a reading is found by a binary search.
+    std::vector<std::int64_t> edges(size_t(count) + 1);
+    for (int i = 0; i <= count; ++i) {
+        const double stored = batch.FromDisplayUnits(layout.Origin + i * layout.Width);
+        edges[size_t(i)] = RoundHalfAwayWide(batch.ToDisplayUnits(stored) / step);
+    }
+    std::vector<std::int32_t> counts(size_t(count), 0);
+    const int rows = batch.Rows;
+    for (int row = 0; row < rows; ++row) {
+        if (!batch.IsCounted(row))
+            continue;
+        const std::int64_t v = RoundHalfAwayWide(batch.ToDisplayUnits(batch.GetReading(row)) / step);
+        if (v < edges.front() || v >= edges.back())
+            continue;
+        const auto above = std::upper_bound(edges.begin(), edges.end(), v);
+        ++counts[size_t(above - edges.begin() - 1)];
+    }
+    for (int i = 0; i < count; ++i) {
+        THistogramItem *item = bins.Add();
+        item->Count = counts[size_t(i)];
+        item->LowerEdge = layout.LowerEdge(i);
+    }
+}
+
+QString FormatChartValue(const QString &format, double value)
+{
+    int decimals = 0;
+    if (format.startsWith(QLatin1String("%.")) && format.endsWith(QLatin1Char('f')))
+        decimals = std::clamp(format.mid(2, format.size() - 3).toInt(), 0, 18);
+    const QString point = QLocale().decimalPoint();
+    return FormatFixed(value, decimals, point.isEmpty() ? QLatin1Char('.') : point.front());
+}

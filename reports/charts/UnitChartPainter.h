@@ -1,0 +1,47 @@
+#pragma once
+// Draws a chart model with QPainter into a logical canvas; the caller's
+// rectangle gets the canvas scaled to fit, so screen, printer, PDF and image
+// output share one path.
+#include "reports/charts/UnitChartModel.h"
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <functional>
+#include <vector>
+
+class QPainter;
+class QFont;
+
+// Where things fall on the logical canvas.
+struct TChartGeometry
+{
+    QRect Plot;    // front plane of the plot area
+    int Depth = 0; // 3D depth in pixels (0 flat)
+    double BottomMin = 0, BottomMax = 1, BottomIncrement = 1;
+    std::vector<double> VerticalMin, VerticalMax, VerticalIncrement;
+    std::vector<int> VerticalPosition; // x of each vertical axis line
+    QRectF Pie;    // the pie's bounding box (pie charts)
+    QRect Legend;  // empty when hidden
+
+    double XPixel(double x) const;
+    double YPixel(int axis, double y) const;
+};
+
+class TChartPainter
+{
+public:
+    static TChartGeometry Layout(const TChartModel &model, QSize canvas);
+    static void Paint(QPainter &painter, const TChartModel &model, QSize canvas);
+    // The font of every chart text on the logical canvas.
+    static QFont ChartFont(const TChartModel &model);
+    // A value as an axis shows it: "%.<d>f", a picture "0.000", a date-time
+    // format, or up to three decimals.
+    static QString AxisLabelText(const TChartAxis &axis, double value);
+};
+
+// The logical canvas of a target of w x h: the longer side 800, the other in
+// proportion (rounded or, with truncate, cut); empty when either side is 0
+// or less.
+QSize ChartCanvasSize(int w, int h, bool truncate);
+// Runs draw with the painter mapped so that the logical canvas fills target.
+void DrawScaled(QPainter &painter, const QRect &target, QSize canvas, const std::function<void(QPainter &)> &draw);

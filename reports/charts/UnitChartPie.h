@@ -1,0 +1,40 @@
+#pragma once
+// Pie of how the counted readings of one batch spread over the bins: a slice
+// per bin that holds readings, the largest first, each captioned with its
+// value range.
+#include "core/UnitBatchItem.h"
+#include "reports/charts/UnitChartModel.h"
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+
+// Slice labels need the chart's smaller side above 350 pixels, the legend's
+// 250 pixels taken off the width of a tall chart.
+bool PieMarksAllowed(int width, int height, bool legendVisible);
+
+class TChartPie
+{
+public:
+    TChartPie();
+
+    TBatchItem Batch;
+    QString FontName = QStringLiteral("Arial");
+    bool View3D = false;
+    bool ShowLegend = true;
+    bool CirclePie = true;
+    bool ColourSegments = true;
+    bool ShowLabels = true;
+    int NumberOfSdev = 3;
+    // The chart's size in pixels, which the label rule judges.
+    QSize ChartSize{800, 800};
+
+    bool Refresh();
+    const TChartModel &Model() const { return FModel; }
+    const TChartSeries &Slices() const { return FModel.Series.front(); }
+    void Draw(QPainter &painter, const QRect &r);
+
+private:
+    TChartModel FModel;
+};

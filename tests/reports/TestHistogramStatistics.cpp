@@ -1,0 +1,255 @@
+// Bins, cumulative fractions, sigmas and the binning rule of the
+// distribution charts.
+#include "reports/charts/UnitBinLayout.h"
+#include "reports/charts/UnitHistogramList.h"
+#include "tests/reports/ChartTestSupport.h"
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace ChartTestSupport;
+
+namespace TestHistogramStatisticsImpl {
+
+void SetCounts(THistogramList &list, std::initializer_list<int> counts)
+{
+    list.Clear();
+    for (int c : counts)
+        list.Add()->Count = c;
+}
+
+} // namespace TestHistogramStatisticsImpl
+
+using namespace TestHistogramStatisticsImpl;
+
+TEST(HistogramList, CountsAndCumulativeFractions)
+{
+    THistogramList list;
+    EXPECT_EQ(list.TotalCount(), 0);
+    EXPECT_EQ(list.CumulativeFraction(0), 0.0) << "an empty list never divides by zero";
+    SetCounts(list, {2, 0, 5, 3});
+    EXPECT_EQ(list.TotalCount(), 10);
+    struct Case
+    {
+        int n;
+        int cumulative;
+        double fraction;
+    } cases[] = {{-1, 0, 0.0}, {0, 2, 0.2}, {1, 2, 0.2}, {2, 7, 0.7}, {3, 10, 1.0}, {9, 10, 1.0}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(list.CumulativeCount(c.n), c.cumulative) << c.n;
+        EXPECT_DOUBLE_EQ(list.CumulativeFraction(c.n), c.fraction) << c.n;
+    }
+    THistogramItem *added = list.Add();
+    EXPECT_EQ(added->Count, 0);
+    EXPECT_EQ(added->LowerEdge, 0.0);
+    list.Delete(0);
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.GetItem(0)->Count, 0);
+}
+
+TEST(HistogramList, SortByCountPutsTheLargestFirst)
+{
+    THistogramList list;
+    SetCounts(list, {1, 7, 0, 4, 7});
+    for (int i = 0; i < list.Count(); ++i)
+        list.GetItem(i)->LowerEdge = i;
+    list.SortByCount();
+    const int expected[] = {7, 7, 4, 1, 0};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(list.GetItem(i)->Count, expected[i]) << i;
+    EXPECT_EQ(list.GetItem(2)->LowerEdge, 3.0) << "items move whole";
+    THistogramItem small, large;
+    small.Count = 1;
+    large.Count = 2;
+    EXPECT_EQ(CompareBinCounts(small, large), 1);
+    EXPECT_EQ(CompareBinCounts(large, small), -1);
+    EXPECT_EQ(CompareBinCounts(small, small), 0);
+}
+
+TEST(HistogramList, SigmaOfCumulativeFractions)
+{
+    // counts, bin n, sigma
+    struct Case
+    {
+        std::initializer_list<int> counts;
+        int n;
+        double sigma;
+    } cases[] = {
+        {{1, 1}, 0, 0.0},         // F = 0.5: Q(0) is just below a half
+        {{8413, 1587}, 0, 1.00},  // F = 0.8413
+        {{1, 3}, 0, -0.68},       // F = 0.25
+        {{1, 9}, 0, -1.29},       // F = 0.1
+        {{1, 2}, 0, -0.44},       // F = 1/3
+        {{0, 5}, 0, 0.0},         // F = 0: no deviate up to 4
+        {{3, 5}, 1, 0.0},         // F = 1
+        {{1, 999}, 0, -3.10},     // F = 0.001
+        {{1, 99999}, 0, 0.0},     // F = 1e-5 lies beyond Q(4.00)
+    };
+    for (const Case &c : cases) {
+        THistogramList list;
+        SetCounts(list, c.counts);
+        EXPECT_NEAR(list.Sigma(c.n), c.sigma, 1e-9) << "fraction " << list.CumulativeFraction(c.n);
+    }
+}
+
+TEST(HistogramList, NormalFunctions)
+{
+    EXPECT_NEAR(NormalDensity(0), 0.3989422804014327, 1e-15);
+    EXPECT_NEAR(NormalDensity(1), 0.24197072451914337, 1e-15);
+    EXPECT_NEAR(NormalUpperTail(0), 0.4999999995, 1e-10);
+    EXPECT_NEAR(NormalUpperTail(1), 0.158655, 1e-6);
+    EXPECT_NEAR(NormalUpperTail(4), 3.17e-5, 1e-7);
+    try {
+        NormalUpperTail(-0.01);
+        FAIL() << "a negative argument must raise";
+    } catch (const EMathError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Value must be Non-Negative"));
+    }
+}
+
+TEST(BinLayout, WorkedExamples)
+{
+    // Micrometres unless said; values as shown.
+    struct Case
+    {
+        const char *what;
+        std::uint8_t units;
+        int resolution;
+        std::vector<double> readings;
+        bool lowApplied;
+        double low;
+        bool highApplied;
+        double high;
+        double origin;
+        double width;
+        int bins;
+        const char *format;
+        double uncappedWidth;
+    } cases[] = {
+        {"one reading widens by one stored unit", buMicrons, 1, {100.0}, false, 0, false, 0, -2000, 800, 6, "%.1f", 800},
+        {"all equal widens the same", buMicrons, 1, {100.0, 100.0, 100.0}, false, 0, false, 0, -1400, 400, 8, "%.1f", 400},
+        {"three readings, k = 3", buMicrons, 0, {95, 100, 105}, false, 0, false, 0, 76, 8, 7, "%.0f", 8},
+        {"low limit below adds bins and two", buMicrons, 0, {95, 100, 105}, true, 0, false, 0, -4, 8, 19, "%.0f", 8},
+        {"far low limit doubles the width", buMicrons, 0, {95, 100, 105}, true, -100, false, 0, -104, 16, 20, "%.0f", 8},
+        {"high limit above adds bins", buMicrons, 0, {95, 100, 105}, false, 0, true, 200, 76, 8, 17, "%.0f", 8},
+        {"limits inside change nothing", buMicrons, 0, {95, 100, 105}, true, 90, true, 110, 76, 8, 7, "%.0f", 8},
+        {"mils: one stored unit is 39.37", buMils, 2, {3.937}, false, 0, false, 0, -100, 40, 6, "%.2f", 40},
+    };
+    for (const Case &c : cases) {
+        TBatchItem b;
+        FillBatch(b, c.units, c.resolution, c.readings, {5000.0});
+        SetShownLimits(b, c.lowApplied, c.low, c.highApplied, c.high);
+        const std::optional<TBinLayout> layout = ComputeBinLayout(b, 3);
+        ASSERT_TRUE(layout.has_value()) << c.what;
+        EXPECT_NEAR(layout->Origin, c.origin, 1e-9) << c.what;
+        EXPECT_NEAR(layout->Width, c.width, 1e-9) << c.what;
+        EXPECT_EQ(layout->BinCount, c.bins) << c.what;
+        EXPECT_EQ(layout->LabelFormat, QString::fromLatin1(c.format)) << c.what;
+        EXPECT_NEAR(layout->UncappedWidth, c.uncappedWidth, 1e-9) << c.what;
+    }
+}
+
+TEST(BinLayout, NoCountedReadingNoLayout)
+{
+    TBatchItem b;
+    FillBatch(b, buMicrons, 1, {}, {100.0, 120.0});
+    EXPECT_FALSE(ComputeBinLayout(b, 3).has_value());
+    TBatchItem empty;
+    EXPECT_FALSE(ComputeBinLayout(empty, 3).has_value());
+}
+
+TEST(BinLayout, CountingAtTheBatchResolution)
+{
+    // Bins of 8 from 76: [76,84) [84,92) [92,100) [100,108) ...
+    TBatchItem b;
+    FillBatch(b, buMicrons, 0, {95, 100, 105}, {101});
+    const TBinLayout layout = *ComputeBinLayout(b, 3);
+    THistogramList bins;
+    CountReadingsIntoBins(b, layout, bins);
+    ASSERT_EQ(bins.Count(), 7);
+    const int expected[] = {0, 0, 1, 2, 0, 0, 0};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(bins.GetItem(i)->Count, expected[i]) << i;
+        EXPECT_DOUBLE_EQ(bins.GetItem(i)->LowerEdge, 76 + 8 * i) << i;
+    }
+
+    // Readings shown at the resolution: 99.6 shows as 100 and lands in the
+    // bin from 100; 99.4 shows as 99; a reading past the last edge is left out.
+    TBatchItem edges;
+    FillBatch(edges, buMicrons, 0, {99.6, 99.4, 84.0, 83.5, 500});
+    TBinLayout fixed;
+    fixed.Origin = 76;
+    fixed.Width = 8;
+    fixed.BinCount = 7;
+    CountReadingsIntoBins(edges, fixed, bins);
+    const int atResolution[] = {0, 2, 1, 1, 0, 0, 0};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(bins.GetItem(i)->Count, atResolution[i]) << i;
+    // The same counts as the batch's own bin test, reading by reading.
+    for (int i = 0; i < 7; ++i) {
+        int reference = 0;
+        for (int row = 0; row < edges.Rows; ++row)
+            reference += edges.IsCounted(row) && edges.InHistogramBin(i, 76, 8, edges.GetReading(row)) ? 1 : 0;
+        EXPECT_EQ(bins.GetItem(i)->Count, reference) << i;
+    }
+}
+
+TEST(BinLayout, OneReadingFallsIntoTheBinAroundIt)
+{
+    TBatchItem b;
+    FillBatch(b, buMicrons, 1, {100.0});
+    const TBinLayout layout = *ComputeBinLayout(b, 3);
+    THistogramList bins;
+    CountReadingsIntoBins(b, layout, bins);
+    for (int i = 0; i < bins.Count(); ++i)
+        EXPECT_EQ(bins.GetItem(i)->Count, i == 2 ? 1 : 0) << "bin " << i << " from " << bins.GetItem(i)->LowerEdge;
+    EXPECT_DOUBLE_EQ(bins.GetItem(2)->LowerEdge, -400);
+}
+
+TEST(BinLayout, BinCountTargetsGrowWithTheReadings)
+{
+    // Evenly spread readings 0..999, no sigma widening (k = 0): the bin
+    // count before the cap follows Round(log10(n) * 10 / 3 + 3).
+    for (int n : {10, 100, 1000}) {
+        std::vector<double> values;
+        for (int i = 0; i < n; ++i)
+            values.push_back(i * 1000.0 / n);
+        TBatchItem b;
+        FillBatch(b, buMicrons, 0, values);
+        const TBinLayout layout = *ComputeBinLayout(b, 0);
+        const double target = std::nearbyint(std::log10(double(n)) * 10 / 3 + 3);
+        EXPECT_LE(std::nearbyint(1000.0 / layout.UncappedWidth), target) << n;
+        EXPECT_GE(std::nearbyint(1000.0 / layout.UncappedWidth), target / 2) << n;
+        EXPECT_LE(layout.BinCount, 20);
+        // Bin centres fall on whole multiples of the width.
+        const double centre = layout.Centre(0) / layout.Width;
+        EXPECT_NEAR(centre, std::nearbyint(centre), 1e-9) << n;
+    }
+}
+
+TEST(BinLayout, ExtremeLimitStaysBounded)
+{
+    TBatchItem b;
+    FillBatch(b, buMicrons, 0, {95, 100, 105});
+    SetShownLimits(b, true, -1e12, true, 1e12);
+    const std::optional<TBinLayout> layout = ComputeBinLayout(b, 3);
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_LE(layout->BinCount, 20);
+    EXPECT_GE(layout->BinCount, 2);
+}
+
+TEST(BinLayout, LabelFormatAndValueText)
+{
+    TBatchItem b;
+    b.BatchResolution = 1;
+    EXPECT_EQ(BinLabelFormat(b, 0.5), QStringLiteral("%.2f")) << "10^0 > 0.5";
+    EXPECT_EQ(BinLabelFormat(b, 1.0), QStringLiteral("%.1f"));
+    EXPECT_EQ(BinLabelFormat(b, 800), QStringLiteral("%.1f"));
+    struct Case
+    {
+        const char *format;
+        double value;
+        const char *text;
+    } cases[] = {{"%.0f", 2.5, "3"}, {"%.1f", 0.25, "0.3"}, {"%.1f", -1.25, "-1.3"}, {"%.1f", 84.0, "84.0"}, {"junk", 7.6, "8"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatChartValue(QString::fromLatin1(c.format), c.value), QString::fromLatin1(c.text)) << c.format;
+}
