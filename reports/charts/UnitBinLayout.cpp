@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace BinLayoutImpl {
@@ -20,6 +22,45 @@ int CompareAtResolution(long double step, double a, double b)
     const std::int64_t x = RoundHalfAwayWide(a / step);
     const std::int64_t y = RoundHalfAwayWide(b / step);
     return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// Doubles in order as 64-bit keys (-0 and +0 share a key).
+std::int64_t OrderKey(double d)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return (bits >> 63) ? -std::int64_t(bits & 0x7FFFFFFFFFFFFFFFull) : std::int64_t(bits);
+}
+
+double FromOrderKey(std::int64_t key)
+{
+    const std::uint64_t bits = key < 0 ? (std::uint64_t(-key) | 0x8000000000000000ull) : std::uint64_t(key);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// The least finite double v with steps(v) >= target, for a steps function
+// that never decreases; +infinity when no finite value reaches it.
+template <typename TSteps>
+double LeastReaching(const TSteps &steps, std::int64_t target)
+{
+    const double lowest = -std::numeric_limits<double>::max();
+    const double highest = std::numeric_limits<double>::max();
+    if (steps(lowest) >= target)
+        return lowest;
+    if (steps(highest) < target)
+        return std::numeric_limits<double>::infinity();
+    std::int64_t lo = OrderKey(lowest);
+    std::int64_t hi = OrderKey(highest);
+    while (std::uint64_t(hi) - std::uint64_t(lo) > 1) {
+        const std::int64_t mid = std::int64_t(std::uint64_t(lo) + (std::uint64_t(hi) - std::uint64_t(lo)) / 2);
+        if (steps(FromOrderKey(mid)) >= target)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return FromOrderKey(hi);
 }
 
 QString DecimalsFormat(int decimals)
@@ -74,20 +115,25 @@ std::optional<TBinLayout> ComputeBinLayout(const TBatchItem &batch, int numberOf
     using namespace BinLayoutImpl;
     const long double step = batch.ResolutionStep();
     const double k = numberOfSdev;
-    double hi = -2147483647.0;
-    double lo = 2147483647.0;
+    // The display conversion never reverses order, so the extremes are found
+    // among the stored values and converted once.
+    double storedHi = 0, storedLo = 0;
     int n = 0;
     const int rows = batch.Rows;
     for (int row = 0; row < rows; ++row) {
         if (!batch.IsCounted(row))
             continue;
-        const double v = batch.ToDisplayUnits(batch.GetReading(row));
-        hi = std::max(hi, v);
-        lo = std::min(lo, v);
+        const double v = batch.GetReading(row);
+        if (n == 0 || v > storedHi)
+            storedHi = v;
+        if (n == 0 || v < storedLo)
+            storedLo = v;
         ++n;
     }
     if (n == 0)
         return std::nullopt;
+    double hi = batch.ToDisplayUnits(storedHi);
+    double lo = batch.ToDisplayUnits(storedLo);
     const double m = batch.ToDisplayUnits(batch.GetMean());
     const double s = batch.ToDisplayUnitsDelta(batch.GetStdDev());
     if (s != 0) {
@@ -149,23 +195,45 @@ void CountReadingsIntoBins(const TBatchItem &batch, const TBinLayout &layout, TH
         return;
     const long double step = batch.ResolutionStep();
     // Each edge as the steps of its stored value shown again, exactly as the
-    // batch's own bin test sees it. The edges never decrease, so the one bin
-    // that can hold a reading is found by a binary search.
+    // batch's own bin test sees it; then the least stored reading whose steps
+    // reach that edge. A reading's steps never fall as it grows, so a plain
+    // comparison of stored values against these thresholds gives the same
+    // bin as the test at the resolution, at a fraction of the cost.
+    auto steps = [&batch, step](double stored) { return RoundHalfAwayWide(batch.ToDisplayUnits(stored) / step); };
     std::vector<std::int64_t> edges(size_t(count) + 1);
+    std::vector<double> thresholds(size_t(count) + 1);
     for (int i = 0; i <= count; ++i) {
-        const double stored = batch.FromDisplayUnits(layout.Origin + i * layout.Width);
-        edges[size_t(i)] = RoundHalfAwayWide(batch.ToDisplayUnits(stored) / step);
+        edges[size_t(i)] = steps(batch.FromDisplayUnits(layout.Origin + i * layout.Width));
+        thresholds[size_t(i)] = BinLayoutImpl::LeastReaching(steps, edges[size_t(i)]);
     }
     std::vector<std::int32_t> counts(size_t(count), 0);
+    // The bins are even in stored terms too: a first guess from the
+    // reading's offset, corrected against the exact thresholds.
+    const double first = thresholds.front(), last = thresholds.back();
+    const bool guess = std::isfinite(first) && std::isfinite(last) && last > first;
+    const double perBin = guess ? count / (last - first) : 0;
+    const double *t = thresholds.data();
     const int rows = batch.Rows;
     for (int row = 0; row < rows; ++row) {
         if (!batch.IsCounted(row))
             continue;
-        const std::int64_t v = RoundHalfAwayWide(batch.ToDisplayUnits(batch.GetReading(row)) / step);
-        if (v < edges.front() || v >= edges.back())
-            continue;
-        const auto above = std::upper_bound(edges.begin(), edges.end(), v);
-        ++counts[size_t(above - edges.begin() - 1)];
+        const double v = batch.GetReading(row);
+        std::ptrdiff_t bin;
+        if (guess && std::isfinite(v)) {
+            const double g = std::clamp((v - first) * perBin, -1.0, double(count));
+            bin = std::ptrdiff_t(std::floor(g));
+            while (bin >= 0 && v < t[bin])
+                --bin;
+            while (bin < count && v >= t[bin + 1])
+                ++bin;
+        } else if (std::isfinite(v)) {
+            bin = std::upper_bound(thresholds.begin(), thresholds.end(), v) - thresholds.begin() - 1;
+        } else {
+            const std::int64_t s = steps(v);
+            bin = std::upper_bound(edges.begin(), edges.end(), s) - edges.begin() - 1;
+        }
+        if (bin >= 0 && bin < count)
+            ++counts[size_t(bin)];
     }
     for (int i = 0; i < count; ++i) {
         THistogramItem *item = bins.Add();

@@ -5,6 +5,7 @@
 #include "tests/reports/ChartTestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <random>
 
 using namespace ChartTestSupport;
 
@@ -190,6 +191,38 @@ TEST(BinLayout, CountingAtTheBatchResolution)
         for (int row = 0; row < edges.Rows; ++row)
             reference += edges.IsCounted(row) && edges.InHistogramBin(i, 76, 8, edges.GetReading(row)) ? 1 : 0;
         EXPECT_EQ(bins.GetItem(i)->Count, reference) << i;
+    }
+}
+
+TEST(BinLayout, CountingAgreesWithTheBatchBinTest)
+{
+    // Readings crowded round the bin edges, in units whose conversion is
+    // not exact, at several resolutions: every count equals the batch's own
+    // test of each reading against each bin.
+    std::mt19937 rng(7);
+    for (std::uint8_t units : {buMicrons, buMils, buInches, buFahrenheit}) {
+        for (int resolution : {0, 1, 2, 3}) {
+            TBatchItem b;
+            FillBatch(b, units, resolution, {});
+            TBinLayout layout;
+            layout.Width = std::pow(10.0, 1 - resolution) / 4;
+            layout.Origin = 10 * layout.Width - layout.Width * 0.5;
+            layout.BinCount = 12;
+            std::uniform_int_distribution<int> bin(-1, 13);
+            std::uniform_real_distribution<double> jitter(-0.6, 0.6);
+            std::vector<double> shown;
+            for (int i = 0; i < 3000; ++i)
+                shown.push_back(layout.Origin + bin(rng) * layout.Width + jitter(rng) * std::pow(10.0, -resolution));
+            FillBatch(b, units, resolution, shown);
+            THistogramList bins;
+            CountReadingsIntoBins(b, layout, bins);
+            for (int i = 0; i < layout.BinCount; ++i) {
+                int reference = 0;
+                for (int row = 0; row < b.Rows; ++row)
+                    reference += b.InHistogramBin(i, layout.Origin, layout.Width, b.GetReading(row)) ? 1 : 0;
+                ASSERT_EQ(bins.GetItem(i)->Count, reference) << "units " << int(units) << " resolution " << resolution << " bin " << i;
+            }
+        }
     }
 }
 
