@@ -148,6 +148,58 @@ bool TThreadBatchSave::DeleteFile(const QString &path, const std::function<bool(
     return removed;
 }
 
+namespace ThreadBatchSaveImpl {
+
+// Two striped locks held together; one when both paths share a stripe.
+class TPairLock
+{
+public:
+    TPairLock(std::mutex &a, std::mutex &b) : FA(a), FB(&a == &b ? nullptr : &b)
+    {
+        if (FB)
+            std::lock(FA, *FB);
+        else
+            FA.lock();
+    }
+    ~TPairLock()
+    {
+        FA.unlock();
+        if (FB)
+            FB->unlock();
+    }
+    TPairLock(const TPairLock &) = delete;
+    TPairLock &operator=(const TPairLock &) = delete;
+
+private:
+    std::mutex &FA;
+    std::mutex *FB;
+};
+
+void Retarget(TFileList &list, const QString &from, const QString &to)
+{
+    std::lock_guard guard(list.LockObject());
+    list.DeletePath(to);
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.GetItem(i)->FileName == from)
+            list.GetItem(i)->FileName = to;
+}
+
+} // namespace ThreadBatchSaveImpl
+
+bool TThreadBatchSave::MoveFile(const QString &from, const QString &to, const std::function<bool()> &move)
+{
+    ThreadBatchSaveImpl::TPairLock update(UpdateLock(from), UpdateLock(to));
+    ThreadBatchSaveImpl::TPairLock write(WriteLock(from), WriteLock(to));
+    if (!move())
+        return false;
+    // A copy the saver has taken but not yet written no longer carries the
+    // name it was taken under, so it is not written there; it is written to
+    // `to` in a later cycle.
+    ThreadBatchSaveImpl::Retarget(Queue, from, to);
+    ThreadBatchSaveImpl::Retarget(Saved, from, to);
+    return true;
+}
+
 bool TThreadBatchSave::Cycle()
 {
     // 1. The newest queued copy.

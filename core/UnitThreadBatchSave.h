@@ -57,6 +57,12 @@ public:
     // or write of that path runs. Returns what `remove` returned.
     bool DeleteFile(const QString &path, const std::function<bool()> &remove = {});
 
+    // Moves a file that may be queued: runs `move` while no producer step or
+    // write of either path runs. When it returns True, the queued and saved
+    // copies of `from` belong to `to` from then on, and those of `to` (a
+    // replaced file) are dropped. Returns what `move` returned.
+    bool MoveFile(const QString &from, const QString &to, const std::function<bool()> &move);
+
     // Pause between cycles (50 ms); a seam for tests.
     static std::atomic<int> CycleDelayMs;
     // Test seam: runs on the saver thread after a copy was taken from the

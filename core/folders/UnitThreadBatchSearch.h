@@ -1,0 +1,75 @@
+#pragma once
+// Searches a data folder and all its sub-folders for files whose name or
+// batch header fields contain a text, reporting each hit the moment it is
+// found. Every folder is read through its cache, brought up to date with a
+// fresh scan but never written; only batch files that a header criterion
+// needs are opened. Folders reached through a symbolic link are not entered.
+//
+//   auto *search = std::make_unique<TThreadBatchSearch>(folder, criteria, text).release();
+//   search->OnFound = [...] { results.Add()->Assign(search->FileItem.get()); };
+//   search->OnTerminate = [...](TVostThread *) { ... forget the pointer ... };
+//   search->SetFreeOnTerminate(true);
+//   search->Start();
+#include "core/UnitFileList.h"
+#include "platform/UnitVostThread.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// Fields to look in, one bit each. Tested in this order: name, note, tags,
+// probe serial, probe type, probe sub types, batch type, measure type,
+// calibration method, gauge type.
+namespace SearchCriteria {
+inline constexpr std::uint16_t FileName = 1 << 0;
+inline constexpr std::uint16_t Note = 1 << 1;
+inline constexpr std::uint16_t Tags = 1 << 2;
+inline constexpr std::uint16_t ProbeSerial = 1 << 3;
+inline constexpr std::uint16_t ProbeType = 1 << 4;
+inline constexpr std::uint16_t ProbeSubTypes = 1 << 5;
+inline constexpr std::uint16_t GaugeType = 1 << 6;
+inline constexpr std::uint16_t BatchType = 1 << 7;
+inline constexpr std::uint16_t MeasureType = 1 << 8;
+inline constexpr std::uint16_t CalibrationMethod = 1 << 9;
+} // namespace SearchCriteria
+
+class TThreadBatchSearch : public TVostThread
+{
+public:
+    // Created suspended.
+    TThreadBatchSearch(const QString &folder, std::uint16_t criteria, const QString &searchText);
+    ~TThreadBatchSearch() override;
+
+    // Both run on the main thread while the search waits. OnFound: read
+    // FileItem. OnError (optional; without it a failing search ends
+    // silently): read ErrorText.
+    std::function<void()> OnFound;
+    std::function<void()> OnError;
+
+    const QString Folder;
+    const std::uint16_t Criteria;
+    const QString SearchText;
+    QString ErrorText;
+    // The entry being reported.
+    std::unique_ptr<TFileItem> FileItem;
+
+    // Files that were examined so far (for progress and benchmarks).
+    int FilesExamined() const { return FFilesExamined.load(); }
+
+protected:
+    void Execute() override;
+
+private:
+    void SearchFolder(const QString &folder);
+    // The first criterion that matches the entry, loading the batch file
+    // into FileItem when a header criterion needs it.
+    bool Matches(const TFileItem &entry);
+    bool HeaderMatches();
+    bool Contains(const QString &field) const;
+    void Report(const TFileItem &entry);
+
+    QString FUpperText;
+    std::atomic<int> FFilesExamined{0};
+};
