@@ -497,7 +497,7 @@ TEST_F(WidcommReal, AGaugeFoundPairedLinkedAndReadOverTarnlink)
     {
         TVostrelPacketInterface gaugeInterface(TPacketFamily::AspenMK4);
         gaugeInterface.SetLink(std::make_unique<TBlueToothPacketLink>(bt));
-        gaugeInterface.SetTimeouts(PacketTest::FastTimeouts());
+        // The protocol's own time-outs: the replies cross two stack threads.
         gaugeInterface.Wakeup(gauge.Baud);
         bool valid = false;
         TPacketIdentification id;

@@ -97,6 +97,8 @@ struct TInquiryLog
     static std::int32_t Continue_(TarnlinkUser user)
     {
         auto *log = reinterpret_cast<TInquiryLog *>(user);
+        // The answers already sent arrive before this one is given.
+        TSimWidcommStack::Instance().WaitIdle();
         const int i = log->Asked++;
         return i < static_cast<int>(log->Answers.size()) ? log->Answers[static_cast<std::size_t>(i)] : 1;
     }

@@ -26,8 +26,10 @@ protected:
         FSaved = {TTarnlinkTimings::DiscoveryWaitMs.load(), TTarnlinkTimings::ConnectWaitMs.load(),
                   TTarnlinkTimings::ClosePurgeSleepMs.load(), TTarnlinkTimings::WriteGiveUpMs.load(),
                   TTarnlinkTimings::InquiryPollMs.load(), TTarnlinkTimings::BondInquiryMs.load()};
-        TTarnlinkTimings::DiscoveryWaitMs = 300;
-        TTarnlinkTimings::ConnectWaitMs = 300;
+        // Long enough never to run out while the stand-in answers; tests of
+        // the time-outs themselves shorten them.
+        TTarnlinkTimings::DiscoveryWaitMs = 5000;
+        TTarnlinkTimings::ConnectWaitMs = 5000;
         TTarnlinkTimings::ClosePurgeSleepMs = 1;
         TTarnlinkTimings::WriteGiveUpMs = 100;
         TTarnlinkTimings::InquiryPollMs = 20;
@@ -204,13 +206,18 @@ TEST_F(TarnlinkClasses, OpenCodesAndWhatEachFailureLeavesBehind)
          GaugeText, 1, true},
         {"connection error", [] { Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.ConnectMask = 0x8000; }); },
          GaugeText, 9, true},
-        {"never connects", [] { Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.ConnectMask = 0; }); },
+        {"never connects",
+         [] {
+             Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.ConnectMask = 0; });
+             TTarnlinkTimings::ConnectWaitMs = 200;
+         },
          GaugeText, 9, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.What);
         Stack().Reset();
         Stack().AddDevice(Gauge());
+        TTarnlinkTimings::ConnectWaitMs = 5000;
         c.Script();
         TReceiver receiver;
         {
@@ -290,8 +297,6 @@ TEST_F(TarnlinkClasses, InquiryReportsEveryAnswerInOrderAfterItEnds)
     away.InRange = false;
     for (const TSimBtDevice &d : {a, b, away})
         Stack().AddDevice(d);
-    // Room for the answers to arrive before the first ask.
-    TTarnlinkTimings::InquiryPollMs = 200;
 
     const struct
     {
@@ -396,6 +401,7 @@ TEST_F(TarnlinkClasses, InRangeAndLocalRadio)
                                         "StartDiscovery 01:02:03:04:05:06 all"}));
     // A discovery that never completes: not in range once the wait is over.
     Stack().SetDiscovery(true, 5000);
+    TTarnlinkTimings::DiscoveryWaitMs = 200;
     EXPECT_EQ(Tarnlink::InRange(Bd(near.Address).Bytes), 0);
     Stack().SetDiscovery(true, 0);
 
