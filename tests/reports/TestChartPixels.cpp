@@ -233,3 +233,33 @@ TEST(ChartPixels, Run)
     EXPECT_EQ(bars.pixelColor(int(gb.XPixel(4)), int(gb.YPixel(0, 50))), aqua);
     EXPECT_EQ(bars.pixelColor(int(gb.XPixel(5)), int(gb.YPixel(0, 50))), grey);
 }
+
+TEST(ChartPixels, ThreeDimensionalBarsAndTimeAxis)
+{
+    TChartHistogram h;
+    FillBatch(h.Batch, buMicrons, 0, {95, 100, 105});
+    h.View3D = true;
+    const QImage image = Render([&](QPainter &p, const QRect &r) { h.Draw(p, r); }, "histogram-3d");
+    const TChartGeometry g = TChartPainter::Layout(h.Model(), Canvas);
+    ASSERT_GT(g.Depth, 4);
+    // The full bar shows a darker side face right of its front.
+    const double binPixels = g.XPixel(8) - g.XPixel(0);
+    const int right = int(std::lround(g.XPixel(104) + binPixels * 0.35));
+    const QColor side = image.pixelColor(right + g.Depth / 4, int(g.YPixel(0, 1)));
+    EXPECT_LT(side.lightness(), Silver.lightness()) << side.name().toStdString();
+    EXPECT_EQ(image.pixelColor(int(g.XPixel(104)), int(g.YPixel(0, 1))), Silver);
+
+    // A run chart on time stamps labels its bottom axis with clock times.
+    TChartRun run;
+    TBatchItem *b = run.Batches.Add();
+    FillBatch(*b, buMicrons, 0, {100, 140, 120, 160, 130, 150});
+    b->TimeStampedReadings = true;
+    for (int row = 0; row < b->Rows; ++row)
+        b->SetTimeStamp(row, 45000.5 + row * 30.0 / 86400);
+    const QImage timed = Render([&](QPainter &p, const QRect &r) { run.Draw(p, r, true); }, "run-time");
+    const TChartGeometry gt = TChartPainter::Layout(run.Model(), Canvas);
+    EXPECT_EQ(TChartPainter::AxisLabelText(run.Model().Bottom, 45000.5 + 90.0 / 86400), QStringLiteral("12:01:30"));
+    const QFontMetrics fm(TChartPainter::ChartFont(run.Model()));
+    EXPECT_GT(DarkPixels(timed, QRect(gt.Plot.left() - 20, gt.Plot.bottom() + 5, 40, fm.height())), 10);
+    EXPECT_TRUE(ColourNear(timed, gt.XPixel(45000.5 + 15.0 / 86400), gt.YPixel(0, 120), QColor(128, 128, 128)));
+}
