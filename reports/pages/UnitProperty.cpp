@@ -1,0 +1,451 @@
+#include "reports/pages/UnitProperty.h"
+
+#include "core/GmXml.h"
+#include "core/UnitBatchTypes.h"
+#include "core/UnitPerformance.h"
+#include "core/UnitVostGraphic.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace PropertyImpl {
+
+QLocale UserLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+// A text as a number: the user's decimal separator first, then ".".
+bool TextToFloat(const QString &text, double &out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    out = UserLocale().toDouble(t, &ok);
+    if (!ok)
+        out = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(out);
+}
+
+// Reals become integers rounded halves to even, as variants convert them;
+// what does not fit an integer does not convert.
+bool FloatToInt(double v, int &out)
+{
+    if (!std::isfinite(v))
+        return false;
+    const double r = std::nearbyint(v);
+    if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
+        return false;
+    out = static_cast<int>(r);
+    return true;
+}
+
+bool ToInt(const QVariant &v, int &out)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        out = v.toBool() ? 1 : 0;
+        return true;
+    case QMetaType::Int:
+    case QMetaType::UChar:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        out = v.toInt();
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            return false;
+        out = static_cast<int>(n);
+        return true;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FloatToInt(v.toDouble(), out);
+    case QMetaType::QString: {
+        const QString t = v.toString().trimmed();
+        bool ok = false;
+        out = t.toInt(&ok);
+        if (ok)
+            return true;
+        double d = 0;
+        return TextToFloat(t, d) && FloatToInt(d, out);
+    }
+    default:
+        return false;
+    }
+}
+
+bool ToFloat(const QVariant &v, double &out)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        out = v.toBool() ? 1.0 : 0.0;
+        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::UChar:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out = v.toDouble();
+        return true;
+    case QMetaType::QString:
+        return TextToFloat(v.toString(), out);
+    default:
+        return false;
+    }
+}
+
+QString ToText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return UserLocale().toString(v.toDouble(), 'g', 15);
+    case QMetaType::UChar:
+        return QString::number(v.value<uchar>());
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return v.toString();
+    default:
+        return QString();
+    }
+}
+
+} // namespace PropertyImpl
+
+int VariantAsInteger(const QVariant &value)
+{
+    int v = 0;
+    return PropertyImpl::ToInt(value, v) ? v : 0;
+}
+
+double VariantAsFloat(const QVariant &value)
+{
+    double v = 0;
+    return PropertyImpl::ToFloat(value, v) ? v : 0.0;
+}
+
+// Loading is set for the span of a load, an assignment or a value copy, and
+// reset on every way out.
+class TProperty::TLoadingGuard
+{
+public:
+    explicit TLoadingGuard(TProperty &p) : FP(p), FOld(p.FLoading) { p.FLoading = true; }
+    ~TLoadingGuard() { FP.FLoading = FOld; }
+    TLoadingGuard(const TLoadingGuard &) = delete;
+    TLoadingGuard &operator=(const TLoadingGuard &) = delete;
+
+private:
+    TProperty &FP;
+    bool FOld;
+};
+
+TProperty::TProperty(TPropertyList &owner) : FOwner(&owner) {}
+TProperty::~TProperty() = default;
+
+void TProperty::SetValue(const QVariant &value)
+{
+    QVariant copy = value;
+    FGraphicDecoded = false;
+    if (!FLoading && OnValidate)
+        OnValidate(*this, copy);
+    QVariant oldValue = std::move(FValue);
+    FValue = std::move(copy);
+    FOwner->Modified = true;
+    if (Kind == pkGraphic && !FGraphicDecoded)
+        DecodeGraphic();
+    if (OnChanged)
+        OnChanged(*this, oldValue);
+    if (FOwner->OnChange)
+        FOwner->OnChange(*FOwner, FOwner->IndexOf(this));
+}
+
+void TProperty::SetAsString(const QString &value) { SetValue(QVariant(value)); }
+void TProperty::SetAsInteger(int value) { SetValue(QVariant(value)); }
+void TProperty::SetAsFloat(double value) { SetValue(QVariant(value)); }
+void TProperty::SetAsBoolean(bool value) { SetValue(QVariant(value)); }
+void TProperty::SetAsColor(int value) { SetValue(QVariant(value)); }
+void TProperty::SetAsBrushStyle(std::uint8_t value) { SetValue(QVariant::fromValue<uchar>(value)); }
+void TProperty::SetAsPenStyle(std::uint8_t value) { SetValue(QVariant::fromValue<uchar>(value)); }
+
+void TProperty::SetGraphic(const TVostGraphic &picture)
+{
+    SetAsString(QString::fromLatin1(picture.SaveToText()));
+}
+
+QString TProperty::GetAsString() const { return PropertyImpl::ToText(FValue); }
+
+int TProperty::GetAsInteger() const { return VariantAsInteger(FValue); }
+double TProperty::GetAsFloat() const { return VariantAsFloat(FValue); }
+
+bool TProperty::GetAsBoolean() const
+{
+    if (FValue.typeId() == QMetaType::Bool)
+        return FValue.toBool();
+    if (FValue.typeId() == QMetaType::QString) {
+        const QString t = FValue.toString().trimmed();
+        if (t.compare(u"True", Qt::CaseInsensitive) == 0)
+            return true;
+        if (t.compare(u"False", Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    double v = 0;
+    return PropertyImpl::ToFloat(FValue, v) && v != 0;
+}
+
+int TProperty::GetAsColor() const { return GetAsInteger(); }
+int TProperty::GetAsBrushStyle() const { return GetAsInteger(); }
+int TProperty::GetAsPenStyle() const { return GetAsInteger(); }
+
+bool TProperty::IsEmpty() const { return !FValue.isValid() || FValue.isNull(); }
+
+TVostGraphic *TProperty::GetGraphic()
+{
+    if (!FGraphicDecoded)
+        DecodeGraphic();
+    return FGraphic.get();
+}
+
+void TProperty::DecodeGraphic()
+{
+    FGraphicDecoded = true;
+    if (!FGraphic)
+        FGraphic = std::make_unique<TVostGraphic>();
+    try {
+        FGraphic->LoadFromText(GetAsString().toLatin1());
+    } catch (...) {
+        FGraphic->Clear(); // no half-loaded picture stays behind
+        throw;
+    }
+}
+
+void TProperty::CopyPictureFrom(const TProperty &source)
+{
+    FGraphicDecoded = false;
+    if (Kind != pkGraphic || !source.FGraphicDecoded)
+        return;
+    FGraphicDecoded = true;
+    if (source.FGraphic) {
+        if (!FGraphic)
+            FGraphic = std::make_unique<TVostGraphic>();
+        FGraphic->Assign(*source.FGraphic);
+    } else {
+        FGraphic.reset();
+    }
+}
+
+void TProperty::Assign(const TPersistent &source)
+{
+    const auto *src = dynamic_cast<const TProperty *>(&source);
+    if (!src)
+        throw EConvertError(LoadResStringCached(SCannotAssignProperty));
+    TLoadingGuard loading(*this);
+    Name = src->Name;
+    Caption = src->Caption;
+    Kind = src->Kind;
+    Options = src->Options;
+    EditorForm = src->EditorForm;
+    AllowTextEdit = src->AllowTextEdit;
+    FValue = src->FValue;
+    CopyPictureFrom(*src);
+}
+
+void TProperty::CopyValue(const TPersistent &source)
+{
+    const auto *src = dynamic_cast<const TProperty *>(&source);
+    if (!src)
+        throw EConvertError(LoadResStringCached(SCannotCopyPropertyValue));
+    TLoadingGuard loading(*this);
+    FValue = src->FValue;
+    CopyPictureFrom(*src);
+}
+
+void TProperty::SaveToXml(TGmXmlNodeList &nodes) const
+{
+    TGmXmlNode *node = nodes.AddElement(Name);
+    switch (Kind) {
+    case pkLength:
+    case pkLongLength:
+        node->SetAsFloat(GetAsFloat());
+        break;
+    case pkBoolean:
+        node->SetAsBoolean(GetAsBoolean());
+        break;
+    case pkString:
+    case pkMemoText:
+    case pkExpression:
+    case pkFontName:
+        node->SetAsString(GetAsString());
+        break;
+    case pkGraphic:
+        node->SetAsString(EncodeGraphicText(GetAsString().toLatin1()));
+        break;
+    default:
+        node->SetAsInteger(GetAsInteger());
+        break;
+    }
+}
+
+void TProperty::LoadFromXml(const TGmXmlNodeList &nodes)
+{
+    const TGmXmlNode *node = nodes.FindByName(Name);
+    if (node->IsMissing())
+        return;
+    TLoadingGuard loading(*this);
+    switch (Kind) {
+    case pkLength:
+    case pkLongLength:
+        FValue = QVariant(node->GetAsFloat());
+        break;
+    case pkBoolean:
+        FValue = QVariant(node->GetAsBoolean());
+        break;
+    case pkString:
+    case pkMemoText:
+    case pkExpression:
+    case pkFontName:
+        FValue = QVariant(node->GetAsString());
+        break;
+    case pkGraphic:
+        try {
+            SetAsString(QString::fromLatin1(DecodeGraphicText(node->Text())));
+        } catch (const Exception &e) {
+            throw EInvalidGraphic(LoadResStringCached(SPropertyElementDamaged).arg(Name, e.Message()));
+        }
+        break;
+    default: {
+        const qint64 n = node->GetAsInteger();
+        const bool fits = n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
+        FValue = QVariant(fits ? static_cast<int>(n) : 0);
+        break;
+    }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TPropertyList::TPropertyList() { FItems.reserve(64); }
+TPropertyList::~TPropertyList() { Clear(); }
+
+void TPropertyList::Clear() { FItems.clear(); }
+
+TProperty *TPropertyList::Add()
+{
+    FItems.push_back(std::make_unique<TProperty>(*this));
+    return FItems.back().get();
+}
+
+TProperty *TPropertyList::Add(const QString &name, TPropertyKind kind, const QVariant &value,
+                              const QStringList &options)
+{
+    TProperty *p = Add();
+    p->Name = name;
+    p->Kind = kind;
+    p->Options = options;
+    p->FValue = value; // a default: no events, not a change
+    return p;
+}
+
+int TPropertyList::IndexOfName(const QString &name) const
+{
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i]->Name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TProperty *TPropertyList::FindProperty(const QString &name) const
+{
+    const int i = IndexOfName(name);
+    return i < 0 ? nullptr : FItems[static_cast<std::size_t>(i)].get();
+}
+
+TProperty *TPropertyList::GetItem(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return FItems[static_cast<std::size_t>(index)].get();
+}
+
+int TPropertyList::IndexOf(const TProperty *property) const
+{
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == property)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TPropertyList::SortByName()
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(FItems.begin(), FItems.end(), [&](const auto &a, const auto &b) {
+        return collator.compare(a->Name, b->Name) < 0;
+    });
+}
+
+void TPropertyList::Assign(const TPersistent &source)
+{
+    const auto *src = dynamic_cast<const TPropertyList *>(&source);
+    if (!src)
+        throw EConvertError(LoadResStringCached(SCannotAssignPropertyList));
+    if (src == this)
+        return;
+    Clear();
+    for (const auto &p : src->FItems)
+        Add()->Assign(*p);
+}
+
+void TPropertyList::CopyValues(const TPersistent &source)
+{
+    const auto *src = dynamic_cast<const TPropertyList *>(&source);
+    if (!src)
+        throw EConvertError(LoadResStringCached(SExpectingPropertyList));
+    if (src == this)
+        return;
+    for (std::size_t i = 0; i < FItems.size(); ++i) {
+        TProperty &p = *FItems[i];
+        const TProperty *match = nullptr;
+        if (i < src->FItems.size() && src->FItems[i]->Name == p.Name)
+            match = src->FItems[i].get();
+        else
+            match = src->FindProperty(p.Name);
+        if (match)
+            p.CopyValue(*match);
+    }
+}
+
+void TPropertyList::SaveToXml(TGmXmlNodeList &nodes) const
+{
+    for (const auto &p : FItems)
+        p->SaveToXml(nodes);
+}
+
+void TPropertyList::LoadFromXml(const TGmXmlNodeList &nodes)
+{
+    for (const auto &p : FItems)
+        p->LoadFromXml(nodes);
+}

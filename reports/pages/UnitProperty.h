@@ -1,0 +1,183 @@
+#pragma once
+// Named, typed settings of pages and page items. Report files (one element
+// per property), the property grid and the drawing code all read them by
+// name, so a setting exists once.
+//
+//   TProperty *p = list.Add();
+//   p->Name = u"Left"_s; p->Caption = PropertyCaption(p->Name);
+//   p->Kind = pkLength; p->SetAsFloat(0);
+//   p->OnValidate = [](TProperty &, QVariant &v) { ... };   // may change or refuse
+//
+// SetValue is the one way to change a value with events: validate (unless
+// Loading), store, mark the list Modified, decode a picture, OnChanged, then
+// the list's OnChange.
+#include "platform/UnitPersistent.h"
+#include "platform/UnitResString.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TGmXmlNodeList;
+class TPropertyForm;
+class TPropertyList;
+class TVostGraphic;
+
+inline constexpr TResStringRec SCannotAssignPropertyList{
+    30100, "SCannotAssignPropertyList", "Cannot assign object to property list"};
+inline constexpr TResStringRec SExpectingPropertyList{30101, "SExpectingPropertyList", "Expecting property list"};
+inline constexpr TResStringRec SCannotAssignProperty{
+    30102, "SCannotAssignProperty", "Cannot assign object to property."};
+inline constexpr TResStringRec SCannotCopyPropertyValue{
+    30103, "SCannotCopyPropertyValue", "Cannot copy value to property."};
+inline constexpr TResStringRec SPropertyElementDamaged{
+    30104, "SPropertyElementDamaged", "The element \"%1\" cannot be read: %2"};
+
+// What a value means, how it goes to XML and which editor the grid offers.
+// Stored in report files through the values written, so the numbers are fixed.
+enum TPropertyKind : std::uint8_t {
+    pkLength = 0,      // real, millimetres
+    pkLongLength = 1,  // real, millimetres, shown in the large report unit
+    pkInteger = 2,
+    pkBoolean = 3,
+    pkString = 4,
+    pkList = 5,        // 0-based index into Options
+    pkColor = 6,       // Windows colour 0x00BBGGRR
+    pkBrushStyle = 7,  // 0 solid, 1 clear, 2 horizontal, 3 vertical, 4 fdiagonal, 5 bdiagonal, 6 cross, 7 diagcross
+    pkPenStyle = 8,    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 clear, 6 inside frame
+    pkGraphic = 9,     // picture text (kind byte + file bytes), one byte per character
+    pkMemoText = 10,
+    pkExpression = 11,
+    pkFontName = 12,
+    pkAnchors = 13,    // 1 left, 2 top, 4 right, 8 bottom
+};
+
+// The modal editor of one property (anchors, memo text, expressions). Each
+// exists once and is made on first use, so that a property only names it.
+using TPropertyFormGetter = TPropertyForm *(*)();
+
+// The getters' conversions, for values such as the old value of OnChanged.
+int VariantAsInteger(const QVariant &value);
+double VariantAsFloat(const QVariant &value);
+
+class TProperty : public TPersistent
+{
+public:
+    using TValidateEvent = std::function<void(TProperty &sender, QVariant &value)>;
+    using TChangedEvent = std::function<void(TProperty &sender, const QVariant &oldValue)>;
+
+    explicit TProperty(TPropertyList &owner);
+    ~TProperty() override;
+    TProperty(const TProperty &) = delete;
+    TProperty &operator=(const TProperty &) = delete;
+
+    TPropertyList &Owner() const { return *FOwner; }
+
+    QString Name;    // element name and lookup key, compared exactly
+    QString Caption; // shown in the property grid
+    TPropertyKind Kind = pkLength;
+    QStringList Options; // pkList: the choices in value order
+    TPropertyFormGetter EditorForm = nullptr;
+    bool AllowTextEdit = false; // with an editor form: the value may also be typed
+    TValidateEvent OnValidate;
+    TChangedEvent OnChanged;
+
+    const QVariant &Value() const { return FValue; }
+    bool Loading() const { return FLoading; }
+    bool GraphicDecoded() const { return FGraphicDecoded; }
+
+    // Raises whatever OnValidate raises; then nothing has changed.
+    void SetValue(const QVariant &value);
+    void SetAsString(const QString &value);
+    void SetAsInteger(int value);
+    void SetAsFloat(double value);
+    void SetAsBoolean(bool value);
+    void SetAsColor(int value);
+    void SetAsBrushStyle(std::uint8_t value);
+    void SetAsPenStyle(std::uint8_t value);
+    void SetGraphic(const TVostGraphic &picture);
+
+    // Never raise: a value that does not convert reads as '', 0, 0.0 or False.
+    // Texts convert to numbers with the user's decimal separator (or ".").
+    QString GetAsString() const;
+    int GetAsInteger() const;
+    double GetAsFloat() const;
+    bool GetAsBoolean() const;
+    int GetAsColor() const;
+    int GetAsBrushStyle() const;
+    int GetAsPenStyle() const;
+    bool IsEmpty() const;
+
+    // The picture of a pkGraphic property, decoded on first use and owned by
+    // the property. A picture whose bytes do not decode raises once (from
+    // the decode); afterwards the holder stays empty.
+    TVostGraphic *GetGraphic();
+    const TVostGraphic *Graphic() const { return FGraphic.get(); }
+    void DecodeGraphic();
+
+    // Name, caption, kind, options, editor and value; no events.
+    void Assign(const TPersistent &source) override;
+    // The value (and a decoded picture) only; no events, Modified unchanged.
+    void CopyValue(const TPersistent &source);
+    void SaveToXml(TGmXmlNodeList &nodes) const;
+    // A missing element leaves the value; unreadable text reads as 0, False
+    // or ''. Only a picture property fires events (it loads through SetValue).
+    void LoadFromXml(const TGmXmlNodeList &nodes);
+
+private:
+    friend class TPropertyList;
+    class TLoadingGuard;
+    void CopyPictureFrom(const TProperty &source);
+
+    TPropertyList *FOwner;
+    QVariant FValue;
+    bool FLoading = false;
+    bool FGraphicDecoded = false;
+    std::unique_ptr<TVostGraphic> FGraphic;
+};
+
+class TPropertyList : public TPersistent
+{
+public:
+    using TChangeEvent = std::function<void(TPropertyList &sender, int index)>;
+
+    TPropertyList();
+    ~TPropertyList() override;
+    TPropertyList(const TPropertyList &) = delete;
+    TPropertyList &operator=(const TPropertyList &) = delete;
+
+    TChangeEvent OnChange;
+    bool Modified = false;
+
+    void Clear();
+    // A new empty property (kind 0, no value), appended.
+    TProperty *Add();
+    // A property made and given its first value without events: the common
+    // way for pages and items to declare their settings.
+    TProperty *Add(const QString &name, TPropertyKind kind, const QVariant &value,
+                   const QStringList &options = {});
+    int IndexOfName(const QString &name) const;
+    TProperty *FindProperty(const QString &name) const;
+    // Raises EListError for an index outside the list.
+    TProperty *GetItem(int index) const;
+    TProperty *operator[](int index) const { return GetItem(index); }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    int IndexOf(const TProperty *property) const;
+    // By name, case-insensitively in the user's locale.
+    void SortByName();
+
+    // Deep copy of another list; the new properties have no events.
+    void Assign(const TPersistent &source) override;
+    // Values only, matched by name (position first), so both lists keep
+    // their own events.
+    void CopyValues(const TPersistent &source);
+    void SaveToXml(TGmXmlNodeList &nodes) const;
+    void LoadFromXml(const TGmXmlNodeList &nodes);
+
+private:
+    std::vector<std::unique_ptr<TProperty>> FItems;
+};

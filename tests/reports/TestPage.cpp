@@ -1,0 +1,314 @@
+// Pages: paper sizes and orientation, names, selection, XML and copies.
+#include "core/GmXml.h"
+#include "tests/reports/ReportTestSupport.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using ReportTest::AddBox;
+using ReportTest::TPageItemTestBox;
+using ReportTest::TPrinterGuard;
+
+namespace TestPageImpl {
+
+void SetInt(TPage &page, const char *name, int v) { page.Property(QString::fromLatin1(name)).SetAsInteger(v); }
+void SetMm(TPage &page, const char *name, double v) { page.Property(QString::fromLatin1(name)).SetAsFloat(v); }
+
+} // namespace TestPageImpl
+
+using namespace TestPageImpl;
+
+TEST(Page, DefaultsFollowThePrinter)
+{
+    {
+        TPage page; // no printer: A4 portrait for millimetres
+        EXPECT_EQ(page.PageWidth(), 210.0);
+        EXPECT_EQ(page.PageHeight(), 297.0);
+        EXPECT_EQ(page.PaperSize(), 1);
+        EXPECT_EQ(page.PageType(), 0);
+        EXPECT_EQ(page.PageOrientationValue(), 0);
+        EXPECT_EQ(page.BatchColumnsPerPage(), 1);
+        EXPECT_EQ(page.GetOrientation(), 1);
+        QStringList names;
+        for (int i = 0; i < page.Properties().Count(); ++i)
+            names << page.Properties().GetItem(i)->Name;
+        EXPECT_EQ(names, (QStringList{"PageWidth", "PageHeight", "PageType", "PageOrientation", "PaperSize",
+                                      "BatchColumnsPerPage"}));
+        EXPECT_EQ(page.Property(QStringLiteral("PaperSize")).Options.at(4), QStringLiteral("A4"));
+        EXPECT_EQ(page.Property(QStringLiteral("PageType")).Options,
+                  (QStringList{"Opening Page", "Inner Page", "Closing Page"}));
+        EXPECT_FALSE(page.IsModified());
+    }
+    TPrinterGuard landscape(1);
+    TPage page;
+    EXPECT_EQ(page.GetOrientation(), 2);
+    EXPECT_NEAR(page.PageWidth(), 297.0, 0.1);
+    EXPECT_NEAR(page.PageHeight(), 210.0, 0.1);
+}
+
+TEST(Page, SizesFindTheirPaperAndPaperSetsTheSize)
+{
+    // Custom page, portrait: 210 x 297 is A4, 211 wide is Custom again.
+    TPage page;
+    SetInt(page, "PaperSize", 0);
+    SetInt(page, "PageOrientation", 1);
+    SetMm(page, "PageWidth", 210);
+    SetMm(page, "PageHeight", 297);
+    EXPECT_EQ(page.PaperSize(), 4);
+    SetMm(page, "PageWidth", 211);
+    EXPECT_EQ(page.PaperSize(), 0);
+    EXPECT_EQ(page.PageWidth(), 211.0);
+    EXPECT_EQ(page.PageHeight(), 297.0);
+
+    // Letter in landscape.
+    SetInt(page, "PageOrientation", 2);
+    SetInt(page, "PaperSize", 8);
+    EXPECT_DOUBLE_EQ(page.PageWidth(), 279.4);
+    EXPECT_DOUBLE_EQ(page.PageHeight(), 215.9);
+
+    // Following a landscape printer, the same two settings end in landscape A4.
+    TPrinterGuard landscape(1);
+    TPage other;
+    SetInt(other, "PaperSize", 0);
+    SetMm(other, "PageWidth", 210);
+    SetMm(other, "PageHeight", 297);
+    EXPECT_EQ(other.PaperSize(), 4);
+    EXPECT_EQ(other.PageWidth(), 297.0);
+    EXPECT_EQ(other.PageHeight(), 210.0);
+}
+
+TEST(Page, TurningACustomPageSwapsItsSidesAndRelayoutsTwice)
+{
+    TPage page;
+    SetInt(page, "PaperSize", 0);
+    SetInt(page, "PageOrientation", 1);
+    SetMm(page, "PageWidth", 100);
+    SetMm(page, "PageHeight", 150);
+    auto *box = AddBox(page, 10, 10, 5, 5);
+    int moves = 0;
+    box->Property(QStringLiteral("Left")).OnChanged = [&](TProperty &, const QVariant &) { ++moves; };
+    SetInt(page, "PageOrientation", 2);
+    EXPECT_EQ(page.PageWidth(), 150.0);
+    EXPECT_EQ(page.PageHeight(), 100.0);
+    EXPECT_EQ(page.PaperSize(), 0);
+    EXPECT_EQ(moves, 2);
+}
+
+TEST(Page, OrientationOutsideItsListRaises)
+{
+    TGmXML doc;
+    doc.SetText(QStringLiteral("<Properties><PageOrientation>5</PageOrientation></Properties>"));
+    TPage page;
+    try {
+        page.LoadFromXml(doc.Nodes(), true, false); // applies the paper size
+        FAIL() << "orientation 5 accepted";
+    } catch (const EPageError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Invalid Page Orientation"));
+    }
+    EXPECT_THROW(page.GetOrientation(), EPageError);
+}
+
+TEST(Page, UniqueNamesCountPastTheHighestNumber)
+{
+    struct Case
+    {
+        QStringList Names;
+        QString Prefix;
+        QString Expected;
+    };
+    const Case cases[] = {
+        {{}, "Memo", "Memo1"},
+        {{"Memo1", "memo7"}, "Memo", "Memo8"},
+        {{"Memo"}, "Memo", "Memo1"},
+        {{"Chart2", "ChartX"}, "Chart", "Chart3"},
+        {{"Chart2147483647"}, "Chart", "Chart2147483648"},
+        {{"Box5", "Memo9"}, "Box", "Box6"},
+    };
+    for (const Case &c : cases) {
+        TPage page;
+        for (const QString &name : c.Names)
+            CreatePageItem(QStringLiteral("TPageItem"), page)->Property(QStringLiteral("Name")).SetAsString(name);
+        EXPECT_EQ(page.UniqueItemName(c.Prefix), c.Expected) << c.Names.join(u',').toStdString();
+    }
+}
+
+TEST(Page, SelectionAndHitOrder)
+{
+    TPage page;
+    page.SetPageRect({0, 0, 210, 297});
+    auto *under = AddBox(page, 10, 10, 50, 50);
+    auto *over = AddBox(page, 30, 30, 50, 50);
+    EXPECT_EQ(page.ItemAt(40, 40), 1); // drawn on top
+    EXPECT_EQ(page.ItemAt(15, 15), 0);
+    EXPECT_EQ(page.ItemAt(200, 200), -1);
+    EXPECT_EQ(page.LastSelected(), nullptr);
+
+    over->SetSelected(true);
+    under->SetSelected(true);
+    EXPECT_EQ(page.SelectedCount(), 2);
+    EXPECT_EQ(over->SelectionOrder(), 1);
+    EXPECT_EQ(under->SelectionOrder(), 2);
+    EXPECT_EQ(page.LastSelected(), under);
+    page.SelectItem(over);
+    EXPECT_EQ(page.SelectedCount(), 1);
+    EXPECT_TRUE(over->Selected());
+    page.SelectItem(nullptr);
+    EXPECT_EQ(page.SelectedCount(), 0);
+
+    page.StoreDragOrigin();
+    EXPECT_EQ(over->DragLeft, 30.0);
+    EXPECT_EQ(under->DragTop, 10.0);
+}
+
+TEST(Page, CompletionOfItems)
+{
+    TPage page;
+    EXPECT_TRUE(page.AllComplete());
+    auto *a = AddBox(page, 0, 0, 1, 1);
+    AddBox(page, 0, 0, 1, 1);
+    EXPECT_FALSE(page.AllComplete());
+    a->CompletePage();
+    EXPECT_FALSE(page.AllComplete());
+    page.CompletePage();
+    EXPECT_TRUE(page.AllComplete());
+    page.ResetPages();
+    EXPECT_FALSE(a->Complete);
+}
+
+TEST(Page, XmlOfSelectedItemsOnly)
+{
+    TPage page;
+    AddBox(page, 1, 1, 1, 1);
+    TGmXML none;
+    page.SaveToXml(none.Nodes(), true);
+    EXPECT_EQ(none.GetText(), QStringLiteral("<?xml version=\"1.0\"?>\r\n<PageItems></PageItems>\r\n"));
+
+    AddBox(page, 2, 2, 2, 2)->SetSelected(true);
+    TGmXML selected;
+    page.SaveToXml(selected.Nodes(), true);
+    const QString text = selected.GetText();
+    EXPECT_FALSE(text.contains(QStringLiteral("<Properties>")));
+    EXPECT_EQ(text.count(QStringLiteral("<PageItem>")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("<PageItemType>TPageItemTestBox</PageItemType>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Name>Box2</Name>")));
+}
+
+TEST(Page, LoadingAddsItemsOfAnyElementNameAndSelectsThem)
+{
+    TGmXML doc;
+    doc.SetText(QStringLiteral(
+        "<Properties><PageWidth>100</PageWidth><PaperSize>0</PaperSize></Properties>"
+        "<PageItems><PageItem><PageItemType>TPageItemTestBox</PageItemType>"
+        "<PageItemDetails><Name>Box1</Name><Left>4</Left></PageItemDetails></PageItem>"
+        "<Other><PageItemType>TPageItem</PageItemType><PageItemDetails><Name>Free</Name></PageItemDetails></Other>"
+        "</PageItems>"));
+    TPage page;
+    auto *old = AddBox(page, 0, 0, 1, 1); // Box1 already
+    old->SetSelected(true);
+    page.LoadFromXml(doc.Nodes(), false, true);
+    ASSERT_EQ(page.Count(), 3);
+    EXPECT_FALSE(old->Selected());
+    EXPECT_TRUE(page.GetItem(1)->Selected());
+    EXPECT_TRUE(page.GetItem(2)->Selected());
+    EXPECT_EQ(page.GetItem(1)->Name(), QStringLiteral("Box2")); // stored name taken
+    EXPECT_EQ(page.GetItem(1)->Left(), 4.0);
+    EXPECT_EQ(page.GetItem(2)->Name(), QStringLiteral("Free"));
+    EXPECT_EQ(page.PageWidth(), 100.0);
+    EXPECT_EQ(page.PageHeight(), 297.0); // missing element: kept
+
+    // An unknown class stops the load; what came before stays.
+    TGmXML bad;
+    bad.SetText(QStringLiteral("<PageItems><PageItem><PageItemType>TPageItem</PageItemType></PageItem>"
+                               "<PageItem><PageItemType>TPageItemGone</PageItemType></PageItem>"
+                               "<PageItem><PageItemType>TPageItem</PageItemType></PageItem></PageItems>"));
+    TPage target;
+    EXPECT_THROW(target.LoadFromXml(bad.Nodes(), true, false), EClassNotFound);
+    EXPECT_EQ(target.Count(), 1);
+}
+
+TEST(Page, AssignCopiesContentButNotTheView)
+{
+    TPage source;
+    SetInt(source, "PaperSize", 0);
+    SetMm(source, "PageWidth", 120);
+    SetInt(source, "PageType", 2);
+    AddBox(source, 1, 2, 3, 4);
+    AddBox(source, 5, 6, 7, 8)->Property(QStringLiteral("FillColour")).SetAsColor(0x00FF00);
+    source.PageNumber = 3;
+    source.TemplateIndex = 2;
+    source.BaseFolder = QStringLiteral("/data/");
+    source.SetGrid(true);
+
+    TPage copy;
+    AddBox(copy, 0, 0, 0, 0);
+    copy.Assign(source);
+    ASSERT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy.GetItem(1)->Property(QStringLiteral("FillColour")).GetAsColor(), 0x00FF00);
+    EXPECT_EQ(copy.GetItem(0)->Name(), QStringLiteral("Box1"));
+    EXPECT_EQ(copy.GetItem(1)->Name(), QStringLiteral("Box2"));
+    EXPECT_NE(dynamic_cast<TPageItemTestBox *>(copy.GetItem(0)), nullptr);
+    EXPECT_EQ(copy.PageWidth(), 120.0);
+    EXPECT_EQ(copy.PageType(), 2);
+    EXPECT_EQ(copy.PageNumber, 3);
+    EXPECT_EQ(copy.TemplateIndex, 2);
+    EXPECT_EQ(copy.BaseFolder, QStringLiteral("/data/"));
+    EXPECT_FALSE(copy.Grid());
+    EXPECT_FALSE(copy.IsModified());
+    // The copy keeps its own events: its size still relayouts its items.
+    copy.GetItem(0)->Property(QStringLiteral("Anchor")).SetAsInteger(AnchorRight);
+    SetMm(copy, "PageWidth", 130);
+    EXPECT_EQ(copy.GetItem(0)->Left(), 11.0);
+    EXPECT_THROW(copy.Assign(copy.Properties()), EConvertError);
+}
+
+TEST(Page, ModifiedCollectsPageAndItems)
+{
+    TPage page;
+    EXPECT_FALSE(page.IsModified());
+    auto *box = AddBox(page, 0, 0, 1, 1);
+    EXPECT_TRUE(page.IsModified());
+    page.ClearModified();
+    EXPECT_FALSE(page.IsModified());
+    box->Property(QStringLiteral("Left")).SetAsFloat(3);
+    EXPECT_TRUE(page.IsModified());
+    page.ClearModified();
+    page.SetGridSpacing(5);
+    EXPECT_TRUE(page.IsModified());
+    page.ClearModified();
+    page.SetGridSpacing(0); // refused: the spacing stays above 0
+    EXPECT_EQ(page.GridSpacing(), 5.0);
+    page.Delete(box);
+    EXPECT_TRUE(page.IsModified());
+    EXPECT_EQ(page.Count(), 0);
+}
+
+TEST(Page, PlaceRectInAnchorTable)
+{
+    const TPixelRect b{10, 20, 110, 70}; // 100 x 50, centre (60, 45)
+    const TPixelRect expected[] = {
+        {10, 20, 21, 33}, {55, 20, 65, 33}, {99, 20, 110, 33}, {10, 39, 21, 51}, {55, 39, 65, 51},
+        {99, 39, 110, 51}, {10, 57, 21, 70}, {55, 57, 65, 70}, {99, 57, 110, 70},
+    };
+    for (int a = 0; a < 9; ++a)
+        EXPECT_EQ(PlaceRectInAnchor(a, b, 11, 13), expected[a]) << a;
+    EXPECT_EQ(PlaceRectInAnchor(9, b, 11, 13), TPixelRect{});
+    EXPECT_EQ(AlignmentName(4), QStringLiteral("Middle Middle"));
+    EXPECT_EQ(AlignmentName(9), QString());
+}
+
+TEST(Page, ConversionsTruncateTowardZero)
+{
+    TPage page; // 210 x 297
+    page.SetPageRect({5, 7, 5 + 420, 7 + 594}); // 2 pixels per millimetre
+    EXPECT_EQ(page.MmToPixelX(10.4), 5 + 20);
+    EXPECT_EQ(page.MmToPixelX(10.49), 5 + 20);
+    EXPECT_EQ(page.MmToPixelY(-1.3), 7 - 2);
+    EXPECT_EQ(page.MmRectToPixels(1.26, 2.74, 3.3, 0.2), (TPixelRect{5 + 2, 7 + 5, 5 + 9, 7 + 5}));
+    EXPECT_DOUBLE_EQ(page.PixelToMmX(25), 10.0);
+    EXPECT_DOUBLE_EQ(page.PixelsPerInch(), 50.8);
+    // A page of no size or absurd size draws nowhere instead of overflowing.
+    SetInt(page, "PaperSize", 0);
+    SetMm(page, "PageWidth", 0);
+    EXPECT_NO_THROW(page.MmToPixelX(10));
+}
