@@ -297,6 +297,29 @@ int TSerialPort::InCount()
     return count;
 }
 
+int TSerialPort::WaitInput(int timeoutMs)
+{
+    if (FFd < 0) {
+        Fail(EBADF);
+        return -1;
+    }
+    pollfd p{FFd, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+        Fail(errno);
+        return -1;
+    }
+    if (r == 0)
+        return 0;
+    if (p.revents & POLLIN)
+        return 1;
+    Fail(EIO); // hang-up or error without data
+    return -1;
+}
+
 int TSerialPort::Read(char *buffer, int maxCount)
 {
     if (FFd < 0) {

@@ -46,6 +46,10 @@ public:
 
     // Bytes waiting to be read; -1 when the device failed or went away.
     int InCount();
+    // Waits up to timeoutMs for input on the descriptor (no polling loop):
+    // 1 when bytes are waiting, 0 when none came, -1 when the device failed
+    // or went away.
+    int WaitInput(int timeoutMs);
     // Takes at most maxCount bytes that have arrived, without waiting;
     // -1 when the device failed or went away.
     int Read(char *buffer, int maxCount);

@@ -330,7 +330,7 @@ void TPacketProtocol::ReadPacket(PacketProtocol::TPacket &packet)
     packet.Kind = pkData;
     bool started = false;
     if (FTimeouts.YieldMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(FTimeouts.YieldMs));
+        YieldForReply(FTimeouts.YieldMs);
     const std::uint32_t start = TickCount();
     for (;;) {
         if (std::uint32_t(TickCount() - start) >= std::uint32_t(FTimeouts.PacketMs))
@@ -352,9 +352,16 @@ void TPacketProtocol::ReadPacket(PacketProtocol::TPacket &packet)
             packet.Kind = pkData;
             return;
         } else {
+            if (packet.Text.size() >= FTimeouts.MaxPacketBytes)
+                RaiseProtocol(SCommsCommunicationLost);
             packet.Text.append(b);
         }
     }
+}
+
+void TPacketProtocol::YieldForReply(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void TPacketProtocol::ReadLine(QByteArray &line)
@@ -367,8 +374,11 @@ void TPacketProtocol::ReadLine(QByteArray &line)
         const char b = ReadByte();
         if (b == '\n')
             return;
-        if (b != '\r')
+        if (b != '\r') {
+            if (line.size() >= FTimeouts.MaxPacketBytes)
+                PacketProtocol::RaiseProtocol(SCommsCommunicationLost);
             line.append(b);
+        }
     }
 }
 

@@ -57,6 +57,9 @@ struct TPacketTimeouts
     int PacketMs = 5000;  // a whole reply or line
     int Tries = 3;        // frames per command
     int YieldMs = 1;      // pause before a reply is read
+    // Longest packet or line kept: a gauge that keeps sending never makes
+    // one grow past this (the longest real one, a flash page, is 530).
+    int MaxPacketBytes = 65536;
 };
 
 // Millisecond tick count (monotonic, 32-bit wrap).
@@ -147,6 +150,10 @@ public:
 
     const PacketProtocol::TPacketTimeouts &Timeouts() const { return FTimeouts; }
     void SetTimeouts(const PacketProtocol::TPacketTimeouts &t) { FTimeouts = t; }
+
+protected:
+    // The pause before a reply is read (YieldMs).
+    virtual void YieldForReply(int ms);
 
 private:
     PacketProtocol::TPacketTimeouts FTimeouts;

@@ -1,10 +1,9 @@
 #include "comms/protocols/UnitVostrelPacketInterface.h"
 #include "platform/UnitCodePage.h"
 #include "core/UnitPerformance.h"
+#include "comms/transports/UnitTraceFile.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QSaveFile>
 #include <algorithm>
 #include <stdexcept>
 
@@ -15,24 +14,18 @@ QByteArray HexUpper(QByteArrayView bytes)
     return bytes.toByteArray().toHex().toUpper();
 }
 
-bool IsWordChar(QChar c)
+bool IsWordByte(char c)
 {
-    return c.isLetterOrNumber();
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 } // namespace VostrelPacketImpl
 
 TVostrelPacketInterface::TVostrelPacketInterface(TPacketFamily family) : FFamily(family) {}
 
-TVostrelPacketInterface::~TVostrelPacketInterface()
-{
-    // Transports with their own file name save in their own destructor;
-    // the list is empty by then and nothing is written twice.
-    try {
-        TVostrelPacketInterface::SaveTrace();
-    } catch (...) {
-    }
-}
+// Transports save their trace in their own destructor (this one cannot
+// reach their file name any more).
+TVostrelPacketInterface::~TVostrelPacketInterface() = default;
 
 QList<QByteArray> TVostrelPacketInterface::ModelCodes() const
 {
@@ -89,9 +82,12 @@ void TVostrelPacketInterface::Open(bool ATrace, bool Authenticate, std::uint64_t
     TraceStart = PacketProtocol::TickCount();
     Trace = ATrace;
     FSecrets.clear();
+    FLongestSecret = 0;
     for (const QString &s : {PinCode, LastPinCode})
-        if (!s.isEmpty())
-            FSecrets.append(s);
+        if (!s.isEmpty()) {
+            FSecrets.append(ToWin1252(s));
+            FLongestSecret = std::max(FLongestSecret, FSecrets.last().size());
+        }
     FIdentifiedPageBase.reset();
     if (!FLink)
         PacketProtocol::RaiseProtocol(SCommsNotConnected);
@@ -132,25 +128,17 @@ void TVostrelPacketInterface::Wakeup(int baud)
 
 QString TVostrelPacketInterface::TraceFileFormat() const
 {
-    return QStringLiteral("PacketTrace_%1.TXT");
+    return QString();
 }
 
 void TVostrelPacketInterface::SaveTrace()
 {
+    FlushTrace();
     if (!Trace || TraceLines.isEmpty())
         return;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd-HHmmss"));
-    const QString name = QDir::current().filePath(TraceFileFormat().arg(stamp));
-    QSaveFile file(name);
-    if (file.open(QIODevice::WriteOnly)) {
-        QByteArray bytes;
-        for (const QString &line : std::as_const(TraceLines)) {
-            bytes.append(ToWin1252(line));
-            bytes.append("\r\n");
-        }
-        file.write(bytes);
-        file.commit();
-    }
+    const QString format = TraceFileFormat();
+    if (!format.isEmpty())
+        WriteTraceFile(format.arg(TraceTimeStamp()), TraceLines);
     TraceLines.clear();
 }
 
@@ -164,6 +152,12 @@ void TVostrelPacketInterface::SetLocalBaud(int baud)
 {
     if (FLink && FLink->Baud() != baud)
         FLink->SetBaud(baud);
+}
+
+void TVostrelPacketInterface::YieldForReply(int ms)
+{
+    if (FLink && FLink->Available() <= 0)
+        FLink->WaitReadable(ms);
 }
 
 void TVostrelPacketInterface::AddTrace(bool newBlock, const QString &text)
@@ -186,33 +180,76 @@ void TVostrelPacketInterface::TraceBytes(std::uint8_t direction, QByteArrayView 
     if (!Trace || bytes.isEmpty())
         return;
     const bool newBlock = LastDirection != direction || TraceLines.isEmpty();
+    if (newBlock) {
+        FlushTrace();
+        FTraceInFrame = false;
+        FTracePrev = 0;
+    }
     LastDirection = direction;
-    AddTrace(newBlock, MaskSecrets(PacketProtocol::ByteText(bytes)));
+    if (newBlock)
+        AddTrace(true, QString());
+    FTraceRaw.append(bytes);
+    RenderTrace(false);
 }
 
-// A PIN handed to Open never reaches the trace, even if a link were to
-// carry it: stand-alone occurrences are masked. Digits inside longer runs
-// (hex data) are left alone.
-QString TVostrelPacketInterface::MaskSecrets(QString text) const
+void TVostrelPacketInterface::FlushTrace()
 {
-    for (const QString &secret : FSecrets) {
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype at = text.indexOf(secret, from);
-            if (at < 0)
-                break;
-            const qsizetype end = at + secret.size();
-            const bool before = at > 0 && VostrelPacketImpl::IsWordChar(text[at - 1]);
-            const bool after = end < text.size() && VostrelPacketImpl::IsWordChar(text[end]);
-            if (!before && !after) {
-                text.replace(at, secret.size(), QStringLiteral("[PIN]"));
-                from = at + 5;
-            } else {
-                from = at + 1;
+    RenderTrace(true);
+}
+
+// A PIN never reaches the trace: wherever its bytes cross the link as text
+// of their own (not inside a SOH..ETB frame, where they are protocol data
+// such as a slot number, and not inside a longer run of letters and digits)
+// they are shown as "[PIN]". The open block is searched as one run of
+// bytes, so a PIN that arrives one byte per read is found as well; the last
+// bytes wait until it is clear whether they start one.
+void TVostrelPacketInterface::RenderTrace(bool all)
+{
+    if (FTraceRaw.isEmpty() || TraceLines.isEmpty())
+        return;
+    const qsizetype hold = all || FSecrets.isEmpty() ? 0 : FLongestSecret + 1;
+    const qsizetype end = FTraceRaw.size() - hold;
+    if (end <= 0)
+        return;
+    QString out;
+    qsizetype i = 0;
+    while (i < end) {
+        const char c = FTraceRaw[i];
+        if (!FTraceInFrame) {
+            const qsizetype len = SecretAt(i, all);
+            if (len > 0) {
+                out.append(QStringLiteral("[PIN]"));
+                FTracePrev = FTraceRaw[i + len - 1];
+                i += len;
+                continue;
             }
         }
+        if (c == PacketProtocol::SOH)
+            FTraceInFrame = true;
+        else if (c == PacketProtocol::ETB)
+            FTraceInFrame = false;
+        out.append(PacketProtocol::ByteText(QByteArrayView(&c, 1)));
+        FTracePrev = c;
+        ++i;
     }
-    return text;
+    FTraceRaw.remove(0, i);
+    TraceLines.last().append(out);
+}
+
+// The length of a stand-alone PIN starting at pos, else 0.
+qsizetype TVostrelPacketInterface::SecretAt(qsizetype pos, bool all) const
+{
+    if (VostrelPacketImpl::IsWordByte(FTracePrev))
+        return 0;
+    const QByteArrayView rest = QByteArrayView(FTraceRaw).sliced(pos);
+    for (const QByteArray &secret : FSecrets) {
+        if (!rest.startsWith(secret))
+            continue;
+        const qsizetype after = pos + secret.size();
+        if (after < FTraceRaw.size() ? !VostrelPacketImpl::IsWordByte(FTraceRaw[after]) : all)
+            return secret.size();
+    }
+    return 0;
 }
 
 void TVostrelPacketInterface::ReadFlashPages(int FirstPage, int LastPage, QByteArray &Buffer)

@@ -6,9 +6,9 @@
 // header and readings layouts, gauge times and the number of screen pages,
 // which TPacketFamily selects.
 //
-// The transport operations work over an owned TPacketLink. A transport
-// class may override them (and Open/Wakeup/SaveTrace in particular), or
-// simply install its link with SetLink.
+// The transport operations work over an owned TPacketLink: a transport
+// class (comms/transports) installs its link with SetLink in Open and names
+// its trace file; this class writes no trace file of its own.
 #include "core/UnitBatchTypes.h"
 #include "comms/protocols/UnitPacketLink.h"
 #include "comms/protocols/UnitPacketProtocol.h"
@@ -144,9 +144,16 @@ public:
 
     // Appends to the trace: a new block header first when asked.
     void AddTrace(bool newBlock, const QString &text);
+    // The last few bytes of the open trace block wait until it is clear
+    // whether they start a PIN; this writes them into TraceLines.
+    void FlushTrace();
 
 protected:
-    // The name pattern of the trace file; %1 is the local time "yymmdd-hhnnss".
+    // Yields before a reply is read: waits on the link until a byte is
+    // there, at most ms, instead of a fixed pause.
+    void YieldForReply(int ms) override;
+    // The name pattern of the trace file; %1 is the local time
+    // "yymmdd-hhnnss". Empty here: only transports write traces.
     virtual QString TraceFileFormat() const;
     // Start-up screen pages this connection may write: set by a valid
     // identification, cleared when the link opens or closes.
@@ -159,11 +166,18 @@ private:
     // Asks for the header of the batch in Slot; the data packet's text.
     QByteArray RequestBatchHeader(int Slot);
     void TraceBytes(std::uint8_t direction, QByteArrayView bytes);
-    QString MaskSecrets(QString text) const;
+    void RenderTrace(bool all);
+    qsizetype SecretAt(qsizetype pos, bool all) const;
     int FirstScreenPage(int PageBase) const { return PageBase - 2 * ScreenPages(); }
     void CheckScreenPages(int PageBase) const;
 
     TPacketFamily FFamily;
     std::unique_ptr<TPacketLink> FLink;
-    QStringList FSecrets;
+    // PINs as they would cross the link, and the open trace block: bytes
+    // not yet rendered, whether they sit inside a frame, the byte before.
+    QList<QByteArray> FSecrets;
+    qsizetype FLongestSecret = 0;
+    QByteArray FTraceRaw;
+    bool FTraceInFrame = false;
+    char FTracePrev = 0;
 };

@@ -52,6 +52,30 @@ void GetFTDIDeviceList(FT_DEVICE_LIST_INFO_NODE *nodes, std::uint32_t &count)
     std::copy_n(FTDICacheDevices, FTDICacheSize, nodes);
 }
 
+std::uint32_t RefreshFTDIDeviceList(FT_DEVICE_LIST_INFO_NODE *nodes)
+{
+    using namespace UnitThreadUSBMonitorImpl;
+    if (!FTDILoaded())
+        return 0;
+    const TD2xxEntryPoints ft = FTDIEntryPoints();
+    FT_DWORD count = 0;
+    ft.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
+    if (count > 0) {
+        ft.FT_CreateDeviceInfoList(&count);
+        count = std::min<FT_DWORD>(count, FTDICacheSize);
+        if (count > 0)
+            ft.FT_GetDeviceInfoList(nodes, &count);
+        count = std::min<FT_DWORD>(count, FTDICacheSize);
+        std::lock_guard<std::mutex> lock(CacheLock);
+        FTDICacheCount = count;
+        std::copy_n(nodes, FTDICacheSize, FTDICacheDevices);
+    } else {
+        std::lock_guard<std::mutex> lock(CacheLock);
+        FTDICacheCount = 0;
+    }
+    return count;
+}
+
 TThreadUSBMonitor::TThreadUSBMonitor()
 {
     std::memset(Nodes, 0, sizeof Nodes);
@@ -92,28 +116,13 @@ void TThreadUSBMonitor::RunPass()
     using namespace UnitThreadUSBMonitorImpl;
     if (!FTDILoaded())
         return;
-    const TD2xxEntryPoints ft = FTDIEntryPoints();
     Gauges.Clear();
-    FT_DWORD count = 0;
-    ft.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
     {
         TGaugeList &registered = GaugeList();
         std::lock_guard<std::recursive_mutex> lock(registered.LockObject());
         Gauges.Assign(registered);
     }
-    if (count > 0) {
-        ft.FT_CreateDeviceInfoList(&count);
-        count = std::min<FT_DWORD>(count, FTDICacheSize);
-        if (count > 0)
-            ft.FT_GetDeviceInfoList(Nodes, &count);
-        count = std::min<FT_DWORD>(count, FTDICacheSize);
-        std::lock_guard<std::mutex> lock(CacheLock);
-        FTDICacheCount = count;
-        std::copy_n(Nodes, FTDICacheSize, FTDICacheDevices);
-    } else {
-        std::lock_guard<std::mutex> lock(CacheLock);
-        FTDICacheCount = 0;
-    }
+    const FT_DWORD count = RefreshFTDIDeviceList(Nodes);
 
     // FTDI gauges: a node of the gauge's type with the gauge's serial number.
     // Only FTDI gauges can be attached this way: a gauge of another kind

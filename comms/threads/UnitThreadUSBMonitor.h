@@ -17,6 +17,9 @@ inline constexpr int FTDICacheSize = 256;
 // The last FTDI listing of the monitor, count and nodes copied together
 // under the cache lock; nodes must have room for FTDICacheSize entries.
 void GetFTDIDeviceList(FT_DEVICE_LIST_INFO_NODE *nodes, std::uint32_t &count);
+// Lists the attached FTDI devices into nodes (room for FTDICacheSize) and
+// publishes them in the cache; returns the count. 0 while FTDI is not bound.
+std::uint32_t RefreshFTDIDeviceList(FT_DEVICE_LIST_INFO_NODE *nodes);
 
 struct TUSBMonitorTimings
 {

@@ -99,6 +99,16 @@ std::uint16_t TComPort::InBufCount()
     return static_cast<std::uint16_t>(std::min(count, 65535));
 }
 
+bool TComPort::WaitForInput(int timeoutMs)
+{
+    if (!FPort.IsOpen())
+        return false;
+    const int r = FPort.WaitInput(timeoutMs);
+    if (r < 0)
+        RaiseCommsError();
+    return r > 0;
+}
+
 void TComPort::Read(void *buffer, std::uint16_t count)
 {
     if (count == 0)

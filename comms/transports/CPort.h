@@ -70,6 +70,9 @@ public:
     void SetRTS(bool on);
     void SetDTR(bool on);
     std::uint16_t InBufCount();
+    // Waits on the device up to timeoutMs; True when bytes are waiting.
+    // Raises "Communications Error" when the device went away.
+    bool WaitForInput(int timeoutMs);
     // Takes exactly count bytes; raises when fewer are waiting.
     void Read(void *buffer, std::uint16_t count);
     void WriteBlock(const void *buffer, std::uint16_t count);

@@ -20,6 +20,7 @@ TEST(PacketTrace, BlocksPerDirection)
     char buffer[3];
     s.Interface.Read(buffer, 3, 50);
     s.Interface.SendByte('*');
+    s.Interface.FlushTrace();
     const QStringList &t = s.Interface.TraceLines;
     ASSERT_EQ(t.size(), 9);
     const QRegularExpression header(QStringLiteral("^\\d{7}: (Output|Input)$"));
@@ -42,10 +43,11 @@ TEST(PacketTrace, PinsNeverReachTheTrace)
     s.Interface.Open(true, true, 0x0011223344556677ULL, "4321", "9876", paired);
     s.Interface.WriteText("AT+PIN=4321\r");
     s.Interface.WriteText("OLD 9876");
-    s.Interface.WriteText("A4321B");  // inside hex data: not a PIN
+    s.Interface.WriteText(" A4321B"); // inside hex data: not a PIN
     s.Link->Deliver(QByteArray("4321"));
     char buffer[4];
     s.Interface.Read(buffer, 4, 50);
+    s.Interface.FlushTrace();
     const QString all = s.Interface.TraceLines.join('\n');
     EXPECT_FALSE(all.contains("AT+PIN=4321"));
     EXPECT_FALSE(all.contains("OLD 9876"));
@@ -55,7 +57,32 @@ TEST(PacketTrace, PinsNeverReachTheTrace)
     s.Interface.Trace = false;
 }
 
-TEST(PacketTrace, FileWrittenWhenTheInterfaceGoes)
+// A PIN that arrives one byte per read is still one PIN; inside a frame the
+// same digits are protocol data (a slot number), shown as they are.
+TEST(PacketTrace, PinByteByByteMaskedButFramedDigitsKept)
+{
+    TScriptedInterface s;
+    bool paired = false;
+    s.Interface.Open(true, true, 1, "4321", "", paired);
+    s.Interface.WriteText("PIN?");
+    for (char c : QByteArray("4321\r")) {
+        s.Link->Deliver(QByteArray(1, c));
+        char b = 0;
+        s.Interface.Read(&b, 1, 50);
+    }
+    s.Interface.SendFrame({"C", "4321"});
+    s.Interface.WriteText("4321");
+    s.Interface.FlushTrace();
+    const QStringList &t = s.Interface.TraceLines;
+    ASSERT_EQ(t.size(), 9);
+    EXPECT_EQ(t[2], "PIN?");
+    EXPECT_EQ(t[5], "[PIN][0D]");
+    EXPECT_EQ(t[8], "[01]C[1C]4321[17][PIN]");
+    s.Interface.Trace = false;
+}
+
+// The protocol base writes no trace file: only transports do (they name it).
+TEST(PacketTrace, BaseInterfaceWritesNoFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -75,15 +102,9 @@ TEST(PacketTrace, FileWrittenWhenTheInterfaceGoes)
         on.Interface.Open(true, false, 0, {}, {}, paired);
         on.Interface.SendByte('*');
     }
-    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     QDir::setCurrent(before);
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^PacketTrace_\\d{6}-\\d{6}\\.TXT$")).match(files[0]).hasMatch());
-    QFile f(dir.filePath(files[0]));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray content = f.readAll();
-    EXPECT_TRUE(content.startsWith("\r\n"));
-    EXPECT_TRUE(content.endsWith("\r\n*\r\n"));
+    EXPECT_TRUE(files.isEmpty()) << files.join(',').toStdString();
 }
 
 TEST(PacketTrace, WaitStopsWhenToldAndReadTimesOutAsAWhole)

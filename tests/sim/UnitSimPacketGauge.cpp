@@ -2,7 +2,9 @@
 
 #include "tests/sim/UnitMemoryLink.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace SimPacketGaugeImpl {
 
@@ -143,6 +145,12 @@ void TSimPacketGauge::Send(QByteArray bytes)
 {
     if (TakeFault(TSimFault::Silence))
         return;
+    if (RepliesBeforeSilence == 0)
+        return;
+    if (RepliesBeforeSilence > 0)
+        --RepliesBeforeSilence;
+    if (ReplyDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ReplyDelayMs));
     const int baud = TakeFault(TSimFault::OtherBaud) ? (Baud == 9600 ? 19200 : 9600) : Baud;
     if (Output)
         Output(bytes, baud);

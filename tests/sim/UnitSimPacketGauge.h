@@ -61,6 +61,11 @@ public:
     bool SupportsBatchList = true;
     QByteArray LiveValues; // 28 characters answered to "?" (Rowan mk3)
     int Baud = 19200;
+    // A slow gauge: every reply waits this long first.
+    int ReplyDelayMs = 0;
+    // A gauge that stops: after this many more replies it sends nothing
+    // (negative: never stops).
+    int RepliesBeforeSilence = -1;
 
     // Output: bytes the gauge sends and the rate it sends them at.
     std::function<void(QByteArrayView bytes, int baud)> Output;

@@ -107,12 +107,38 @@ void TSimPty::Run()
     }
 }
 
+void TSimPty::Hangup()
+{
+    Stop();
+    if (FSlaveKeep >= 0)
+        ::close(FSlaveKeep);
+    FSlaveKeep = -1;
+    if (FMaster >= 0)
+        ::close(FMaster);
+    FMaster = -1;
+}
+
 void TSimPty::Send(QByteArrayView bytes, int baud)
 {
+    if (FMaster < 0)
+        return;
     const QByteArray out = baud == SimTerminalBaud(FMaster) ? bytes.toByteArray() : SimGarble(bytes);
+    // Paced: chunks of about a millisecond of line time, each sent when the
+    // line is free again, so the average rate is exactly baud/10.
+    const qsizetype chunk = FPaced ? std::max<qsizetype>(1, baud / 10000) : out.size();
+    const double secondsPerByte = baud > 0 ? 10.0 / baud : 0;
     qsizetype done = 0;
     while (done < out.size()) {
-        const ssize_t n = ::write(FMaster, out.constData() + done, size_t(out.size() - done));
+        const qsizetype want = std::min(chunk, out.size() - done);
+        if (FPaced) {
+            const auto now = std::chrono::steady_clock::now();
+            if (FLineFree < now)
+                FLineFree = now;
+            std::this_thread::sleep_until(FLineFree);
+            FLineFree += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(secondsPerByte * double(want)));
+        }
+        const ssize_t n = ::write(FMaster, out.constData() + done, size_t(want));
         if (n > 0) {
             done += n;
         } else if (errno == EAGAIN || errno == EINTR) {

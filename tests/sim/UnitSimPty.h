@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -36,7 +37,11 @@ public:
     void Start(TReceiver receiver);
     void Stop();
     // Gauge output sent at baud: garbled when the host's rate differs.
+    // Paced, it leaves at baud/10 bytes a second, as from a real gauge.
     void Send(QByteArrayView bytes, int baud);
+    void SetPaced(bool on) { FPaced = on; }
+    // The gauge goes away (unplugged): the host's side hangs up.
+    void Hangup();
     // Serialises the simulated gauge between its thread and the test.
     std::recursive_mutex &Lock() { return FLock; }
 
@@ -49,6 +54,8 @@ private:
     TReceiver FReceiver;
     std::thread FThread;
     std::atomic<bool> FStop{false};
+    std::atomic<bool> FPaced{false};
+    std::chrono::steady_clock::time_point FLineFree{};
     std::recursive_mutex FLock;
 };
 

@@ -1,0 +1,28 @@
+#include "comms/threads/UnitGaugeThreads.h"
+
+#include "comms/threads/UnitThreadGaugeAspenMK4.h"
+#include "core/UnitPerformance.h"
+#include "platform/UnitException.h"
+
+void RegisterGaugeThreads(TGaugeTypeList &list)
+{
+    SetGaugeThreadClass(list, TGaugeTypeGroup::AspenMk4, GaugeThreadClassOf<TThreadGaugeAspenMK4>());
+}
+
+std::unique_ptr<TThreadGaugeComms> CreateGaugeThread(TGaugeTypeList &list, const QString &typeId,
+                                                     std::int32_t gaugeId, std::uint8_t mode)
+{
+    std::unique_ptr<TVostThread> thread;
+    {
+        std::lock_guard<std::recursive_mutex> lock(list.LockObject());
+        const TGaugeTypeItem *row = list.Find(typeId);
+        if (!row || !row->ThreadClass)
+            throw Exception(LoadResStringCached(SInvalidGaugeType));
+        thread = row->ThreadClass(gaugeId, row->Category, mode);
+    }
+    auto *gaugeThread = dynamic_cast<TThreadGaugeComms *>(thread.get());
+    if (!gaugeThread)
+        throw Exception(LoadResStringCached(SInvalidGaugeType));
+    thread.release();
+    return std::unique_ptr<TThreadGaugeComms>(gaugeThread);
+}

@@ -1,0 +1,369 @@
+#include "comms/threads/UnitThreadGaugeAspenMK4.h"
+
+#include "comms/transports/UnitVostrelAspenMK4BlueToothInterface.h"
+#include "comms/transports/UnitVostrelAspenMK4RS232Interface.h"
+#include "comms/transports/UnitVostrelAspenMK4USBInterface.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitGaugeList.h"
+#include "core/UnitGaugeManage.h"
+#include "core/UnitPerformance.h"
+#include "core/UnitThreadBatchSave.h"
+#include "platform/UnitDateTime.h"
+#include "platform/UnitException.h"
+#include "platform/UnitTickCount.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace ThreadGaugeAspenMK4Impl {
+
+std::unique_ptr<TVostrelPacketInterface> MakeInterface(const TGaugeItem &gauge)
+{
+    switch (gauge.GaugeType) {
+    case GaugeLink::BlueTooth: return std::make_unique<TVostrelAspenMK4BlueToothInterface>();
+    case GaugeLink::RS232: return std::make_unique<TVostrelAspenMK4RS232Interface>();
+    case GaugeLink::USB: {
+        auto usb = std::make_unique<TVostrelAspenMK4USBInterface>();
+        usb->SetSerialNumber(gauge.USBID);
+        return usb;
+    }
+    default: throw Exception(LoadResStringCached(SInvalidGaugeType));
+    }
+}
+
+int Percent(long long part, long long whole)
+{
+    return whole > 0 ? int(std::llround(100.0 * double(part) / double(whole))) : 0;
+}
+
+} // namespace ThreadGaugeAspenMK4Impl
+
+TThreadGaugeAspenMK4::TThreadGaugeAspenMK4(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
+    : TThreadGaugeAspenMK4(AGaugeKey, ACategory, AMode, ThreadGaugeAspenMK4Impl::MakeInterface)
+{
+}
+
+TThreadGaugeAspenMK4::TThreadGaugeAspenMK4(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                           const TMakeInterface &makeInterface)
+    : TThreadGaugeComms(AGaugeKey, ACategory, AMode)
+{
+    WithGauge([&](TGaugeItem &gauge) { Interface = makeInterface(gauge); });
+    // Every wait of the protocol ends soon after the thread is asked to stop.
+    Interface->OnTimeoutContinue = [this](TVostrelPacketInterface *, bool &ATimeoutContinue) {
+        ATimeoutContinue = !Terminated();
+    };
+    ApplyTimeouts();
+}
+
+TThreadGaugeAspenMK4::~TThreadGaugeAspenMK4()
+{
+    TerminateAndWait();
+}
+
+void TThreadGaugeAspenMK4::ApplyTimeouts()
+{
+    PacketProtocol::TPacketTimeouts t = Interface->Timeouts();
+    if (TPacketThreadTimings::ByteMs.load() > 0)
+        t.ByteMs = TPacketThreadTimings::ByteMs.load();
+    if (TPacketThreadTimings::PacketMs.load() > 0)
+        t.PacketMs = TPacketThreadTimings::PacketMs.load();
+    Interface->SetTimeouts(t);
+}
+
+void TThreadGaugeAspenMK4::Status(const TResStringRec &text, std::int32_t percent)
+{
+    StatusPercent = percent;
+    DoStatus(LoadResStringCached(text));
+}
+
+void TThreadGaugeAspenMK4::Pause(int ms)
+{
+    SleepUnlessTerminated(ms);
+}
+
+void TThreadGaugeAspenMK4::Execute()
+{
+    bool authenticate = false;
+    std::uint64_t address = 0;
+    QString pin, lastPin;
+    bool paired = false;
+    try {
+        WithGauge([&](TGaugeItem &gauge) {
+            address = gauge.Address;
+            authenticate = gauge.Authenticate;
+            pin = gauge.PinCode;
+            lastPin = gauge.PinCodeOnAuth;
+        });
+        Interface->Open(TraceRequested(), authenticate, address, pin, lastPin, paired);
+    } catch (const std::exception &e) {
+        if (!Terminated())
+            DoError(ExceptionText(e));
+        return;
+    }
+    if (paired) {
+        try {
+            WithGauge([&](TGaugeItem &gauge) { gauge.PinCodeOnAuth = pin; });
+            SaveGauges();
+        } catch (const std::exception &) {
+            // The link is open; the pairing is simply made again next time.
+        }
+    }
+    DoEvent(OnConnect);
+
+    QString error;
+    bool failed = false;
+    try {
+        while (!Terminated() && Interface->GetConnected()) {
+            SwitchMode(GaugeState::LeaveRemote, GaugeState::Poll);
+            RunState(GetState());
+        }
+        // A link that went away (unplugged) is an error the user must see.
+        if (!Terminated() && !Interface->GetConnected()) {
+            error = LoadResStringCached(SCommsCommunicationLost);
+            failed = true;
+        }
+    } catch (const std::exception &e) {
+        error = ExceptionText(e);
+        failed = true;
+    }
+    try {
+        if (Interface->GetConnected() && GetCurrentMode() == GaugeMode::Download)
+            LeaveRemoteMode();
+    } catch (const std::exception &) {
+        // Leaving is a courtesy to the gauge; the connection ends anyway.
+    }
+    try {
+        Interface->Close();
+    } catch (const std::exception &) {
+    }
+    if (failed && !Terminated())
+        DoError(error);
+}
+
+void TThreadGaugeAspenMK4::RunState(std::uint8_t state)
+{
+    switch (state) {
+    case GaugeState::Poll: Poll(); break;
+    case GaugeState::BatchList: ReadBatchList(); break;
+    case GaugeState::Download:
+        ReadHeaders();
+        ReadReadings();
+        break;
+    case GaugeState::Headers: ReadHeaders(); break;
+    case GaugeState::Readings: ReadReadings(); break;
+    case GaugeState::Live: LiveReading(); break;
+    case GaugeState::LeaveRemote: LeaveRemoteMode(); break;
+    case GaugeState::Screen: WriteScreen(); break;
+    default: Pause(TPacketThreadTimings::IdleMs.load()); break;
+    }
+}
+
+void TThreadGaugeAspenMK4::Poll()
+{
+    SetScreenSupported(false);
+    SetScreenEnabled(false);
+    int baud = 0;
+    WithGauge([&](TGaugeItem &gauge) { baud = gauge.BaudRate; });
+    const int rates = int(std::size(PacketPollBauds));
+    int index = 0;
+    for (int i = 0; i < rates; ++i)
+        if (PacketPollBauds[i] == baud)
+            index = i;
+    Interface->SendDle();
+    Pause(TPacketThreadTimings::PollPauseMs.load());
+    Status(SStatusPolling, StatusPercent);
+    const std::uint32_t start = GetTickCount32();
+    while (!Terminated() &&
+           std::uint32_t(GetTickCount32() - start) < std::uint32_t(TPacketThreadTimings::PollBudgetMs.load())) {
+        Interface->Wakeup(PacketPollBauds[index]);
+        try {
+            Interface->WaitForData(TPacketThreadTimings::PollWaitMs.load());
+            bool valid = false;
+            TPacketIdentification id;
+            Interface->ReadIdentification(valid, id);
+            if (valid && Interface->ModelIndex == ExpectedModel) {
+                Identification = id;
+                SetState(GaugeState::Idle);
+                Pause(TPacketThreadTimings::ConnectedPauseMs.load());
+                SetScreenSupported(false);
+                DoEvent(OnConnected);
+                DoStatus(QString());
+                return;
+            }
+        } catch (const VostGaugeProtocolException &) {
+            // No answer at this rate: try the next one.
+        }
+        index = (index + 1) % rates;
+    }
+    DoStatus(QString());
+}
+
+void TThreadGaugeAspenMK4::ReadBatchList()
+{
+    {
+        std::lock_guard<TBatchList> lock(BatchList);
+        BatchList.Clear();
+    }
+    Status(SStatusBatchList, -1);
+    if (Interface->RequestBatchList()) {
+        int entries = 0;
+        while (!Terminated()) {
+            auto item = std::make_unique<TBatchItem>();
+            if (!Interface->ReadBatchListEntry(Category, *item))
+                break;
+            // A list that never ends is no list.
+            if (++entries > TPacketThreadTimings::MaxBatchListEntries.load())
+                PacketProtocol::RaiseProtocol(SCommsOutOfDimensions);
+            std::lock_guard<TBatchList> lock(BatchList);
+            BatchList.Add()->Assign(item.get());
+        }
+        std::lock_guard<TBatchList> lock(BatchList);
+        BatchList.MakeNamesUnique();
+        BatchList.SortByName();
+    }
+    DoStatus(QString());
+    DoEvent(OnBatchList);
+    SetState(GaugeState::Idle);
+}
+
+void TThreadGaugeAspenMK4::ReadHeaders()
+{
+    Status(SStatusBatchHeaders, 0);
+    {
+        std::lock_guard<TBatchList> lock(BatchList);
+        const int tagged = BatchList.TaggedCount();
+        int done = 0;
+        for (int i = 0; i < BatchList.Count(); ++i) {
+            TBatchItem &batch = *BatchList[i];
+            if (!batch.Tagged)
+                continue;
+            Interface->ReadBatchHeader(batch.Slot, batch);
+            batch.GaugeSerialNumber = Identification.SerialNumber;
+            ++done;
+            Status(SStatusBatchHeaders, ThreadGaugeAspenMK4Impl::Percent(done, tagged));
+        }
+        BatchList.MakeNamesUnique();
+    }
+    DoStatus(QString());
+    DoEvent(OnBatchHeaders);
+    SetState(GaugeState::Idle);
+}
+
+void TThreadGaugeAspenMK4::ReadReadings()
+{
+    Status(SStatusBatchReadings, 0);
+    {
+        std::lock_guard<TBatchList> lock(BatchList);
+        const long long expected = BatchList.TaggedReadings();
+        long long total = 0;
+        for (int i = 0; i < BatchList.Count() && !Terminated(); ++i) {
+            TBatchItem &batch = *BatchList[i];
+            if (!batch.Tagged || batch.Readings <= 0)
+                continue;
+            Interface->RequestReadings(batch.Slot);
+            batch.SetRowCount(65535);
+            int row = 0;
+            int empty = 0;
+            try {
+                while (!Terminated()) {
+                    const int before = row;
+                    int added = 0;
+                    if (!Interface->ReadReadingsPacket(row, added, batch))
+                        break;
+                    // Packets that never fill a row would keep us here forever.
+                    empty = row == before ? empty + 1 : 0;
+                    if (empty > TPacketThreadTimings::MaxEmptyReadingsPackets.load())
+                        PacketProtocol::RaiseProtocol(SCommsOutOfDimensions);
+                    total += added;
+                    StatusPercent = ThreadGaugeAspenMK4Impl::Percent(total, expected);
+                    DoStatus(LoadResStringCached(SStatusBatchReadings));
+                }
+            } catch (...) {
+                // What was read stays: the batch keeps the rows filled so far.
+                batch.SetRowCount(row);
+                batch.Readings = batch.CountedReadings();
+                throw;
+            }
+            batch.SetRowCount(row);
+            batch.Readings = batch.CountedReadings();
+        }
+    }
+    DoStatus(QString());
+    if (!Terminated())
+        DoEvent(OnBatchReadings);
+    SetState(GaugeState::Idle);
+}
+
+void TThreadGaugeAspenMK4::LiveReading()
+{
+    int baud = 0;
+    WithGauge([&](TGaugeItem &gauge) { baud = gauge.BaudRate; });
+    Interface->SetLocalBaud(baud);
+    double value = 0;
+    QString probe;
+    std::uint8_t units = 0;
+    TReadingTypeSet kind;
+    try {
+        Interface->WaitForData(TPacketThreadTimings::LiveWaitMs.load());
+    } catch (const VostGaugeProtocolException &) {
+        return; // nothing arrived
+    }
+    try {
+        Interface->ReadLineReading(value, probe, units, kind);
+    } catch (const VostGaugeProtocolException &) {
+        return; // an unreadable line
+    }
+    Interface->SendReadingAck();
+    QString path;
+    WithGauge([&](TGaugeItem &gauge) {
+        gauge.LastReadingValue = value;
+        gauge.LastReadingType = kind;
+        gauge.LastReadingFile = gauge.BatchFileName;
+        if (!gauge.BatchFileName.isEmpty())
+            path = GaugeList().BatchFilePath(gauge.BatchFileName);
+    });
+    TReadingRecord record;
+    record.Tick = GetTickCount32();
+    record.Value = value;
+    record.Probe = probe;
+    record.Units = units;
+    record.ReadingType = kind;
+    SetLiveReading(record);
+    TThreadBatchSave *saver = BatchSaver();
+    if (path.isEmpty() || !saver || !QFileInfo(path).isFile())
+        return;
+    TReadingTypeSet rowKind = kind;
+    rowKind.Include(rtEdited);
+    saver->AppendLiveReading(path, value, rowKind, probe, Now());
+}
+
+void TThreadGaugeAspenMK4::LeaveRemoteMode()
+{
+    // The gauge needs these pauses even while the thread is being stopped.
+    const int step = TPacketThreadTimings::LeaveRemoteStepMs.load();
+    TVostThread::Sleep(step);
+    Interface->SendDle();
+    TVostThread::Sleep(step);
+    Interface->SendEsc();
+    TVostThread::Sleep(step);
+    Interface->Purge();
+    {
+        std::lock_guard<TBatchList> lock(BatchList);
+        BatchList.Clear();
+    }
+    DoEvent(OnDisconnect);
+    SetState(GaugeState::Live);
+}
+
+void TThreadGaugeAspenMK4::WriteScreen()
+{
+    if (GetScreenEnabled()) {
+        auto copy = std::make_unique<TScreenAspen>();
+        GetScreen(*copy);
+        Interface->WriteScreen(*copy, Identification.ScreenPageBase);
+    } else {
+        Interface->ClearScreen(Identification.ScreenPageBase);
+    }
+    DoEvent(OnScreenWritten);
+    SetState(GaugeState::Idle);
+}

@@ -1,0 +1,244 @@
+#pragma once
+// What the download-thread tests share: a registered gauge on a simulated
+// gauge reached through the product's own transports, events recorded on a
+// stand-in main thread, and the protocol's pauses shortened.
+#include "comms/threads/UnitGaugeThreads.h"
+#include "comms/threads/UnitThreadGaugeAspenMK4.h"
+#include "comms/transports/CPort.h"
+#include "comms/transports/UnitComPortLink.h"
+#include "comms/transports/UnitPacketTransports.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitGaugeList.h"
+#include "core/UnitGaugeManage.h"
+#include "core/UnitGaugeTypeList.h"
+#include "core/UnitThreadBatchSave.h"
+#include "platform/UnitComPortTable.h"
+#include "tests/common/TestMainThread.h"
+#include "tests/sim/UnitSimPacketGauge.h"
+#include "tests/sim/UnitSimBlueTooth.h"
+#include "tests/sim/UnitSimPty.h"
+
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+namespace GaugeThreadTest {
+
+// Events of a thread, in order, as the main thread saw them.
+class TEventLog
+{
+public:
+    void Add(const QString &name)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FEvents.append(name);
+        FCond.notify_all();
+    }
+    QStringList Events() const
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        return FEvents;
+    }
+    int Count(const QString &name) const { return int(Events().count(name)); }
+    // Waits until name was seen count times; false after timeoutMs.
+    bool WaitFor(const QString &name, int count = 1, int timeoutMs = 15000)
+    {
+        std::unique_lock<std::mutex> lock(FLock);
+        return FCond.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return FEvents.count(name) >= count; });
+    }
+
+private:
+    mutable std::mutex FLock;
+    std::condition_variable FCond;
+    QStringList FEvents;
+};
+
+// Wires every event of a thread into the log; errors also keep their text.
+inline void Wire(TThreadGaugeComms &t, TEventLog &log, QStringList *errors = nullptr)
+{
+    t.OnStatus = [&log] { log.Add(QStringLiteral("Status")); };
+    t.OnError = [&t, &log, errors] {
+        if (errors)
+            errors->append(t.ErrorText);
+        log.Add(QStringLiteral("Error"));
+    };
+    t.OnConnect = [&log] { log.Add(QStringLiteral("Connect")); };
+    t.OnDisconnect = [&log] { log.Add(QStringLiteral("Disconnect")); };
+    t.OnConnected = [&log] { log.Add(QStringLiteral("Connected")); };
+    t.OnBatchList = [&log] { log.Add(QStringLiteral("BatchList")); };
+    t.OnBatchHeaders = [&log] { log.Add(QStringLiteral("BatchHeaders")); };
+    t.OnBatchReadings = [&log] { log.Add(QStringLiteral("BatchReadings")); };
+    t.OnDataIncoming = [&log] { log.Add(QStringLiteral("DataIncoming")); };
+    t.OnScreenWritten = [&log] { log.Add(QStringLiteral("ScreenWritten")); };
+}
+
+// Waits for cond, polling; false after timeoutMs.
+template <class F>
+bool WaitUntil(F cond, int timeoutMs = 15000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Aspen mk4 batch data in the gauge's encodings.
+inline QByteArray Mk4ReadingItem(int kind, const QByteArray &value8)
+{
+    return TSimPacketGauge::Le32(std::uint32_t(kind)).left(2) + "00000000" + value8;
+}
+
+inline QList<QByteArray> Mk4BatchHeader(const QString &name, int readings)
+{
+    using Sim = TSimPacketGauge;
+    return {Sim::HexName(name), Sim::Le32(86400), "PRB1234567", "F-Probe", "Steel", "Alu", "1", "5", "3",
+            Sim::LeSingle(250.0f), Sim::LeSingle(75.0f), "1", "0", "XX", QByteArray::number(readings, 16).toUpper(),
+            Sim::LeSingle(120.0f)};
+}
+
+// A batch of n counted readings 100, 101, ... µm (stored as mm).
+inline TSimBatch Mk4ReadingsBatch(const QString &name, int slot, int n, int perPacket = 8)
+{
+    TSimBatch b;
+    b.ListName = TSimPacketGauge::HexName(name);
+    b.Slot = slot;
+    b.Readings = n;
+    b.HeaderFields = Mk4BatchHeader(name, n);
+    for (int i = 0; i < n; ++i)
+        b.Items.append(Mk4ReadingItem(0x40, TSimPacketGauge::LeSingle(float(100 + i))));
+    b.ItemsPerPacket = perPacket;
+    return b;
+}
+
+// Pauses and time-outs of the packet threads and links, shortened for one
+// test and restored after it.
+class TShortTimings
+{
+public:
+    TShortTimings()
+    {
+        Set(TPacketThreadTimings::PollPauseMs, 5);
+        Set(TPacketThreadTimings::ConnectedPauseMs, 5);
+        Set(TPacketThreadTimings::IdleMs, 5);
+        Set(TPacketThreadTimings::LeaveRemoteStepMs, 5);
+        Set(TPacketThreadTimings::ByteMs, 1500);
+        Set(TPacketThreadTimings::PacketMs, 3000);
+        Set(TComPortTimings::CloseDelayMs, 0);
+        Set(TComPortLinkTimings::BaudSettleMs, 2);
+        Set(PacketTransport::WakeupSettleMs, 2);
+    }
+    ~TShortTimings()
+    {
+        for (auto &[value, old] : FSaved)
+            value->store(old);
+    }
+    void Set(std::atomic<int> &value, int v) { FSaved.emplace_back(&value, value.exchange(v)); }
+
+private:
+    std::vector<std::pair<std::atomic<int> *, int>> FSaved;
+};
+
+// A test's world: a data folder, the gauge list and its file, the COM port
+// table, the type table with the download threads, and the saver.
+class TThreadWorld
+{
+public:
+    TThreadWorld()
+    {
+        SetComPortTableFile(Dir.filePath(QStringLiteral("comports.txt")));
+        QDir().mkpath(Dir.filePath(QStringLiteral("Data")));
+        SetGaugesFileName(Dir.filePath(QStringLiteral("gauges.xml")));
+        {
+            std::lock_guard<std::recursive_mutex> lock(GaugeList().LockObject());
+            GaugeList().Clear();
+            GaugeList().DataFolder = Dir.filePath(QStringLiteral("Data")) + QLatin1Char('/');
+        }
+        TGaugeTypeList &types = GaugeTypeList();
+        {
+            std::lock_guard<std::recursive_mutex> lock(types.LockObject());
+            if (!types.Find(QStringLiteral("VOSTREL_ASPEN_MK4")))
+                RegisterAllGaugeTypes(types);
+        }
+        RegisterGaugeThreads(types);
+        TThreadGaugeComms::SetArguments({QStringLiteral("tessaly")});
+    }
+    ~TThreadWorld()
+    {
+        StopSaver();
+        std::lock_guard<std::recursive_mutex> lock(GaugeList().LockObject());
+        GaugeList().Clear();
+    }
+
+    // Registers a gauge; returns its key.
+    std::int32_t AddGauge(std::uint8_t linkKind, std::uint64_t address, int baud,
+                          const QString &typeId = QStringLiteral("VOSTREL_ASPEN_MK4"))
+    {
+        std::lock_guard<std::recursive_mutex> lock(GaugeList().LockObject());
+        TGaugeItem *g = GaugeList().Add();
+        g->GaugeID = GaugeList().NextGaugeID();
+        g->GaugeType = linkKind;
+        g->Address = address;
+        g->BaudRate = baud;
+        g->GaugeTypeID = typeId;
+        g->Description = QStringLiteral("Gauge %1").arg(g->GaugeID);
+        return g->GaugeID;
+    }
+    template <class F>
+    void EditGauge(std::int32_t key, F fn)
+    {
+        std::lock_guard<std::recursive_mutex> lock(GaugeList().LockObject());
+        fn(*GaugeList().FindByGaugeID(key));
+    }
+
+    void StartSaver()
+    {
+        Saver = std::make_unique<TThreadBatchSave>();
+        SetBatchSaver(Saver.get());
+        Saver->Start();
+    }
+    void StopSaver()
+    {
+        if (!Saver)
+            return;
+        Saver->Terminate();
+        Saver->WaitFor();
+        SetBatchSaver(nullptr);
+        Saver.reset();
+    }
+
+    QTemporaryDir Dir;
+    TShortTimings Timings;
+    TTestMainThread Main;
+    std::unique_ptr<TThreadBatchSave> Saver;
+};
+
+// A simulated gauge on a pseudo-terminal known as "COM<Number>".
+struct TPtyGauge
+{
+    explicit TPtyGauge(TSimPacketModel model, int number = 7) : Gauge(model), Number(number)
+    {
+        Gauge.Output = [this](QByteArrayView bytes, int baud) { Pty.Send(bytes, baud); };
+        Pty.Start([this](QByteArrayView bytes, int baud) { Gauge.Receive(bytes, baud); });
+        ComPortTable().Map(number, Pty.SlavePath());
+    }
+    ~TPtyGauge() { Pty.Stop(); }
+    template <class F>
+    auto Locked(F fn)
+    {
+        std::lock_guard<std::recursive_mutex> g(Pty.Lock());
+        return fn(Gauge);
+    }
+    TSimPty Pty;
+    TSimPacketGauge Gauge;
+    int Number;
+};
+
+} // namespace GaugeThreadTest
