@@ -11,6 +11,7 @@
 
 class TGmXmlNode;
 class TGmXmlNodeList;
+class TGridArray;
 class TVostGraphic;
 
 // Program-wide 80/20 rule: which limit (0 nominal, 1 low limit) and the
@@ -196,6 +197,12 @@ public:
     // value lies in [origin + bin*width, origin + (bin+1)*width) of the
     // display unit, edges taken at resolution.
     bool InHistogramBin(int binIndex, double origin, double width, double value) const;
+
+    // Exports (core/export/UnitExportGrid.cpp): fills this batch's block of
+    // the export grid at columnOffset (which then moves on by 5) with
+    // tagRows tag rows, growing the grid and rowCount as needed.
+    void FillExportGrid(const QString &baseFolder, int &columnOffset, int tagRows, TGridArray &grid,
+                        int &rowCount) const;
 
     // Batch files. WriteXml appends a "Batch" element (with the
     // "VostGraphic" element when asked). ReadXml and LoadFromFile raise

@@ -7,6 +7,7 @@
 #include <vector>
 
 class TGmXmlNodeList;
+class TGridArray;
 
 class TBatchList
 {
@@ -81,6 +82,19 @@ public:
     void ReadXml(const TGmXmlNodeList &nodes);
     void LoadFromFile(const QString &fileName);
     void SaveToFile(const QString &fileName, bool pictureWithEveryBatch) const;
+
+    // Exports (core/export/). The base folder is the storage's data
+    // folder; file paths in the exports are given from its parent.
+    // Every batch's block side by side; tag rows = the largest tag count.
+    void BuildExportGrid(const QString &baseFolder, int &columns, TGridArray &grid, int &rows) const;
+    // BIFF4W workbook: all batches on "Sheet1", or one sheet per batch. Raises
+    // Exception before anything is written when one sheet would need more
+    // than 255 columns or a sheet more rows than the format holds.
+    void ExportToExcel(const QString &baseFolder, const QString &fileName, bool oneSheet) const;
+    // Excel 2003 XML spreadsheet, UTF-8, same layout and column limit.
+    void ExportToExcelXml(const QString &baseFolder, const QString &fileName, bool oneSheet) const;
+    // Comma text of the whole grid, every cell quoted.
+    void ExportToCsv(const QString &baseFolder, const QString &fileName) const;
 
 private:
     std::recursive_mutex FLock;

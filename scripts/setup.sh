@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libjpeg-dev libftdi1-dev libbluetooth-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick poppler-utils xdotool fonts-liberation
-  python3
+  python3 python3-xlrd unzip zip
 )
 missing=()
 for p in "${packages[@]}"; do

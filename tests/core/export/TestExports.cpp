@@ -1,0 +1,365 @@
+// The export grid and the three exports, each read back by a reader this
+// project did not write: xlrd (workbook), Python's XML parser (XML
+// spreadsheet) and csv module (comma text).
+#include "core/export/UnitExcelList.h"
+#include "core/export/UnitExcelTemplate.h"
+#include "tests/common/TestEnvGuard.h"
+#include "tests/core/export/ExportFixtures.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ExportFixtures;
+
+namespace ExportTests {
+
+QByteArray ReadExport(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TGridArray GridOf(const TBatchList &list, int *columnsOut = nullptr, int *rowsOut = nullptr)
+{
+    TGridArray grid;
+    int columns = 0, rows = 0;
+    list.BuildExportGrid(QStringLiteral("/storage/Data/"), columns, grid, rows);
+    if (columnsOut)
+        *columnsOut = columns;
+    if (rowsOut)
+        *rowsOut = rows;
+    return grid;
+}
+
+TGridArray GridOfOne(const TBatchItem &batch)
+{
+    TGridArray grid;
+    int column = 0, rows = 0;
+    batch.FillExportGrid(QStringLiteral("/storage/Data/"), column, batch.Tags.Count(), grid, rows);
+    return grid;
+}
+
+// Keeps the default locale for the test and restores it.
+class TLocaleGuard
+{
+public:
+    explicit TLocaleGuard(const QLocale &l) : FSaved(QLocale()) { QLocale::setDefault(l); }
+    ~TLocaleGuard() { QLocale::setDefault(FSaved); }
+
+private:
+    QLocale FSaved;
+};
+
+} // namespace ExportTests
+
+using namespace ExportTests;
+
+TEST(ExportGrid, BlockLayoutHeaderTagsAndReadingRows)
+{
+    TLocaleGuard locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    TBatchList list;
+    TBatchItem *a = AddBatch(list, "A", 3);
+    int columns = 0, rows = 0;
+    TGridArray one = GridOf(list, &columns, &rows);
+    // 26 header rows, no tags, 3 readings; five columns.
+    EXPECT_EQ(rows, 29);
+    EXPECT_EQ(one.RowCount(), 29);
+    EXPECT_EQ(columns, 5);
+    EXPECT_EQ(one.ColumnCount(), 5);
+
+    struct TCell
+    {
+        int Row, Column;
+        TGridCell Value;
+    } header[] = {
+        {0, 0, QString("Batch ID")},         {0, 1, QString("A - Deck µ ½")},
+        {1, 1, QString("Coating")},          {2, 0, QString("File Path")},
+        {2, 1, QString("Data/Site A/")},     {3, 1, std::int64_t(3)},
+        {4, 1, QString("14/03/2026 09:26:53")}, {5, 1, QString("15/03/2026")},
+        {6, 1, QString("P-17")},             {12, 1, QString("Yes")},
+        {13, 1, 250.0},                      {14, 1, QString("No")},
+        {17, 1, 10.1},                        {18, 1, QString("Note & <more> \"quoted\", comma")},
+        {20, 1, 2.3},                        {21, 0, QString("Standard Deviation")},
+        {21, 1, 1.0},                        {22, 1, 44.4},
+        {23, 1, 3.3},                        {24, 1, 1.3},
+        {25, 0, QString("Range")},           {25, 1, 3.3 - 1.3}, // as computed: shown max - shown min
+        {26, 0, std::int64_t(1)},            {26, 1, 1.3},
+        {26, 4, QString("t0")},              {28, 0, std::int64_t(3)},
+    };
+    for (const TCell &c : header)
+        EXPECT_EQ(one.Cell(c.Row, c.Column), c.Value) << c.Row << "," << c.Column << " " << GridCellText(one.Cell(c.Row, c.Column)).toStdString();
+
+    // Rows of every kind: a cancelled reading keeps its value and letter but
+    // no number, over and under range, a date line, a spacer.
+    a->SetRowCount(7);
+    a->SetReadingType(1, TReadingTypeSet{rtReading, rtCancelled});
+    a->SetReadingType(3, TReadingTypeSet{rtReading, rtOverRange});
+    a->SetReadingType(4, TReadingTypeSet{rtReading, rtUnderRange});
+    a->SetReadingType(5, TReadingTypeSet{rtDateTime});
+    a->SetTimeStamp(5, EncodeDateTime(2026, 1, 2, 3, 4, 5, 0));
+    a->SetReadingTag(5, "date tag");
+    a->SetReadingType(6, TReadingTypeSet{rtSpacer});
+    a->SetReading(2, 0.0042);
+    a->Tags.Add("Site", "North");
+    AddBatch(list, "B", 1, 3); // three tags: T = 3 for every block
+    TGridArray two = GridOf(list, &columns, &rows);
+    EXPECT_EQ(columns, 10);
+    EXPECT_EQ(rows, 26 + 3 + 7);
+    struct TRow
+    {
+        int Row;
+        TGridCell Number, Value, Side, Letters, Tag;
+    } expected[] = {
+        {29, std::int64_t(1), 1.3, QString(), QString(), QString("t0")},
+        {30, {}, 2.3, QString(), QString("C"), QString("t1")},
+        {31, std::int64_t(2), 4.2, QString(), QString(), QString("t2")},
+        {32, {}, QString(">>"), QString(), QString(), QString()},
+        {33, {}, QString("<<"), QString(), QString(), QString()},
+        {34, {}, QString("02/01/2026 03:04:05"), QString(), QString(), QString("date tag")},
+        {35, {}, {}, {}, {}, {}},
+    };
+    for (const TRow &r : expected) {
+        SCOPED_TRACE(r.Row);
+        EXPECT_EQ(two.Cell(r.Row, 0), r.Number);
+        EXPECT_EQ(two.Cell(r.Row, 1), r.Value);
+        EXPECT_EQ(two.Cell(r.Row, 2), r.Side);
+        EXPECT_EQ(two.Cell(r.Row, 3), r.Letters);
+        EXPECT_EQ(two.Cell(r.Row, 4), r.Tag);
+    }
+    EXPECT_EQ(two.Cell(26, 0), TGridCell(QString("Site")));
+    EXPECT_EQ(two.Cell(27, 0), TGridCell());
+    EXPECT_EQ(two.Cell(26, 5), TGridCell(QString("Tag 0")));
+    EXPECT_EQ(two.Cell(28, 6), TGridCell(QString("Value \"2\"")));
+    EXPECT_EQ(two.Cell(29, 5), TGridCell(std::int64_t(1)));
+
+    // A time-stamped batch numbers its readings by time.
+    a->TimeStampedReadings = true;
+    a->SetTimeStamp(0, EncodeDateTime(2026, 1, 2, 10, 0, 1, 0));
+    EXPECT_EQ(GridOf(list).Cell(29, 0), TGridCell(QString("02/01/2026 10:00:01")));
+}
+
+TEST(ExportWorkbook, TemplateIsAWholeBiff4Workbook)
+{
+    const QByteArray bytes = WorkbookTemplate();
+    TExcelList book;
+    book.LoadFromBytes(bytes);
+    EXPECT_EQ(book.Count(), 144);
+    EXPECT_EQ(book.SheetCount(), 1);
+    EXPECT_EQ(book.RecordsSize(0, book.Count() - 1), bytes.size());
+    // The stored offset and sheet size are those the writer would set.
+    EXPECT_EQ(book.SaveToBytes(), bytes);
+    const int start = book.SheetStart(0);
+    EXPECT_EQ(book.GetItem(start)->StreamOffset(), 372);
+    EXPECT_EQ(book.GetItem(book.Count() - 1)->RecordId, BiffRecords::Eof);
+    EXPECT_EQ(book.GetItem(book.SheetEnd(0))->RecordId, BiffRecords::Eof);
+    EXPECT_EQ(book.SheetEnd(0), book.Count() - 2);
+    EXPECT_EQ(book.GetItem(start + 1)->Data, QByteArray("\x00\x04\x10\x00\x75\x27", 6));
+
+    // A template without a sheet's records makes the steps do nothing.
+    TExcelList bare;
+    bare.AddRecord(BiffRecords::Bof, QByteArray(6, '\0'));
+    bare.AddRecord(BiffRecords::Eof);
+    bare.SetSheetName(0, "x");
+    bare.SetColumnWidth(0, 1, 20);
+    bare.PutLabel(0, 0, true, "x", 0);
+    EXPECT_EQ(bare.Count(), 2);
+}
+
+TEST(ExportWorkbook, OneSheetReadByXlrdCellForCell)
+{
+    TLocaleGuard locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QTemporaryDir tmp;
+    TBatchList list;
+    AddBatch(list, "A", 40, 2);
+    AddBatch(list, "Fläche", 5)->SetReadingType(2, TReadingTypeSet{rtReading, rtCancelled});
+    const QString file = tmp.path() + "/out.xls";
+    list.ExportToExcel("/storage/Data/", file, true);
+
+    const auto sheets = Dump({"xlrd"}, XlrdScript, file);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].Name, "Sheet1");
+    ExpectSameCells(Normalised(GridCells(GridOf(list)), true), Normalised(sheets[0].Cells, true));
+    // First column of each block bold, the others regular.
+    for (const auto &c : sheets[0].Cells) {
+        const QJsonArray a = c.toArray();
+        EXPECT_EQ(a[4].toInt(), a[1].toInt() % 5 == 0 ? 1 : 0) << a[0].toInt() << "," << a[1].toInt();
+    }
+    // Widths of 30, 40, 7, 7, 20 characters per block.
+    const QJsonObject widths = sheets[0].Extra.value("widths").toObject();
+    const int expected[] = {30, 40, 7, 7, 20};
+    ASSERT_EQ(widths.size(), 10);
+    for (int c = 0; c < 10; ++c)
+        EXPECT_EQ(widths.value(QString::number(c)).toInt(), expected[c % 5] * 256) << c;
+}
+
+TEST(ExportWorkbook, SheetPerBatchNamesAndCells)
+{
+    QTemporaryDir tmp;
+    TBatchList list;
+    AddBatch(list, "Same", 3);
+    AddBatch(list, "Other", 2, 1)->Description.clear();
+    AddBatch(list, "Same", 4);
+    const QString file = tmp.path() + "/out.xls";
+    list.ExportToExcel("/storage/Data/", file, false);
+    const auto sheets = Dump({"xlrd"}, XlrdScript, file);
+    ASSERT_EQ(sheets.size(), 3u);
+    const QStringList names{"Same - Deck µ ½ (1)", "Other", "Same - Deck µ ½ (2)"};
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(sheets[size_t(s)].Name, names[s]);
+        ExpectSameCells(Normalised(GridCells(GridOfOne(*list.GetItem(s))), true),
+                        Normalised(sheets[size_t(s)].Cells, true));
+        EXPECT_EQ(sheets[size_t(s)].Extra.value("widths").toObject().size(), 5);
+    }
+
+    // No batches: the template as it stands, one empty "Sheet1".
+    TBatchList empty;
+    empty.ExportToExcel("/storage/Data/", file, false);
+    EXPECT_EQ(ReadExport(file), WorkbookTemplate());
+    const auto bare = Dump({"xlrd"}, XlrdScript, file);
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_EQ(bare[0].Name, "Sheet1");
+    EXPECT_TRUE(bare[0].Cells.isEmpty());
+}
+
+TEST(ExportWorkbook, ColumnAndRowLimitsRefuseBeforeWriting)
+{
+    QTemporaryDir tmp;
+    const QString file = tmp.path() + "/out.xls";
+    const QString xml = tmp.path() + "/out.xml";
+    TBatchList list;
+    for (int i = 0; i < 51; ++i)
+        AddBatch(list, QStringLiteral("B%1").arg(i), 2);
+    // 51 batches fill 255 columns: that still exports.
+    list.ExportToExcel("/storage/Data/", file, true);
+    const auto sheets = Dump({"xlrd"}, XlrdScript, file);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].Cells.last().toArray()[1].toInt(), 254);
+    list.ExportToExcelXml("/storage/Data/", xml, true);
+
+    struct TCase
+    {
+        const char *What;
+        std::function<void(TBatchList &)> Change;
+        bool OneSheet;
+        const char *Message;
+    } cases[] = {
+        {"52 batches in one sheet", [](TBatchList &l) { AddBatch(l, "B51", 2); }, true,
+         "Columns exceeded, excel export is limited to 255 columns"},
+        {"rows past the sheet", [](TBatchList &l) { l.GetItem(3)->SetRowCount(16384 - 26 + 1); }, true,
+         "Rows exceeded, excel export is limited to 16384 rows"},
+        {"rows past a batch's sheet", [](TBatchList &l) { l.GetItem(3)->SetRowCount(16384 - 26 + 1); }, false,
+         "Rows exceeded, excel export is limited to 16384 rows"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        TBatchList changed;
+        changed.Assign(&list);
+        c.Change(changed);
+        QFile::remove(file);
+        QFile::copy(xml, file); // an earlier file of the name stays as it was
+        const QByteArray before = ReadExport(file);
+        try {
+            changed.ExportToExcel("/storage/Data/", file, c.OneSheet);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message));
+        }
+        EXPECT_EQ(ReadExport(file), before);
+    }
+
+    // At the limit the rows are all there.
+    TBatchList tall;
+    AddBatch(tall, "Tall", 16384 - 26);
+    tall.ExportToExcel("/storage/Data/", file, true);
+    const auto tallSheets = Dump({"xlrd"}, XlrdScript, file);
+    ASSERT_EQ(tallSheets.size(), 1u);
+    EXPECT_EQ(tallSheets[0].Cells.last().toArray()[0].toInt(), 16383);
+
+    // The XML spreadsheet keeps the column limit, not the workbook's rows.
+    TBatchList wide;
+    wide.Assign(&list);
+    AddBatch(wide, "B51", 2);
+    EXPECT_THROW(wide.ExportToExcelXml("/storage/Data/", tmp.path() + "/wide.xml", true), Exception);
+    EXPECT_FALSE(QFile::exists(tmp.path() + "/wide.xml"));
+    wide.ExportToExcelXml("/storage/Data/", tmp.path() + "/wide.xml", false);
+    EXPECT_EQ(Dump({"xml.etree.ElementTree"}, XmlScript, tmp.path() + "/wide.xml").size(), 52u);
+}
+
+TEST(ExportXmlSpreadsheet, ParsedCellForCellWithEscapesAndDotNumbers)
+{
+    QTemporaryDir tmp;
+    struct TCase
+    {
+        QLocale Locale;
+        bool OneSheet;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), true},
+        {QLocale(QLocale::German, QLocale::Germany), true}, // ',' as decimal separator
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Locale.name().toStdString() + (c.OneSheet ? " one sheet" : " sheets"));
+        TLocaleGuard locale(c.Locale);
+        TBatchList list;
+        AddBatch(list, "A&<B>", 12, 1)->Tags.GetItem(0)->Value = "line 1\r\nline 2";
+        AddBatch(list, "A&<B>", 3);
+        AddBatch(list, "C", 0);
+        const QString file = tmp.path() + "/out.xml";
+        list.ExportToExcelXml("/storage/Data/", file, c.OneSheet);
+        const QByteArray bytes = ReadExport(file);
+        EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\"?>\r\n<Workbook "));
+        EXPECT_TRUE(bytes.contains("Note &amp; &lt;more&gt; &quot;quoted&quot;, comma"));
+        EXPECT_TRUE(bytes.contains("<Data ss:Type=\"Number\">1.3</Data>"));
+        EXPECT_FALSE(bytes.contains("<Data ss:Type=\"Number\">1,3</Data>"));
+        const auto sheets = Dump({"xml.etree.ElementTree"}, XmlScript, file);
+        if (c.OneSheet) {
+            ASSERT_EQ(sheets.size(), 1u);
+            EXPECT_EQ(sheets[0].Name, "Sheet1");
+            ExpectSameCells(Normalised(GridCells(GridOf(list))), Normalised(sheets[0].Cells));
+            EXPECT_EQ(sheets[0].Extra.value("cols").toArray().size(), 15);
+            EXPECT_EQ(sheets[0].Extra.value("cols").toArray()[6].toArray(), (QJsonArray{7, 210.0}));
+        } else {
+            ASSERT_EQ(sheets.size(), 3u);
+            EXPECT_EQ(sheets[0].Name, "A&<B> - Deck µ ½ (1)");
+            EXPECT_EQ(sheets[1].Name, "A&<B> - Deck µ ½ (2)");
+            EXPECT_EQ(sheets[2].Name, "C - Deck µ ½");
+            for (int s = 0; s < 3; ++s)
+                ExpectSameCells(Normalised(GridCells(GridOfOne(*list.GetItem(s)))),
+                                Normalised(sheets[size_t(s)].Cells));
+        }
+    }
+}
+
+TEST(ExportCommaText, ReadByPythonCsvAsTheGrid)
+{
+    QTemporaryDir tmp;
+    for (const QLocale &l : {QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(l.name().toStdString());
+        TLocaleGuard locale(l);
+        TBatchList list;
+        AddBatch(list, "A", 4, 2)->Tags.GetItem(1)->Tag = "He said \"stop\", twice";
+        AddBatch(list, "Ölprüfung", 7);
+        const QString file = tmp.path() + "/out.csv";
+        list.ExportToCsv("/storage/Data/", file);
+        const QByteArray bytes = ReadExport(file);
+        EXPECT_TRUE(bytes.contains("\"He said \"\"stop\"\", twice\""));
+        EXPECT_TRUE(bytes.contains("\r\n"));
+        const auto dump = Dump({"csv"}, CsvScript, file);
+        ASSERT_EQ(dump.size(), 1u);
+        const TGridArray grid = GridOf(list);
+        EXPECT_EQ(dump[0].Extra.value("rows").toInt(), grid.RowCount());
+        EXPECT_EQ(dump[0].Extra.value("widths").toArray(), QJsonArray{10});
+        // Every cell, empty ones included, as the locale writes it.
+        QJsonArray expected;
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            for (int r = 0; r < grid.RowCount(); ++r)
+                expected.append(QJsonArray{r, c, "s", GridCellText(grid.Cell(r, c))});
+        ExpectSameCells(expected, Normalised(dump[0].Cells));
+        EXPECT_EQ(GridCellText(grid.Cell(26 + 2, 1)),
+                  l.language() == QLocale::German ? QString("1,3") : QString("1.3"));
+    }
+}
