@@ -225,8 +225,9 @@ TEST_F(TarnlinkClasses, OpenCodesAndWhatEachFailureLeavesBehind)
             EXPECT_EQ(port.OpenCode(c.Text), c.Code);
             EXPECT_EQ(port.IsConnected(), c.Code == 0);
             const std::vector<std::string> calls = Stack().Calls();
-            if (c.Code == 2)
+            if (c.Code == 2) {
                 EXPECT_TRUE(calls.empty()) << "no radio traffic for a bad address";
+            }
             const bool endsClosed = calls.size() >= 2 && std::vector<std::string>(calls.end() - 2, calls.end()) == closed;
             EXPECT_EQ(endsClosed, c.ClosesPort);
             if (c.Code == 0) {
@@ -234,8 +235,9 @@ TEST_F(TarnlinkClasses, OpenCodesAndWhatEachFailureLeavesBehind)
                 EXPECT_EQ(Only(calls, "OpenClient"),
                           std::vector<std::string>{std::string("OpenClient ") + GaugeText + " scn 3 mtu 127"});
             }
-            if (c.Code == 0 || c.Code == 7)
+            if (c.Code == 0 || c.Code == 7) {
                 EXPECT_EQ(Only(calls, "Security"), std::vector<std::string>{"Security 'Serial Port' 0 client"});
+            }
         }
         // Port events while connecting are the port's own business.
         EXPECT_TRUE(receiver.Events.empty());
