@@ -529,21 +529,45 @@ TEST_F(WidcommReal, AGaugeFoundPairedLinkedAndReadOverTarnlink)
     EXPECT_EQ(Stack().OpenLinks(), 1);
 }
 
-TEST_F(WidcommReal, OpenFailsForAnAbsentGaugeAndCheckGaugesDropsIt)
+TEST_F(WidcommReal, AnAbsentGaugeDoesNotOpenAndCheckGaugesKeepsOnlyThePresentOne)
 {
-    TSimBtDevice device;
-    device.Address = GaugeBytes;
-    device.Name = "Aspen";
-    device.InRange = false;
-    Stack().AddDevice(device);
+    TSimBtDevice absent;
+    absent.Address = GaugeBytes;
+    absent.Name = "Aspen";
+    absent.InRange = false;
+    TSimBtDevice present;
+    present.Address = {0x00, 0x19, 0xA1, 0x00, 0x00, 0x07};
+    present.Name = "Hazel";
+    Stack().AddDevice(absent);
+    Stack().AddDevice(present);
     TBlueToothWidcomm bt;
     EXPECT_FALSE(bt.InRange(GaugeAddress));
     EXPECT_EQ(WidcommRaised([&] { bt.Open(GaugeAddress); }),
               QString::fromUtf8("Bluetooth\u00AE Error: (Unable to setup connection with device)"));
+    EXPECT_FALSE(bt.GetConnected());
+
+    TGaugeList &registered = GaugeList();
+    {
+        std::lock_guard<std::recursive_mutex> lock(registered.LockObject());
+        registered.Clear();
+        registered.Add()->GaugeID = 8;
+        registered.GetItem(0)->LastSeen = 1;
+    }
     TGaugeList list;
-    TGaugeItem *g = list.Add();
-    g->GaugeID = 7;
-    g->Address = GaugeAddress;
+    const struct
+    {
+        std::int32_t Id;
+        std::uint64_t Address;
+    } gauges[] = {{7, GaugeAddress}, {8, 0x0019A1000007ull}};
+    for (const auto &s : gauges) {
+        TGaugeItem *g = list.Add();
+        g->GaugeID = s.Id;
+        g->Address = s.Address;
+    }
     bt.CheckGauges(list, {});
-    EXPECT_EQ(list.Count(), 0);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(0)->GaugeID, 8);
+    std::lock_guard<std::recursive_mutex> lock(registered.LockObject());
+    EXPECT_GT(registered.FindByGaugeID(8)->LastSeen, 1.0);
+    registered.Clear();
 }
