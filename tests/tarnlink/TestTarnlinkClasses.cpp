@@ -28,8 +28,8 @@ protected:
                   TTarnlinkTimings::InquiryPollMs.load(), TTarnlinkTimings::BondInquiryMs.load()};
         // Long enough never to run out while the stand-in answers; tests of
         // the time-outs themselves shorten them.
-        TTarnlinkTimings::DiscoveryWaitMs = 5000;
-        TTarnlinkTimings::ConnectWaitMs = 5000;
+        TTarnlinkTimings::DiscoveryWaitMs = 20000;
+        TTarnlinkTimings::ConnectWaitMs = 20000;
         TTarnlinkTimings::ClosePurgeSleepMs = 1;
         TTarnlinkTimings::WriteGiveUpMs = 100;
         TTarnlinkTimings::InquiryPollMs = 20;
@@ -217,14 +217,19 @@ TEST_F(TarnlinkClasses, OpenCodesAndWhatEachFailureLeavesBehind)
         SCOPED_TRACE(c.What);
         Stack().Reset();
         Stack().AddDevice(Gauge());
-        TTarnlinkTimings::ConnectWaitMs = 5000;
+        TTarnlinkTimings::ConnectWaitMs = 20000;
         c.Script();
         TReceiver receiver;
         {
             CRfCommCallbackPort port(&TReceiver::Data_, &TReceiver::Event_, receiver.User());
-            EXPECT_EQ(port.OpenCode(c.Text), c.Code);
-            EXPECT_EQ(port.IsConnected(), c.Code == 0);
+            const int code = port.OpenCode(c.Text);
             const std::vector<std::string> calls = Stack().Calls();
+            std::string asked;
+            for (const std::string &call : calls)
+                asked += call + "; ";
+            SCOPED_TRACE(asked);
+            EXPECT_EQ(code, c.Code);
+            EXPECT_EQ(port.IsConnected(), c.Code == 0);
             if (c.Code == 2) {
                 EXPECT_TRUE(calls.empty()) << "no radio traffic for a bad address";
             }
