@@ -18,5 +18,10 @@ inline constexpr TResStringRec SNominal{31010, "SNominal", "Nominal"};
 inline constexpr TResStringRec SReasonableLimit{31011, "SReasonableLimit", "Reasonable Limit"};
 inline constexpr TResStringRec SChartTypeLine{31012, "SChartTypeLine", "Line"};
 inline constexpr TResStringRec SChartTypeBar{31013, "SChartTypeBar", "Bar"};
+// Name prefixes of the chart page items.
+inline constexpr TResStringRec SChartHistogramPrefix{31020, "SChartHistogramPrefix", "ChartHistogram"};
+inline constexpr TResStringRec SChartLogNormalPrefix{31021, "SChartLogNormalPrefix", "ChartLogNormal"};
+inline constexpr TResStringRec SChartPiePrefix{31022, "SChartPiePrefix", "ChartPie"};
+inline constexpr TResStringRec SChartRunPrefix{31023, "SChartRunPrefix", "ChartRun"};
 
 } // namespace ChartStrings
