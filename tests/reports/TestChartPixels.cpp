@@ -263,3 +263,21 @@ TEST(ChartPixels, ThreeDimensionalBarsAndTimeAxis)
     EXPECT_GT(DarkPixels(timed, QRect(gt.Plot.left() - 20, gt.Plot.bottom() + 5, 40, fm.height())), 10);
     EXPECT_TRUE(ColourNear(timed, gt.XPixel(45000.5 + 15.0 / 86400), gt.YPixel(0, 120), QColor(128, 128, 128)));
 }
+
+TEST(ChartPixels, CanvasSizeOfATarget)
+{
+    // The longer side becomes 800; the other is rounded (histogram,
+    // normal-probability, pie) or cut (run chart).
+    struct Case
+    {
+        int w, h;
+        bool truncate;
+        QSize size;
+    } cases[] = {
+        {300, 199, false, {800, 531}}, {300, 199, true, {800, 530}}, {199, 300, false, {531, 800}},
+        {199, 300, true, {530, 800}},  {400, 400, false, {800, 800}}, {1600, 100, true, {800, 50}},
+        {0, 100, false, {}},           {100, -1, true, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ChartCanvasSize(c.w, c.h, c.truncate), c.size) << c.w << "x" << c.h << (c.truncate ? " cut" : " rounded");
+}
