@@ -1,3 +1,5 @@
+#include "reports/pages/UnitReport.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -7,6 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setOrganizationName(QStringLiteral("Vostrel"));
+    RegisterReportFileModel(); // folder entries open ".tsr" files through the report model
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Tessaly"));
     auto *label = new QLabel(QStringLiteral("Tessaly"), &window);

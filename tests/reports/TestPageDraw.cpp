@@ -1,5 +1,6 @@
 // Pages drawn into images at two resolutions: positions in millimetres land
 // on the pixels that truncation gives, whatever the resolution.
+#include "core/UnitUtils.h"
 #include "tests/reports/ReportTestSupport.h"
 
 #include <QImage>
@@ -123,4 +124,21 @@ TEST(PageDraw, GridFooterAndSelection)
         for (int x = 100; x < 300; ++x)
             grey += image.pixel(x, y) == qRgb(128, 128, 128);
     EXPECT_GT(grey, 20);
+}
+
+// The thumbnail helper of the folder lists draws real pages through the
+// page interface.
+TEST(PageDraw, ThumbnailsShowThePage)
+{
+    TPage page;
+    MakePage(page); // 100 x 80 mm: 25 x 20 pixels centred in a 50 x 50 thumbnail
+    QImage thumbnail(50, 50, QImage::Format_RGB888);
+    QImage mask(50, 50, QImage::Format_RGB888);
+    DrawPageThumbnail(page, 0, thumbnail, mask);
+    // Red box at 10..40 mm across, 20..35 mm down: pixels 15..22 x 20..23.
+    EXPECT_EQ(thumbnail.pixel(18, 21), PageRed);
+    EXPECT_EQ(thumbnail.pixel(34, 18), PageWhite);
+    EXPECT_EQ(mask.pixel(25, 25), qRgb(0, 0, 0));
+    EXPECT_EQ(mask.pixel(25, 2), qRgb(255, 255, 255));
+    EXPECT_EQ(page.Canvas(), nullptr); // no painter left behind
 }
