@@ -1,6 +1,7 @@
 // Report files: byte-for-byte round trips, names, lenient content, damaged
 // and cut files, and reports behind folder entries.
 #include "core/GmXml.h"
+#include "core/UnitBatchTypes.h"
 #include "core/UnitFileList.h"
 #include "core/UnitVostGraphic.h"
 #include "reports/pages/UnitReport.h"
