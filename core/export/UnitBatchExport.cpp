@@ -141,23 +141,32 @@ void XmlWorksheet(QString &out, const QString &name, const TGridArray &grid, int
                              .arg(b * ExportBlockColumns + k + 1)
                              .arg(BlockWidthsPoints[k]));
     for (int r = 0; r < grid.RowCount(); ++r) {
-        XmlLine(out, QStringLiteral("   <Row ss:Index=\"%1\">").arg(r + 1));
+        out += QLatin1String("   <Row ss:Index=\"");
+        out += QString::number(r + 1);
+        out += QLatin1String("\">\r\n");
         for (int c = 0; c < grid.ColumnCount(); ++c) {
             const TGridCell &cell = grid.Cell(r, c);
             if (IsEmptyCell(cell))
                 continue;
-            XmlLine(out, QStringLiteral("    <Cell ss:Index=\"%1\">").arg(c + 1));
-            if (const auto *i = std::get_if<std::int64_t>(&cell))
-                XmlLine(out, QStringLiteral("     <Data ss:Type=\"Number\">%1</Data>").arg(*i));
-            else if (const auto *d = std::get_if<double>(&cell))
-                XmlLine(out, QStringLiteral("     <Data ss:Type=\"Number\">%1</Data>").arg(XmlNumber(*d)));
-            else if (const auto *t = std::get_if<TGridDateTime>(&cell))
-                XmlLine(out, QStringLiteral("     <Data ss:Type=\"DateTime\">%1</Data>").arg(XmlDateTime(t->Value)));
-            else
-                XmlLine(out, QStringLiteral("     <Data ss:Type=\"String\">%1</Data>").arg(XmlText(GridCellText(cell))));
-            XmlLine(out, QStringLiteral("    </Cell>"));
+            out += QLatin1String("    <Cell ss:Index=\"");
+            out += QString::number(c + 1);
+            out += QLatin1String("\">\r\n     <Data ss:Type=\"");
+            if (const auto *i = std::get_if<std::int64_t>(&cell)) {
+                out += QLatin1String("Number\">");
+                out += QString::number(*i);
+            } else if (const auto *d = std::get_if<double>(&cell)) {
+                out += QLatin1String("Number\">");
+                out += XmlNumber(*d);
+            } else if (const auto *t = std::get_if<TGridDateTime>(&cell)) {
+                out += QLatin1String("DateTime\">");
+                out += XmlDateTime(t->Value);
+            } else {
+                out += QLatin1String("String\">");
+                out += XmlText(GridCellText(cell));
+            }
+            out += QLatin1String("</Data>\r\n    </Cell>\r\n");
         }
-        XmlLine(out, QStringLiteral("   </Row>"));
+        out += QLatin1String("   </Row>\r\n");
     }
     XmlLine(out, QStringLiteral("  </Table>"));
     XmlLine(out, QStringLiteral(" </Worksheet>"));
@@ -205,14 +214,17 @@ void TBatchList::ExportToExcel(const QString &baseFolder, const QString &fileNam
         const QStringList names = SheetNames(*this);
         for (int s = 0; s < Count(); ++s)
             book.SetSheetName(s, names[s]);
-        for (int s = 0; s < Count(); ++s) {
+        for (int s = 0; s < Count(); ++s)
+            for (int k = 0; k < ExportBlockColumns; ++k)
+                book.SetColumnWidth(s, k, BlockWidthsChars[k]);
+        // Cells from the last sheet back: finding a sheet's records then
+        // walks only sheets that hold no cells yet.
+        for (int s = Count() - 1; s >= 0; --s) {
             TGridArray grid;
             int column = 0;
             int rows = 0;
             const TBatchItem *batch = GetItem(s);
             batch->FillExportGrid(baseFolder, column, batch->Tags.Count(), grid, rows);
-            for (int k = 0; k < ExportBlockColumns; ++k)
-                book.SetColumnWidth(s, k, BlockWidthsChars[k]);
             PutCells(book, s, grid);
         }
     }

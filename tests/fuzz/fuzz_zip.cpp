@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         zip.ReadEntries(buffer, QStringLiteral("fuzz.zip"), [&](int, int) {
             const QString name = zip.EntryName(0);
             const QString safe = SafeRelativeEntryPath(name);
-            if (!safe.isEmpty() && (safe.startsWith(u'/') || safe.contains(QStringLiteral(".."))))
+            if (!safe.isEmpty() && (safe.startsWith(u'/') || safe.split(u'/').contains(QStringLiteral(".."))))
                 __builtin_trap(); // a name that would leave its folder
             try {
                 const QByteArray out = zip.GetUncompressed(0);

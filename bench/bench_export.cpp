@@ -1,0 +1,83 @@
+// Export of 100 batches of 1 000 readings to each form: workbook (one sheet
+// per batch, since one sheet holds 51 batches), XML spreadsheet and comma
+// text. Bytes processed are the bytes of the file written (MB/s).
+#include "core/UnitBatchItem.h"
+#include "core/UnitBatchList.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace BenchExport {
+
+constexpr int BatchCount = 100;
+constexpr int ReadingsPerBatch = 1000;
+
+struct TBatches
+{
+    QTemporaryDir Dir;
+    TBatchList List;
+
+    TBatches()
+    {
+        for (int b = 0; b < BatchCount; ++b) {
+            TBatchItem *batch = List.Add();
+            batch->Name = QStringLiteral("Batch %1").arg(b);
+            batch->Folder = Dir.path() + "/Data/Site/";
+            batch->BatchResolution = 1;
+            batch->SetRowCount(ReadingsPerBatch);
+            for (int i = 0; i < ReadingsPerBatch; ++i) {
+                batch->SetReadingType(i, TReadingTypeSet{rtReading});
+                batch->SetReading(i, 0.001 * ((i * 7919 + b * 104729) % 5000));
+                batch->SetReadingTag(i, QStringLiteral("P%1").arg(i % 37));
+            }
+            batch->Tags.Add(QStringLiteral("Site"), QStringLiteral("North"));
+            batch->Readings = batch->CountedReadings();
+        }
+    }
+};
+
+TBatches &Batches()
+{
+    static TBatches batches;
+    return batches;
+}
+
+template <typename F>
+void Export(benchmark::State &state, const QString &name, F write)
+{
+    TBatches &b = Batches();
+    const QString file = b.Dir.path() + "/" + name;
+    for (auto _ : state)
+        write(b.List, b.Dir.path() + "/Data/", file);
+    state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
+}
+
+void Workbook(benchmark::State &state)
+{
+    Export(state, "out.xls", [](const TBatchList &l, const QString &base, const QString &f) {
+        l.ExportToExcel(base, f, false);
+    });
+}
+BENCHMARK(Workbook)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void XmlSpreadsheet(benchmark::State &state)
+{
+    Export(state, "out.xml", [](const TBatchList &l, const QString &base, const QString &f) {
+        l.ExportToExcelXml(base, f, false);
+    });
+}
+BENCHMARK(XmlSpreadsheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void CommaText(benchmark::State &state)
+{
+    Export(state, "out.csv", [](const TBatchList &l, const QString &base, const QString &f) {
+        l.ExportToCsv(base, f);
+    });
+}
+BENCHMARK(CommaText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace BenchExport
+
+BENCHMARK_MAIN();
