@@ -128,7 +128,7 @@ void TThreadGaugeAspenMK4::Execute()
     }
     try {
         if (Interface->GetConnected() && GetCurrentMode() == GaugeMode::Download)
-            LeaveRemoteMode();
+            LeaveRemoteMode(failed);
     } catch (const std::exception &) {
         // Leaving is a courtesy to the gauge; the connection ends anyway.
     }
@@ -140,6 +140,8 @@ void TThreadGaugeAspenMK4::Execute()
         DoError(error);
 }
 
+// Each step sets its next state before it raises its closing event, so a
+// state the owner sets from inside that event is not overwritten.
 void TThreadGaugeAspenMK4::RunState(std::uint8_t state)
 {
     switch (state) {
@@ -222,8 +224,8 @@ void TThreadGaugeAspenMK4::ReadBatchList()
         BatchList.SortByName();
     }
     DoStatus(QString());
-    DoEvent(OnBatchList);
     SetState(GaugeState::Idle);
+    DoEvent(OnBatchList);
 }
 
 void TThreadGaugeAspenMK4::ReadHeaders()
@@ -245,8 +247,8 @@ void TThreadGaugeAspenMK4::ReadHeaders()
         BatchList.MakeNamesUnique();
     }
     DoStatus(QString());
-    DoEvent(OnBatchHeaders);
     SetState(GaugeState::Idle);
+    DoEvent(OnBatchHeaders);
 }
 
 void TThreadGaugeAspenMK4::ReadReadings()
@@ -289,9 +291,9 @@ void TThreadGaugeAspenMK4::ReadReadings()
         }
     }
     DoStatus(QString());
+    SetState(GaugeState::Idle);
     if (!Terminated())
         DoEvent(OnBatchReadings);
-    SetState(GaugeState::Idle);
 }
 
 void TThreadGaugeAspenMK4::LiveReading()
@@ -337,7 +339,7 @@ void TThreadGaugeAspenMK4::LiveReading()
     saver->AppendLiveReading(path, value, rowKind, probe, Now());
 }
 
-void TThreadGaugeAspenMK4::LeaveRemoteMode()
+void TThreadGaugeAspenMK4::LeaveRemoteMode(bool keepList)
 {
     // The gauge needs these pauses even while the thread is being stopped.
     const int step = TPacketThreadTimings::LeaveRemoteStepMs.load();
@@ -347,12 +349,12 @@ void TThreadGaugeAspenMK4::LeaveRemoteMode()
     Interface->SendEsc();
     TVostThread::Sleep(step);
     Interface->Purge();
-    {
+    if (!keepList) {
         std::lock_guard<TBatchList> lock(BatchList);
         BatchList.Clear();
     }
-    DoEvent(OnDisconnect);
     SetState(GaugeState::Live);
+    DoEvent(OnDisconnect);
 }
 
 void TThreadGaugeAspenMK4::WriteScreen()
@@ -364,6 +366,6 @@ void TThreadGaugeAspenMK4::WriteScreen()
     } else {
         Interface->ClearScreen(Identification.ScreenPageBase);
     }
-    DoEvent(OnScreenWritten);
     SetState(GaugeState::Idle);
+    DoEvent(OnScreenWritten);
 }

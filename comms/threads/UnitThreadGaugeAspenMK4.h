@@ -60,7 +60,9 @@ protected:
     virtual void ReadHeaders();
     virtual void ReadReadings();
     virtual void LiveReading();
-    virtual void LeaveRemoteMode();
+    // Leaves the gauge's remote mode; keepList: after a failed step the
+    // batches read so far stay for the owner to read in OnError.
+    virtual void LeaveRemoteMode(bool keepList = false);
     virtual void WriteScreen();
     // Runs the step of State.
     virtual void RunState(std::uint8_t state);

@@ -109,6 +109,16 @@ bool TComPort::WaitForInput(int timeoutMs)
     return r > 0;
 }
 
+int TComPort::ReadAvailable(void *buffer, int max)
+{
+    if (!FPort.IsOpen())
+        return 0;
+    const int n = FPort.Read(static_cast<char *>(buffer), max);
+    if (n < 0)
+        RaiseCommsError();
+    return n;
+}
+
 void TComPort::Read(void *buffer, std::uint16_t count)
 {
     if (count == 0)

@@ -73,6 +73,9 @@ public:
     // Waits on the device up to timeoutMs; True when bytes are waiting.
     // Raises "Communications Error" when the device went away.
     bool WaitForInput(int timeoutMs);
+    // Takes what has arrived, at most max bytes, without waiting; raises
+    // when the device went away.
+    int ReadAvailable(void *buffer, int max);
     // Takes exactly count bytes; raises when fewer are waiting.
     void Read(void *buffer, std::uint16_t count);
     void WriteBlock(const void *buffer, std::uint16_t count);

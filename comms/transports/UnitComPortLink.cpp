@@ -39,25 +39,21 @@ void TComPortLink::Write(QByteArrayView bytes)
     }
 }
 
+// One read takes whatever has arrived (the device is non-blocking).
 void TComPortLink::Fill()
 {
     if (FBufferPos < FBuffer.size())
         return;
-    FBuffer.clear();
+    FBuffer.resize(4096);
     FBufferPos = 0;
-    const std::uint16_t waiting = FPort->InBufCount();
-    if (waiting == 0)
-        return;
-    const std::uint16_t take = std::min<std::uint16_t>(waiting, 4096);
-    FBuffer.resize(take);
-    FPort->Read(FBuffer.data(), take);
+    const int n = FPort->ReadAvailable(FBuffer.data(), int(FBuffer.size()));
+    FBuffer.resize(n);
 }
 
 int TComPortLink::Available()
 {
-    if (FBufferPos < FBuffer.size())
-        return int(FBuffer.size() - FBufferPos);
-    return FPort->InBufCount();
+    Fill();
+    return int(FBuffer.size() - FBufferPos);
 }
 
 bool TComPortLink::WaitReadable(int timeoutMs)

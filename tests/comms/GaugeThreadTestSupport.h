@@ -19,6 +19,8 @@
 #include "tests/sim/UnitSimPty.h"
 
 #include <QDir>
+#include <cstdio>
+#include <cstdlib>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <chrono>
@@ -226,9 +228,15 @@ struct TPtyGauge
     explicit TPtyGauge(TSimPacketModel model, int number = 7) : Gauge(model), Number(number)
     {
         Gauge.Output = [this](QByteArrayView bytes, int baud) { Pty.Send(bytes, baud); };
-        Pty.Start([this](QByteArrayView bytes, int baud) { Gauge.Receive(bytes, baud); });
+        Pty.Start([this](QByteArrayView bytes, int baud) {
+            if (Tap)
+                Tap(bytes, baud);
+            Gauge.Receive(bytes, baud);
+        });
         ComPortTable().Map(number, Pty.SlavePath());
     }
+    // Sees the host's bytes first (set before the host sends).
+    std::function<void(QByteArrayView, int)> Tap;
     ~TPtyGauge() { Pty.Stop(); }
     template <class F>
     auto Locked(F fn)
@@ -240,5 +248,38 @@ struct TPtyGauge
     TSimPacketGauge Gauge;
     int Number;
 };
+
+// Stops a thread as the owner does, from the main thread, waiting for it
+// there (the wait serves the thread's events). A stop that does not end
+// within timeoutMs is a deadlock: the test program stops at once.
+inline void StopOnMain(TTestMainThread &main, TVostThread &t, int timeoutMs = 20000)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    main.Post([&t, done] {
+        t.Terminate();
+        t.WaitFor();
+        done->store(true);
+    });
+    if (!WaitUntil([&] { return done->load(); }, timeoutMs)) {
+        std::fprintf(stderr, "The thread did not stop within %d ms: deadlock between it and the main thread\n",
+                     timeoutMs);
+        std::abort();
+    }
+}
+
+// Whether the COM port can be opened (so the thread closed it).
+inline bool PortFree(int number)
+{
+    TComPort port;
+    port.PortName = QStringLiteral("COM%1").arg(number);
+    port.SetBaud(19200);
+    try {
+        port.Open();
+    } catch (const Exception &) {
+        return false;
+    }
+    port.Close();
+    return true;
+}
 
 } // namespace GaugeThreadTest

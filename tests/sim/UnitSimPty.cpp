@@ -127,13 +127,14 @@ void TSimPty::Send(QByteArrayView bytes, int baud)
     // line is free again, so the average rate is exactly baud/10.
     const qsizetype chunk = FPaced ? std::max<qsizetype>(1, baud / 10000) : out.size();
     const double secondsPerByte = baud > 0 ? 10.0 / baud : 0;
+    // A line that was idle starts now; within one send the bytes follow
+    // back to back, so a late wake-up is made good by the next chunk.
+    if (FPaced && FLineFree < std::chrono::steady_clock::now())
+        FLineFree = std::chrono::steady_clock::now();
     qsizetype done = 0;
     while (done < out.size()) {
         const qsizetype want = std::min(chunk, out.size() - done);
         if (FPaced) {
-            const auto now = std::chrono::steady_clock::now();
-            if (FLineFree < now)
-                FLineFree = now;
             std::this_thread::sleep_until(FLineFree);
             FLineFree += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(secondsPerByte * double(want)));
