@@ -235,7 +235,7 @@ struct TPtyGauge
         });
         ComPortTable().Map(number, Pty.SlavePath());
     }
-    // Sees the host's bytes first (set before the host sends).
+    // Sees the host's bytes first; set it under Pty.Lock().
     std::function<void(QByteArrayView, int)> Tap;
     ~TPtyGauge() { Pty.Stop(); }
     template <class F>

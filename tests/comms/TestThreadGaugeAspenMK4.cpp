@@ -55,10 +55,13 @@ struct TRun
     }
     QStringList Commands()
     {
-        QStringList out;
-        for (const QByteArray &c : Sim.Locked([](TSimPacketGauge &g) { return g.Commands; }))
-            out.append(QString::fromLatin1(c));
-        return out;
+        // Copied while the simulator is held: no data shared across threads.
+        return Sim.Locked([](TSimPacketGauge &g) {
+            QStringList out;
+            for (const QByteArray &c : g.Commands)
+                out.append(QString::fromLatin1(c.constData(), c.size()));
+            return out;
+        });
     }
 
     TThreadWorld W;
@@ -180,14 +183,20 @@ TEST(ThreadAspenMK4, PollTriesTheRatesInOrderFromTheConfiguredOne)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Configured);
         TRun r(GaugeMode::Download, c.Configured, c.Gauge);
+        // The rate is read when the simulator takes the bytes: give it time
+        // to take each wake-up before the next rate is set.
+        r.W.Timings.Set(TPacketThreadTimings::PollWaitMs, 300);
         std::mutex lock;
         QList<int> rates;
-        r.Sim.Tap = [&](QByteArrayView bytes, int baud) {
-            std::lock_guard<std::mutex> g(lock);
-            for (char b : bytes)
-                if (b == '*')
-                    rates.append(baud);
-        };
+        {
+            std::lock_guard<std::recursive_mutex> g(r.Sim.Pty.Lock());
+            r.Sim.Tap = [&](QByteArrayView bytes, int baud) {
+                std::lock_guard<std::mutex> g(lock);
+                for (char b : bytes)
+                    if (b == '*')
+                        rates.append(baud);
+            };
+        }
         r.Start();
         ASSERT_TRUE(r.Log.WaitFor("Connected"));
         r.Stop();
