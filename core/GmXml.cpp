@@ -2,6 +2,7 @@
 
 #include "platform/UnitCodePage.h"
 #include "platform/UnitFileErrors.h"
+#include "platform/UnitFileIO.h"
 #include "platform/UnitFileLock.h"
 #include "core/UnitNumberText.h"
 
@@ -10,7 +11,6 @@
 #include <QFileDevice>
 #include <QHashFunctions>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QThread>
 #include <array>
 
@@ -104,6 +104,18 @@ TTagParts SplitTag(QStringView tag)
     if (quote >= 0)
         parts.AttrValue = rest.sliced(quote);
     return parts;
+}
+
+// A piece of a damaged text for a message: short, on one line.
+QString Shown(QStringView s)
+{
+    QString out = s.left(40).toString();
+    if (s.size() > 40)
+        out += QStringLiteral("...");
+    for (QChar &c : out)
+        if (c.unicode() < u' ')
+            c = u' ';
+    return out;
 }
 
 } // namespace GmXmlImpl
@@ -359,16 +371,26 @@ struct GmXmlParser
         while (i < n) {
             if (text[i] == u'<') {
                 const qsizetype close = text.indexOf(u'>', i + 1);
-                const qsizetype end = close < 0 ? n : close + 1;
-                const QStringView tag = text.sliced(i, end - i);
-                i = end;
+                if (close < 0)
+                    throw EGmXmlError(LoadResString(SGmXmlUnfinishedTag).arg(GmXmlImpl::Shown(text.sliced(i))));
+                const QStringView tag = text.sliced(i, close + 1 - i);
+                i = close + 1;
                 const QChar second = tag.size() > 1 ? tag[1] : QChar();
                 if (second == u'/') {
-                    if (!nodes.FCurrentNode)
+                    TGmXmlNode *open = nodes.FCurrentNode;
+                    if (!open)
                         throw EGmXmlError(LoadResString(SGmXmlUnexpectedEndTag).arg(tag.toString()));
-                    nodes.FCurrentNode = nodes.FCurrentNode->FParent;
-                } else if (second == u'?') {
-                    // header or processing instruction
+                    const QStringView name = GmXmlImpl::TrimBlanks(tag.sliced(2, tag.size() - 3));
+                    if (name != open->FName)
+                        throw EGmXmlError(LoadResString(SGmXmlMismatchedEndTag)
+                                              .arg(GmXmlImpl::Shown(name), GmXmlImpl::Shown(open->FName)));
+                    nodes.FCurrentNode = open->FParent;
+                } else if (second == u'?' || second == u'!') {
+                    // header, processing instruction, comment or declaration
+                } else if (tag.size() > 2 && tag[tag.size() - 2] == u'/') {
+                    TGmXmlNode *parent = nodes.FCurrentNode;
+                    Open(nodes, tag.first(tag.size() - 2), cache); // "<Name/>": opened and closed
+                    nodes.FCurrentNode = parent;
                 } else {
                     Open(nodes, tag, cache);
                 }
@@ -381,6 +403,8 @@ struct GmXmlParser
                 i = next;
             }
         }
+        if (nodes.FCurrentNode)
+            throw EGmXmlError(LoadResString(SGmXmlUnclosedElement).arg(GmXmlImpl::Shown(nodes.FCurrentNode->FName)));
     }
 
     static void Open(TGmXmlNodeList &nodes, QStringView tag, GmXmlImpl::TInternCache &cache)
@@ -556,17 +580,14 @@ void TGmXML::LoadFromFile(const QString &fileName)
         const auto lock = LockPath(fileName, false, timeoutMs);
         if (!lock)
             throw EFOpenError(fileName, BusyReason());
+        // Only a busy file is waited for; a missing file, a folder or a
+        // device fails at once.
         for (;;) {
-            QFile file(fileName);
-            QString error;
-            if (file.open(QIODevice::ReadOnly)) {
-                bytes = file.readAll();
-                if (file.error() == QFileDevice::NoError)
-                    break;
-            }
-            error = file.errorString();
-            if (timer.elapsed() >= timeoutMs)
-                throw EFOpenError(fileName, error);
+            const TFileIOResult r = ReadRegularFile(fileName, bytes);
+            if (r.Ok())
+                break;
+            if (!r.Transient || timer.elapsed() >= timeoutMs)
+                throw EFOpenError(fileName, r.Reason);
             Pause();
         }
     }
@@ -585,20 +606,15 @@ void TGmXML::SaveToFile(const QString &fileName) const
         throw EFCreateError(fileName, BusyReason());
     // Written beside the file and renamed over it: a crash or a full disk
     // leaves the old file, never a half-written one.
-    std::unique_ptr<QSaveFile> file;
     for (;;) {
-        file = std::make_unique<QSaveFile>(fileName);
-        if (file->open(QIODevice::WriteOnly))
-            break;
-        if (timer.elapsed() >= timeoutMs)
-            throw EFCreateError(fileName, file->errorString());
+        const TFileIOResult r = WriteFileAtomically(fileName, bytes);
+        if (r.Ok())
+            return;
+        if (!r.Transient || timer.elapsed() >= timeoutMs) {
+            if (r.Creating)
+                throw EFCreateError(fileName, r.Reason);
+            throw EWriteError(fileName, r.Reason);
+        }
         Pause();
     }
-    if (file->write(bytes) != bytes.size()) {
-        const QString error = file->errorString();
-        file->cancelWriting();
-        throw EWriteError(fileName, error);
-    }
-    if (!file->commit())
-        throw EWriteError(fileName, file->errorString());
 }

@@ -33,8 +33,14 @@ inline constexpr TResStringRec SGmXmlMissingNodeChanged{
     1911, "SGmXmlMissingNodeChanged", "Cannot add an element to a missing XML element"};
 inline constexpr TResStringRec SGmXmlReadError{
     1912, "SGmXmlReadError", "Cannot read XML stream. %1"};
+inline constexpr TResStringRec SGmXmlMismatchedEndTag{
+    1916, "SGmXmlMismatchedEndTag", "Invalid XML: the end tag \"%1\" closes the element \"%2\""};
+inline constexpr TResStringRec SGmXmlUnclosedElement{
+    1917, "SGmXmlUnclosedElement", "Invalid XML: the text ends before the element \"%1\" is closed"};
+inline constexpr TResStringRec SGmXmlUnfinishedTag{
+    1918, "SGmXmlUnfinishedTag", "Invalid XML: the text ends inside the tag \"%1\""};
 
-// A text that cannot be taken as a document (an end tag with no open element).
+// A text that cannot be taken as a document: cut short or damaged.
 class EGmXmlError : public Exception
 {
 public:
@@ -207,21 +213,26 @@ public:
 
     // The document as text: CR LF after every line, two blanks per level.
     QString GetText() const;
-    // Parses a text into Nodes, adding to what is there. Raises EGmXmlError
-    // for an end tag with no open element (what was built so far stays).
+    // Parses a text into Nodes, adding to what is there. A damaged text
+    // raises EGmXmlError (what was built so far stays, but is not the
+    // document): an end tag with no open element or another element's name,
+    // a tag cut off by the end of the text, elements still open at the end.
+    // "<Name/>" is an empty element; "<!...>" and "<?...?>" are skipped.
     void SetText(QStringView text);
 
     // Bytes on disk are Windows-1252.
     QByteArray SaveToBytes() const;
     void LoadFromBytes(QByteArrayView bytes);
 
-    // Reads the whole file, sharing it with other readers only; retries
-    // failures until FileRetryMs has passed, then raises EFOpenError.
+    // Reads the whole file, sharing it with other readers only. Only a
+    // regular file is read; a missing file, a folder or a device fails at
+    // once (EFOpenError with the system's reason), a busy one is retried until
+    // FileRetryMs has passed. A damaged text raises EGmXmlError (see SetText).
     void LoadFromFile(const QString &fileName);
     // Writes the whole text beside the file and renames it over, holding the
-    // file exclusively; retries failures to create until FileRetryMs has
-    // passed (EFCreateError). A failed write raises EWriteError and leaves the
-    // old file as it was.
+    // file exclusively. Failures name the system's reason: EFCreateError when
+    // the new file cannot be made, EWriteError when writing it fails; the old
+    // file stays as it was. Only a busy file is retried (FileRetryMs).
     void SaveToFile(const QString &fileName) const;
     void LoadFromStream(QIODevice &stream);
     void SaveToStream(QIODevice &stream) const;

@@ -94,13 +94,18 @@ TDateTime ReadRequiredDate(const TGmXmlNodeList &children, QStringView name)
     return value;
 }
 
-[[noreturn]] void BadItem(int row, const QString &list, QStringView item)
+// Long items are cut so a message stays readable.
+QString ShownItem(QStringView item)
 {
-    // Long items are cut so the message stays readable.
     QString shown = item.left(40).toString();
     if (item.size() > 40)
         shown += QStringLiteral("...");
-    throw EConvertError(BatchText(SBatchFileBadValue, {QString::number(row + 1), list, shown}));
+    return shown;
+}
+
+[[noreturn]] void BadItem(int row, const QString &list, QStringView item)
+{
+    throw EConvertError(BatchText(SBatchFileBadValue, {QString::number(row + 1), list, ShownItem(item)}));
 }
 
 // A value item of a reading row: a number, ',' accepted for '.'. The texts
@@ -306,60 +311,75 @@ void TBatchItem::ReadXmlFields(const TGmXmlNode &element)
     ProbeSideType[1] = ReadText(c, u"ProbeSide1Type");
 
     FreeRows();
-    const qint64 declared = ReadInteger(c, u"Rows");
-    const qsizetype rows = qsizetype(std::max<qint64>(0, std::min<qint64>(declared, std::numeric_limits<std::int32_t>::max())));
+    // The row count and the five lists must agree: a count that does not
+    // read, or lists that hold more items than rows (or fewer kinds, or fewer
+    // values of reading and date rows), are damage - never rows silently
+    // dropped or left empty.
+    qint64 declared = 0;
+    const TGmXmlNode &rowsNode = Find(c, u"Rows");
+    if (!rowsNode.IsMissing() && (!TryParseXmlInteger(rowsNode.Text(), declared) || declared < 0 ||
+                                  declared > std::numeric_limits<std::int32_t>::max()))
+        throw EConvertError(BatchText(SBatchFileBadRows, {BatchFileImpl::ShownItem(rowsNode.GetAsString())}));
+    const qsizetype rows = qsizetype(declared);
     Rows = 0;
+    qsizetype tagCount = 0, sideCount = 0, typeCount = 0, stampCount = 0, valueCount = 0;
+    // Items are counted whatever the count; only the first `rows` are kept, so
+    // a damaged count cannot demand memory that the file does not back.
+    std::vector<QString> tags = ReadTextList(c, DataReadingTag, rows, tagCount);
+    std::vector<QString> sideTags = ReadTextList(c, DataReadingSideTag, rows, sideCount);
+
+    std::vector<TReadingTypeSet> types = ReadList<TReadingTypeSet>(
+        c, DataReadingType, rows, typeCount, [](qsizetype index, QStringView item) {
+            qint64 bits = 0;
+            if (!TryParseXmlInteger(item, bits))
+                BadItem(int(index), DataReadingType, item);
+            return TReadingTypeSet::FromBits(static_cast<std::uint16_t>(bits));
+        });
+
+    std::vector<TDateTime> stamps = ReadList<TDateTime>(
+        c, DataReadingTimeStamp, rows, stampCount, [](qsizetype index, QStringView item) {
+            TDateTime t = 0;
+            if (!TryParseBatchDateTime(item, t))
+                BadItem(int(index), DataReadingTimeStamp, item);
+            return t;
+        });
+
+    std::vector<double> values = ReadList<double>(
+        c, DataValue, rows, valueCount, [&types](qsizetype index, QStringView item) {
+            const TReadingTypeSet t = index < qsizetype(types.size()) ? types[size_t(index)] : TReadingTypeSet();
+            double v = 0;
+            if (t.Contains(rtReading)) {
+                if (!TryParseReadingValue(item, v))
+                    BadItem(int(index), DataValue, item);
+            } else if (t.Contains(rtDateTime)) {
+                if (!TryParseBatchDateTime(item, v))
+                    BadItem(int(index), DataValue, item);
+            }
+            return v;
+        });
+
+    const std::pair<const QString *, qsizetype> counts[] = {{&DataReadingTimeStamp, stampCount},
+                                                            {&DataReadingTag, tagCount},
+                                                            {&DataReadingSideTag, sideCount},
+                                                            {&DataReadingType, typeCount},
+                                                            {&DataValue, valueCount}};
+    for (const auto &[list, count] : counts)
+        if (count > rows)
+            throw EConvertError(
+                BatchText(SBatchFileListTooLong, {QString::number(rows), *list, QString::number(count)}));
+    if (typeCount < rows)
+        throw EConvertError(
+            BatchText(SBatchFileListTooShort, {QString::number(rows), DataReadingType, QString::number(typeCount)}));
+
+    // A reading or date row needs its value.
+    for (size_t i = values.size(); i < types.size(); ++i)
+        if (types[i].Contains(rtReading) || types[i].Contains(rtDateTime))
+            BadItem(int(i), DataValue, QStringView());
+
     if (rows > 0) {
-        // Every list is read up to the declared count; the rows are allocated
-        // only when some list backs them, so a damaged count cannot demand
-        // memory that the file does not account for.
-        qsizetype tagCount = 0, sideCount = 0, typeCount = 0, stampCount = 0, valueCount = 0;
-        std::vector<QString> tags = ReadTextList(c, DataReadingTag, rows, tagCount);
-        std::vector<QString> sideTags = ReadTextList(c, DataReadingSideTag, rows, sideCount);
-
-        std::vector<TReadingTypeSet> types = ReadList<TReadingTypeSet>(
-            c, DataReadingType, rows, typeCount, [](qsizetype index, QStringView item) {
-                qint64 bits = 0;
-                if (!TryParseXmlInteger(item, bits))
-                    BadItem(int(index), DataReadingType, item);
-                return TReadingTypeSet::FromBits(static_cast<std::uint16_t>(bits));
-            });
-
-        std::vector<TDateTime> stamps = ReadList<TDateTime>(
-            c, DataReadingTimeStamp, rows, stampCount, [](qsizetype index, QStringView item) {
-                TDateTime t = 0;
-                if (!TryParseBatchDateTime(item, t))
-                    BadItem(int(index), DataReadingTimeStamp, item);
-                return t;
-            });
-
-        std::vector<double> values = ReadList<double>(
-            c, DataValue, rows, valueCount, [&types](qsizetype index, QStringView item) {
-                const TReadingTypeSet t = index < qsizetype(types.size()) ? types[size_t(index)] : TReadingTypeSet();
-                double v = 0;
-                if (t.Contains(rtReading)) {
-                    if (!TryParseReadingValue(item, v))
-                        BadItem(int(index), DataValue, item);
-                } else if (t.Contains(rtDateTime)) {
-                    if (!TryParseBatchDateTime(item, v))
-                        BadItem(int(index), DataValue, item);
-                }
-                return v;
-            });
-
-        const qsizetype backed = std::max({tagCount, sideCount, typeCount, stampCount, valueCount});
-        if (rows > backed)
-            throw EConvertError(BatchText(SBatchFileBadRowCount, {QString::number(rows), QString::number(backed)}));
-
-        // A reading or date row needs its value.
-        for (size_t i = values.size(); i < types.size(); ++i)
-            if (types[i].Contains(rtReading) || types[i].Contains(rtDateTime))
-                BadItem(int(i), DataValue, QStringView());
-
         const size_t n = size_t(rows);
         tags.resize(n);
         sideTags.resize(n);
-        types.resize(n);
         stamps.resize(n, 0.0);
         values.resize(n, 0.0);
         FReadingTag = std::move(tags);

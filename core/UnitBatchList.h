@@ -32,6 +32,8 @@ public:
     // Appends a batch made elsewhere; returns it.
     TBatchItem *AddItem(std::unique_ptr<TBatchItem> item);
     void Delete(int index);
+    // Exchanges the batches of the two lists (not their locks).
+    void SwapItems(TBatchList &other) { FItems.swap(other.FItems); }
     // Removes the batch at index from the list and hands it to the caller.
     std::unique_ptr<TBatchItem> Extract(int index);
     // Raises EListError for an index outside the list.

@@ -127,5 +127,11 @@ inline constexpr TResStringRec SBatchFileBadValue{2132, "SBatchFileBadValue",
 inline constexpr TResStringRec SBatchFileBadRowCount{2133, "SBatchFileBadRowCount",
                                                      "Batch file is damaged: %d rows are declared but the file holds only %d"};
 inline constexpr TResStringRec SBatchFileNoElement{2134, "SBatchFileNoElement", "Batch file holds no batch: %s"};
+inline constexpr TResStringRec SBatchFileBadRows{2135, "SBatchFileBadRows",
+                                                 "Batch file is damaged: \"%s\" is not a valid row count"};
+inline constexpr TResStringRec SBatchFileListTooLong{
+    2136, "SBatchFileListTooLong", "Batch file is damaged: %d rows are declared but \"%s\" holds %d"};
+inline constexpr TResStringRec SBatchFileListTooShort{
+    2137, "SBatchFileListTooShort", "Batch file is damaged: %d rows are declared but \"%s\" holds only %d"};
 
 } // namespace BatchStrings

@@ -1,37 +1,32 @@
 #include "core/UnitDamagedFile.h"
 
+#include "platform/UnitFileIO.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-namespace DamagedFileImpl {
-
-bool ReadAllBytes(const QString &fileName, QByteArray &bytes)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    bytes = f.readAll();
-    return f.error() == QFile::NoError;
-}
-
-} // namespace DamagedFileImpl
+#include <sys/stat.h>
 
 QString KeepDamagedFile(const QString &fileName)
 {
     QByteArray bytes;
-    if (!DamagedFileImpl::ReadAllBytes(fileName, bytes))
+    if (!ReadRegularFile(fileName, bytes).Ok())
         return {};
+    // The copy is as private as the original: an old gauge list may hold
+    // plain PINs.
+    const int mode = FilePermissionBits(fileName);
     for (int n = 1; n <= 100; ++n) {
         const QString copy = fileName + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
-        if (QFileInfo::exists(copy)) {
+        if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink()) {
             QByteArray existing;
-            if (DamagedFileImpl::ReadAllBytes(copy, existing) && existing == bytes)
+            if (ReadRegularFile(copy, existing).Ok() && existing == bytes) {
+                if (mode >= 0 && FilePermissionBits(copy) != mode)
+                    ::chmod(QFile::encodeName(copy).constData(), mode_t(mode));
                 return copy;
+            }
             continue;
         }
-        QSaveFile out(copy);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        if (!WriteFileAtomically(copy, bytes, mode < 0 ? 0600 : mode).Ok())
             return {};
         return copy;
     }

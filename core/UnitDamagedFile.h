@@ -4,6 +4,6 @@
 #include <QString>
 
 // Copies the file to "<name>.damaged" (or "<name>.damaged-2", -3, ... when
-// that name holds other bytes). Returns the copy's path, or the empty text
+// that name holds other bytes), with the original's permission bits. Returns the copy's path, or the empty text
 // when no copy could be made.
 QString KeepDamagedFile(const QString &fileName);

@@ -222,6 +222,16 @@ struct TDosTimeMemo
     }
 };
 
+// A name in `folder` that is a link must lead to somewhere inside it; any
+// other entry stays where it is.
+bool StaysInFolder(const QString &folder, const QString &path)
+{
+    struct stat st{};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return true;
+    return ResolvesInsideFolder(folder, path);
+}
+
 void ScanEntries(const QString &folder, std::vector<TScanEntry> &entries)
 {
     const QString base = WithSlash(folder);
@@ -239,6 +249,9 @@ void ScanEntries(const QString &folder, std::vector<TScanEntry> &entries)
             continue;
         const bool isFolder = S_ISDIR(st.st_mode);
         const QString entryName = QFile::decodeName(name);
+        // Links that lead out of the folder are not part of it.
+        if ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && !StaysInFolder(base, base + entryName))
+            continue;
         // Folders have no size in a directory listing; files give the low 32
         // bits of theirs.
         entries.push_back({base + entryName,
@@ -293,6 +306,10 @@ bool TFileItem::Load()
 {
     if (Owner && (LoadState == LoadStates::Unknown || HasChanged()))
         SetOwnerDirty();
+    // An entry of a folder listing (from a cache or a scan) that is a link
+    // must lead to a file inside that folder.
+    if (Owner && !Owner->Folder.isEmpty() && !FileListImpl::StaysInFolder(Owner->Folder, FileName))
+        return false;
     try {
         switch (FileType) {
         case FileTypes::SingleBatch: {
@@ -345,6 +362,8 @@ bool TFileItem::Save()
 {
     if (LoadState != LoadStates::Loaded)
         return false; // "Cannot save file that is not loaded"
+    if (Owner && !Owner->Folder.isEmpty() && !FileListImpl::StaysInFolder(Owner->Folder, FileName))
+        return false;
     try {
         switch (FileType) {
         case FileTypes::SingleBatch:
@@ -686,8 +705,13 @@ void TFileList::LoadCacheFile(const QString &fileName)
     try {
         doc.LoadFromFile(fileName);
     } catch (const EGmXmlError &e) {
-        problems.append(e.Message()); // the entries before the damage are used
+        // Nothing of a damaged cache is used: the folder is read afresh.
+        throw ECacheFileError(LoadResStringCached(SCacheFileDamaged).arg(fileName, e.Message()));
     }
+    // A cache is never written without its root (an empty listing deletes
+    // it): one without is cut short.
+    if (doc.Nodes().FindByName(u"FileList")->IsMissing())
+        throw ECacheFileError(LoadResStringCached(SCacheFileDamaged).arg(fileName, QStringLiteral("no \"FileList\"")));
     const QString folder = FileListImpl::FolderOf(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()));
     const TGmXmlNode *data = doc.Nodes().FindByName(u"FileList")->Children().FindByName(u"Data");
     for (const TGmXmlNode *node : data->Children()) {
@@ -734,23 +758,29 @@ TBatchFile::~TBatchFile() = default;
 
 void TBatchFile::LoadFromFile(const QString &fileName)
 {
+    // Read whole before anything changes: a file that fails to load leaves
+    // the batches and the file fields as they were.
+    const QString ext = FileListImpl::LowerExtension(fileName);
+    std::unique_ptr<TBatchList> loaded;
+    if (ext == QLatin1String(".tsb")) {
+        loaded = std::make_unique<TBatchList>();
+        loaded->Add()->LoadFromFile(fileName);
+    } else if (ext == QLatin1String(".tsd") || ext == QLatin1String(".tse")) {
+        loaded = std::make_unique<TBatchList>();
+        loaded->LoadFromFile(fileName);
+        const QString name = FileListImpl::BaseNameOf(fileName);
+        const QString folder = FileListImpl::FolderOf(fileName);
+        for (int i = 0; i < loaded->Count(); ++i) {
+            loaded->GetItem(i)->Name = name;
+            loaded->GetItem(i)->Folder = folder;
+        }
+    }
     FileName = fileName;
     FileDate = FileDateOf(fileName);
     FileSize = FileSizeOf(fileName);
     FileCount = 1;
-    const QString ext = FileListImpl::LowerExtension(fileName);
-    if (ext == QLatin1String(".tsb")) {
-        Batches->Clear();
-        Batches->Add()->LoadFromFile(fileName);
-    } else if (ext == QLatin1String(".tsd") || ext == QLatin1String(".tse")) {
-        Batches->LoadFromFile(fileName);
-        const QString name = FileListImpl::BaseNameOf(fileName);
-        const QString folder = FileListImpl::FolderOf(fileName);
-        for (int i = 0; i < Batches->Count(); ++i) {
-            Batches->GetItem(i)->Name = name;
-            Batches->GetItem(i)->Folder = folder;
-        }
-    }
+    if (loaded)
+        Batches->SwapItems(*loaded);
 }
 
 void TBatchFile::Save()

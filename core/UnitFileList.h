@@ -53,8 +53,8 @@ inline constexpr std::uint8_t Header = 1;
 inline constexpr std::uint8_t Loaded = 2;
 } // namespace LoadStates
 
-// A folder cache that could not be read whole; the list holds the entries
-// read before the damage.
+// A folder cache that could not be read whole. Nothing of a damaged cache is
+// in the list; entries whose names were not plain file names are left out.
 class ECacheFileError : public Exception
 {
 public:
@@ -96,6 +96,10 @@ public:
     std::unique_ptr<TFileReport> Report; // null until a report is loaded
     std::int32_t ImageIndex = -1;
     TFileList *Owner = nullptr;
+    // Tells entries of a shared list apart by identity (never reused within a
+    // run, unlike an address): the batch saver numbers what it queues. Not
+    // copied by Assign.
+    std::uint64_t Serial = 0;
 
     // False on any failure; the item keeps what it held before the failing step.
     bool Load();
@@ -152,7 +156,7 @@ public:
     // method 0 name, 1 readings, 2 date, 3 folder; direction <= 0 descending.
     void Sort(int method, int direction);
     // A different folder: clears and loads its cache when there is one. A
-    // damaged cache leaves what could be read and its error in CacheError.
+    // damaged cache leaves its error in CacheError.
     void SetFolder(const QString &folder);
     // Removes entries whose file or folder is gone; updates the others.
     void Refresh();
@@ -161,8 +165,9 @@ public:
     // state 0. True when anything was removed or appended.
     bool Reconcile();
     void SaveCache();
-    // LoadCacheFile raises ECacheFileError for a damaged cache after keeping
-    // the entries read before the damage; both clear Dirty.
+    // LoadCacheFile raises ECacheFileError for a damaged cache (the list is
+    // then empty) or after leaving out entries whose names are not plain
+    // file names; both clear Dirty.
     void LoadCacheFile(const QString &fileName);
     void SaveCacheFile(const QString &fileName);
     void Assign(const TFileList &source);

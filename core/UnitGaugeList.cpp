@@ -264,7 +264,11 @@ bool TGaugeList::UnlinkBatchFile(const QString &name)
 QString TGaugeList::BatchFilePath(const QString &name) const
 {
     std::lock_guard guard(FLock);
-    return JoinInsideFolder(DataFolder, name, true);
+    const QString path = JoinInsideFolder(DataFolder, name, true);
+    // Inside as text is not enough: a link in the data folder may lead out.
+    if (path.isEmpty() || !ResolvesInsideFolder(DataFolder, path))
+        return {};
+    return path;
 }
 
 void TGaugeList::Assign(const TGaugeList &source)
@@ -290,7 +294,7 @@ QStringList TGaugeList::ReadXml(const TGmXmlNodeList &list)
 {
     std::lock_guard guard(FLock);
     FItems.clear();
-    QStringList problems;
+    QStringList problems, damaged;
     const TGmXmlNode *root = list.FindByName(u"Gauges");
     int record = 0;
     for (const TGmXmlNode *child : root->Children()) {
@@ -298,9 +302,9 @@ QStringList TGaugeList::ReadXml(const TGmXmlNodeList &list)
         auto item = std::make_unique<TGaugeItem>();
         QString problem;
         if (!item->ReadXml(*child, problem)) {
-            problems.append(LoadResStringCached(SGaugeRecordSkipped)
-                                .arg(GaugeListImpl::GaugeLabel(record, item->Description),
-                                     child->Children().FindByName(u"Address")->GetAsString()));
+            damaged.append(LoadResStringCached(SGaugeRecordSkipped)
+                               .arg(GaugeListImpl::GaugeLabel(record, item->Description),
+                                    child->Children().FindByName(u"Address")->GetAsString()));
             continue;
         }
         if (!problem.isEmpty())
@@ -308,14 +312,22 @@ QStringList TGaugeList::ReadXml(const TGmXmlNodeList &list)
                                 .arg(GaugeListImpl::GaugeLabel(record, item->Description), problem));
         FItems.push_back(std::move(item));
     }
+    if (!damaged.isEmpty()) {
+        FItems.clear(); // the file, saved back, would lose the gauges it could not read
+        return damaged;
+    }
     return problems;
 }
 
 void TGaugeList::SaveToFile(const QString &fileName)
 {
     std::lock_guard guard(FLock);
-    if (!FProtectedFile.isEmpty() && QFileInfo(fileName).absoluteFilePath() == FProtectedFile)
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    if (!FProtectedFile.isEmpty() && path == FProtectedFile)
         throw EGaugeFileError(LoadResStringCached(SGaugeFileProtected).arg(fileName));
+    // Until a gauge is added, the damaged file stays as it is.
+    if (!FHeldFile.isEmpty() && path == FHeldFile && FItems.empty())
+        return;
     SaveToFileConfirmed(fileName);
 }
 
@@ -327,40 +339,63 @@ void TGaugeList::SaveToFileConfirmed(const QString &fileName)
     WriteXml(doc.Nodes());
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     doc.SaveToFile(fileName);
-    if (QFileInfo(fileName).absoluteFilePath() == FProtectedFile)
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    if (path == FProtectedFile)
         FProtectedFile.clear();
+    if (path == FHeldFile)
+        FHeldFile.clear();
 }
 
-// A file that cannot be read whole keeps what could be read: the gauges
-// before an XML error, every record but the bad ones. Before anything may
-// replace the file it is copied aside; when even that fails, saves to that
-// file are refused for this run.
+// A file that cannot be read whole gives no gauges at all: a part of the
+// list, saved back, would lose the rest. Before anything may replace the file
+// it is copied aside; when even that fails, saves to that file are refused
+// for this run.
 void TGaugeList::LoadFromFile(const QString &fileName)
 {
     std::lock_guard guard(FLock);
     FItems.clear();
     FProtectedFile.clear();
+    FHeldFile.clear();
     TGmXML doc;
     QStringList problems;
     bool readable = true;
+    bool damaged = false;
     try {
         doc.LoadFromFile(fileName);
+        if (doc.Nodes().FindByName(u"Gauges")->IsMissing()) {
+            problems.append(LoadResStringCached(SGaugeRootMissing));
+            damaged = true;
+        }
     } catch (const EGmXmlError &e) {
         problems.append(e.Message());
+        damaged = true;
     } catch (const Exception &e) {
         problems.append(e.Message());
         readable = false;
     }
-    if (readable && doc.Nodes().FindByName(u"Gauges")->IsMissing() && problems.isEmpty())
-        problems.append(LoadResStringCached(SGaugeRootMissing));
-    problems.append(ReadXml(doc.Nodes()));
-    if (problems.isEmpty())
-        return;
-    const QString copy = readable ? KeepDamagedFile(fileName) : QString();
+    if (readable && !damaged) {
+        const QStringList found = ReadXml(doc.Nodes());
+        if (found.isEmpty())
+            return;
+        if (!FItems.empty()) {
+            // Only links that led outside the data folder were dropped: the
+            // gauges are all there; the file is kept as it was all the same.
+            const QString copy = KeepDamagedFile(fileName);
+            throw EGaugeFileError(LoadResStringCached(SGaugeFileLinksDropped)
+                                      .arg(fileName, copy.isEmpty() ? QString() : QFileInfo(copy).fileName(),
+                                           found.join(u"\r\n")));
+        }
+        problems.append(found);
+        damaged = true;
+    }
+    FItems.clear();
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    const QString copy = damaged ? KeepDamagedFile(fileName) : QString();
     if (copy.isEmpty()) {
-        FProtectedFile = QFileInfo(fileName).absoluteFilePath();
+        FProtectedFile = path;
         throw EGaugeFileError(LoadResStringCached(SGaugeFileUnreadable).arg(fileName, problems.join(u"\r\n")));
     }
+    FHeldFile = path;
     throw EGaugeFileError(
         LoadResStringCached(SGaugeFileDamaged).arg(fileName, QFileInfo(copy).fileName(), problems.join(u"\r\n")));
 }

@@ -23,13 +23,13 @@ class TGmXmlNodeList;
 
 inline constexpr TResStringRec SGaugeFileDamaged{
     3100, "SGaugeFileDamaged",
-    "The gauge list \"%1\" could not be read completely. The gauges that could be read are used; the file as it "
-    "was is kept as \"%2\".\r\n%3"};
+    "The gauge list \"%1\" is damaged; none of its gauges are used. The file as it was is kept as \"%2\" and is "
+    "replaced only when a gauge is added.\r\n%3"};
 inline constexpr TResStringRec SGaugeFileUnreadable{
     3101, "SGaugeFileUnreadable",
     "The gauge list \"%1\" could not be read completely and will not be replaced during this run.\r\n%2"};
 inline constexpr TResStringRec SGaugeRecordSkipped{3102, "SGaugeRecordSkipped",
-                                                   "Gauge %1 was skipped: its address \"%2\" is not valid."};
+                                                   "Gauge %1: its address \"%2\" is not valid."};
 inline constexpr TResStringRec SGaugeLinkDropped{
     3103, "SGaugeLinkDropped", "Gauge %1: the linked file \"%2\" is outside the data folder and was unlinked."};
 inline constexpr TResStringRec SGaugeFileProtected{
@@ -37,9 +37,13 @@ inline constexpr TResStringRec SGaugeFileProtected{
     "The gauge list \"%1\" was not saved, because it could not be read whole when it was loaded."};
 
 inline constexpr TResStringRec SGaugeRootMissing{3105, "SGaugeRootMissing", "The element \"Gauges\" is missing."};
+inline constexpr TResStringRec SGaugeFileLinksDropped{
+    3106, "SGaugeFileLinksDropped",
+    "The gauge list \"%1\" links gauges to files outside the data folder; those links were removed. The file as it "
+    "was is kept as \"%2\".\r\n%3"};
 
-// A gauge list file that could not be read whole. The list holds every gauge
-// that could be read when this is raised.
+// A gauge list file that could not be read whole. The list is empty when
+// this is raised.
 class EGaugeFileError : public Exception
 {
 public:
@@ -122,7 +126,8 @@ public:
     bool RenameBatchFile(const QString &oldName, const QString &newName);
     bool UnlinkBatchFile(const QString &name);
     // The full path of a linked file: DataFolder followed by the name, or the
-    // empty text when the name would lead outside DataFolder.
+    // empty text when the name would lead outside DataFolder, as text or
+    // through a link.
     QString BatchFilePath(const QString &name) const;
 
     void Assign(const TGaugeList &source);
@@ -130,12 +135,17 @@ public:
     // Writes the "Gauges" element (transient gauges left out).
     void WriteXml(TGmXmlNodeList &list) const;
     // Clears, then reads every child of "Gauges". A record that cannot be read
-    // is skipped; the other gauges are read all the same. Returns the
-    // problems found (no PIN in them), empty when all was well.
+    // (no valid address) is damage: the list is left empty. Returns the
+    // problems found (no PIN in them), empty when all was well; a link that
+    // led outside the data folder is dropped and noted, the gauge kept.
     QStringList ReadXml(const TGmXmlNodeList &list);
-    // Raise EGaugeFileError after loading when the file was not read whole;
-    // see LoadFromFile in the source for what is kept aside.
+    // After a load that raised EGaugeFileError the file is not replaced by an
+    // empty list: SaveToFile of an empty list to it does nothing until a
+    // gauge is added (the damaged file was copied to "<name>.damaged"), and
+    // raises EGaugeFileError when not even that copy could be made.
     void SaveToFile(const QString &fileName);
+    // Reads the file whole or not at all; raises EGaugeFileError with the
+    // list left empty when it cannot (see the source for what is kept aside).
     void LoadFromFile(const QString &fileName);
     // Saves even over a file that could not be read whole (the user chose to).
     void SaveToFileConfirmed(const QString &fileName);
@@ -147,5 +157,6 @@ public:
 private:
     std::vector<std::unique_ptr<TGaugeItem>> FItems;
     mutable std::recursive_mutex FLock;
-    QString FProtectedFile; // a damaged file that no save may replace
+    QString FProtectedFile; // an unreadable file that no save may replace
+    QString FHeldFile;      // a damaged file, kept until the list has gauges
 };

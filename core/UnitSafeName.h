@@ -12,3 +12,9 @@ QString JoinInsideFolder(const QString &folder, const QString &relative, bool al
 
 // True when JoinInsideFolder would accept the name for some folder.
 bool IsPlainRelativeName(const QString &relative, bool allowSubfolders);
+
+// True when `path`, with every link along its existing part resolved, still
+// lies below `folder` (itself resolved): a link inside the folder that leads
+// out of it does not count as inside. A link that leads nowhere counts as
+// outside, since writing through it could create a file anywhere.
+bool ResolvesInsideFolder(const QString &folder, const QString &path);

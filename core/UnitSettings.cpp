@@ -81,13 +81,23 @@ void TSettingsItem::SetValue(const TSettingsValue &value)
 {
     FValue = value;
     if (Owner)
-        Owner->Changed();
+        Owner->ValueChanged();
 }
 
 void TSettingsItem::Assign(const TSettingsItem &source)
 {
     Name = source.Name;
     SetValue(source.FValue);
+}
+
+void TSettings::ValueChanged()
+{
+    if (!AutoSave)
+        return;
+    // Somebody changed a setting: from now on the store is what the user
+    // has, and the damaged file (kept aside) may be replaced.
+    FHeldFile.clear();
+    SaveToFile(FileName);
 }
 
 void TSettings::Changed()
@@ -145,6 +155,7 @@ void TSettings::LoadFromFile(const QString &fileName)
     SettingsImpl::TLoadingScope loading(FLoading);
     Clear();
     FProtectedFile.clear();
+    FHeldFile.clear();
     if (!QFileInfo::exists(fileName))
         return;
     TGmXML doc;
@@ -152,27 +163,35 @@ void TSettings::LoadFromFile(const QString &fileName)
     bool damaged = false;
     try {
         doc.LoadFromFile(fileName);
+        if (doc.Nodes().FindByName(u"Settings")->IsMissing()) {
+            problem = LoadResStringCached(SSettingsRootMissing);
+            damaged = true;
+        }
     } catch (const EGmXmlError &e) {
-        // The elements before the damage are in the document: use them.
         problem = e.Message();
         damaged = true;
     } catch (const Exception &e) {
         problem = e.Message();
     }
-    const TGmXmlNode *root = doc.Nodes().FindByName(u"Settings");
-    for (const TGmXmlNode *child : root->Children())
-        GetSetting(child->Name())->SetAsString(child->GetAsString());
-    if (problem.isEmpty())
+    if (problem.isEmpty()) {
+        const TGmXmlNode *root = doc.Nodes().FindByName(u"Settings");
+        for (const TGmXmlNode *child : root->Children())
+            GetSetting(child->Name())->SetAsString(child->GetAsString());
         return;
+    }
+    // Nothing of a file that was not read whole: a part of it, saved back,
+    // would lose the rest.
+    const QString path = QFileInfo(fileName).absoluteFilePath();
     if (damaged) {
         const QString copy = KeepDamagedFile(fileName);
-        if (!copy.isEmpty())
+        if (!copy.isEmpty()) {
+            FHeldFile = path;
             throw ESettingsFileError(
                 LoadResStringCached(SSettingsFileDamaged).arg(fileName, problem, QFileInfo(copy).fileName()));
+        }
     }
-    // Nothing kept aside: this file must not be replaced by what little the
-    // store holds.
-    FProtectedFile = QFileInfo(fileName).absoluteFilePath();
+    // Not even a copy could be made: this file must not be replaced.
+    FProtectedFile = path;
     throw ESettingsFileError(LoadResStringCached(SSettingsFileUnreadable).arg(fileName, problem));
 }
 
@@ -180,11 +199,13 @@ void TSettings::SaveToFile(const QString &fileName, bool userConfirmed)
 {
     if (FLoading)
         return;
-    if (!FProtectedFile.isEmpty()) {
-        if (!userConfirmed && QFileInfo(fileName).absoluteFilePath() == FProtectedFile)
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    for (QString *kept : {&FProtectedFile, &FHeldFile}) {
+        if (kept->isEmpty() || *kept != path)
+            continue;
+        if (!userConfirmed)
             return;
-        if (userConfirmed)
-            FProtectedFile.clear();
+        kept->clear();
     }
     TGmXML doc;
     doc.SetIncludeHeader(true);
@@ -227,6 +248,5 @@ void TSettings::Assign(const TSettings &source)
         throw;
     }
     AutoSave = autoSave;
-    if (AutoSave)
-        SaveToFile(FileName);
+    ValueChanged();
 }

@@ -23,14 +23,16 @@ inline constexpr TResStringRec SUnableToAssignSettingsItem{3201, "SUnableToAssig
                                                            "Unable to assign object to TSettingsItem"};
 inline constexpr TResStringRec SSettingsFileDamaged{
     3202, "SSettingsFileDamaged",
-    "The settings file \"%1\" could not be read completely (%2). The settings that could be read are used; "
-    "the file as it was is kept as \"%3\"."};
+    "The settings file \"%1\" is damaged (%2). The program goes on with its default settings; the file as it "
+    "was is kept as \"%3\" and is replaced only when a setting is changed."};
+inline constexpr TResStringRec SSettingsRootMissing{3204, "SSettingsRootMissing",
+                                                   "The element \"Settings\" is missing."};
 inline constexpr TResStringRec SSettingsFileUnreadable{
     3203, "SSettingsFileUnreadable",
     "The settings file \"%1\" could not be read (%2). It will not be replaced during this run."};
 
-// A settings file that could not be read whole. The store holds what could be
-// read when this is raised.
+// A settings file that could not be read whole. Nothing of it is in the
+// store when this is raised.
 class ESettingsFileError : public Exception
 {
 public:
@@ -92,10 +94,13 @@ public:
 
     // Remembers the file; loads it when it exists, else writes it.
     void Open(const QString &fileName);
-    // Reads what it can. A damaged or unreadable file raises
-    // ESettingsFileError after the readable settings are in the store; the
-    // file is then never replaced by a save of this store until it is opened
-    // again or the user saves explicitly with SaveToFile(..., true).
+    // Reads the file whole or not at all. A damaged file (cut short, broken
+    // structure, no "Settings" root) leaves the store empty, is copied to
+    // "<name>.damaged" with its permissions, and is not replaced until a
+    // value is changed while AutoSave is on (or SaveToFile(..., true)); an
+    // unreadable one (a folder, no permission) leaves the store empty and is
+    // not replaced during this run unless SaveToFile(..., true). Both raise
+    // ESettingsFileError.
     void LoadFromFile(const QString &fileName);
     void SaveToFile(const QString &fileName) { SaveToFile(fileName, false); }
     void SaveToFile(const QString &fileName, bool userConfirmed);
@@ -103,14 +108,19 @@ public:
     void SaveToStrings(QStringList &lines) const;
     void Assign(const TSettings &source);
 
-    // The file last loaded could not be read whole (see LoadFromFile).
-    bool Damaged() const { return !FProtectedFile.isEmpty(); }
+    // The file last loaded could not be read whole and has not been replaced
+    // since (see LoadFromFile).
+    bool Damaged() const { return !FProtectedFile.isEmpty() || !FHeldFile.isEmpty(); }
 
 private:
     friend class TSettingsItem;
+    // A value was set (through an item).
+    void ValueChanged();
+    // The store changed in some other way (a setting was added by a lookup).
     void Changed();
 
     std::vector<std::unique_ptr<TSettingsItem>> FItems;
     bool FLoading = false;
-    QString FProtectedFile; // a damaged file that saves must not replace
+    QString FProtectedFile; // an unreadable file that saves must not replace
+    QString FHeldFile;      // a damaged file kept until a value changes
 };

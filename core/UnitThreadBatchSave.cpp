@@ -11,6 +11,15 @@ namespace ThreadBatchSaveImpl {
 
 std::atomic<TThreadBatchSave *> GlobalSaver{nullptr};
 
+// Every queued copy gets the next number: the saver finds "its" copy again by
+// it, never by an address that a deleted and re-queued entry may reuse.
+std::atomic<std::uint64_t> NextSerial{1};
+
+std::uint64_t TakeSerial()
+{
+    return NextSerial.fetch_add(1, std::memory_order_relaxed);
+}
+
 bool FileExists(const QString &path)
 {
     return FileSizeOf(path) >= 0;
@@ -47,6 +56,7 @@ void TThreadBatchSave::QueueCopy(const TFileItem &item)
     entry->FileType = item.FileType;
     entry->LoadState = item.LoadState;
     entry->Assign(&item);
+    entry->Serial = ThreadBatchSaveImpl::TakeSerial();
 }
 
 bool TThreadBatchSave::TakeNewestCopy(const QString &path, TFileItem &into, bool alsoSaved)
@@ -110,6 +120,7 @@ bool TThreadBatchSave::AppendLiveReading(const QString &path, double value, TRea
     entry->FileName = path;
     entry->LoadState = LoadStates::Loaded;
     entry->Batch = std::move(batch);
+    entry->Serial = ThreadBatchSaveImpl::TakeSerial();
     return true;
 }
 
@@ -204,20 +215,32 @@ bool TThreadBatchSave::Cycle()
 {
     // 1. The newest queued copy.
     QString name;
-    const TFileItem *taken = nullptr;
+    std::uint64_t taken = 0;
     TFileItem work;
     {
         std::lock_guard guard(Queue.LockObject());
         if (Queue.Count() == 0)
             return false;
-        taken = Queue.GetItem(Queue.Count() - 1);
-        name = taken->FileName;
-        work.FileType = taken->FileType;
-        work.LoadState = taken->LoadState;
-        work.Assign(taken);
+        TFileItem *newest = Queue.GetItem(Queue.Count() - 1);
+        if (newest->Serial == 0) // queued by hand rather than through QueueCopy
+            newest->Serial = ThreadBatchSaveImpl::TakeSerial();
+        taken = newest->Serial;
+        name = newest->FileName;
+        work.FileType = newest->FileType;
+        work.LoadState = newest->LoadState;
+        work.Assign(newest);
     }
     if (OnTaken)
         OnTaken(name);
+
+    // The taken copy's place in the queue now, found by its number; -1 when
+    // it is gone (its file was deleted meanwhile). Under the queue's lock.
+    auto indexOfTaken = [&]() {
+        for (int i = Queue.Count() - 1; i >= 0; --i)
+            if (Queue.GetItem(i)->Serial == taken)
+                return i;
+        return -1;
+    };
 
     // 2. Written unless the file was deleted meanwhile; a deletion waits for a
     // write that has begun.
@@ -227,8 +250,7 @@ bool TThreadBatchSave::Cycle()
         bool stillQueued = false;
         {
             std::lock_guard guard(Queue.LockObject());
-            for (int i = Queue.Count() - 1; i >= 0 && !stillQueued; --i)
-                stillQueued = Queue.GetItem(i) == taken && taken->FileName == name;
+            stillQueued = indexOfTaken() >= 0;
         }
         if (stillQueued) {
             work.Save(); // a failure drops the copies all the same
@@ -237,15 +259,13 @@ bool TThreadBatchSave::Cycle()
     }
 
     // 3. Drop the copies queued up to the one written; later ones stay for
-    // the next cycle. Found by identity, not by index: deletions of other
-    // files may have moved it.
+    // the next cycle. Found by number, not by index: deletions of other files
+    // may have moved it.
     {
         std::lock_guard guard(Queue.LockObject());
-        for (int i = Queue.Count() - 1; i >= 0; --i)
-            if (Queue.GetItem(i) == taken && taken->FileName == name) {
-                Queue.DeletePathUpTo(name, i);
-                break;
-            }
+        const int i = indexOfTaken();
+        if (i >= 0)
+            Queue.DeletePathUpTo(name, i);
     }
 
     // 4. Remember what was handled.

@@ -311,6 +311,9 @@ int Base64Value(char16_t c)
     return -1;
 }
 
+constexpr qint64 MaxDeflateRatio = 1032;
+constexpr qint32 MaxPictureTextBytes = 256 * 1024 * 1024;
+
 // Inflates until `wanted` bytes are out or the stream ends. False on a zlib
 // error; stopping early keeps a forged length from inflating a huge stream
 // past the bytes anybody reads.
@@ -400,6 +403,11 @@ QByteArray DecodeGraphicText(QStringView stored)
         return QByteArray();
     const qint32 n = ReadI32(head.constData());
     if (n <= 0)
+        return QByteArray();
+    // A length that the compressed bytes cannot produce (deflate gives at
+    // most 1032 bytes per input byte) or past any real picture is refused
+    // before anything is allocated for it.
+    if (qint64(n) + 4 > qint64(z.size()) * MaxDeflateRatio || n > MaxPictureTextBytes)
         return QByteArray();
     QByteArray all;
     if (!Inflate(z, qint64(n) + 4, all) || all.size() < qint64(n) + 4)

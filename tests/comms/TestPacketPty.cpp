@@ -15,8 +15,11 @@ struct TPtyBench
     explicit TPtyBench(TSimPacketModel model) : Gauge(model), Interface(FamilyOf(model))
     {
         Gauge.Output = [this](QByteArrayView bytes, int baud) { Pty.Send(bytes, baud); };
+        // Read before the reader thread starts: from then on the gauge's
+        // rate belongs to that thread (read it under the pty's lock).
+        const int baud = Gauge.Baud;
         Pty.Start([this](QByteArrayView bytes, int baud) { Gauge.Receive(bytes, baud); });
-        Interface.SetLink(std::make_unique<TFdLink>(Pty.SlavePath(), Gauge.Baud));
+        Interface.SetLink(std::make_unique<TFdLink>(Pty.SlavePath(), baud));
         // A real device and a second thread: allow for a busy machine. Only
         // the wrong-rate check at the end waits for these to run out.
         PacketProtocol::TPacketTimeouts t = FastTimeouts();

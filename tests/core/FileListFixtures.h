@@ -41,6 +41,7 @@ inline void MakeMultiBatchFile(const QString &path, std::initializer_list<int> r
 
 inline void WriteText(const QString &path, const QByteArray &bytes)
 {
+    QFile::remove(path); // a new file: truncating one just written costs a flush
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);

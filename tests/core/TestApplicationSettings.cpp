@@ -47,12 +47,19 @@ TEST(ApplicationSettings, StartUpAppliesDefaultsSavesOnceAndLoadsTags)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("<?xml version=\"1.0\"?>\r\n<Settings>\r\n  <A>1</A>\r\n</B></C></D>\r\n");
     f.close();
+    const QByteArray damaged = ReadFileBytes(folder + "/settings.xml");
     EXPECT_THROW(OpenApplicationSettings(folder, [](TSettings &s) { s.GetSetting("Z")->SetAsString("z"); }),
                  ESettingsFileError);
     EXPECT_EQ(BatchTagList().Count(), 0);
-    EXPECT_EQ(Settings().GetSetting("A")->GetAsString(), "1");
+    // The defaults apply in memory; the damaged file is neither read in part
+    // nor saved over until a setting changes.
+    EXPECT_TRUE(Settings().GetSetting("A")->IsUnset());
+    EXPECT_EQ(Settings().GetSetting("Z")->GetAsString(), "z");
+    EXPECT_EQ(ReadFileBytes(folder + "/settings.xml"), damaged);
+    EXPECT_EQ(ReadFileBytes(folder + "/settings.xml.damaged"), damaged);
+    Settings().GetSetting("Units")->SetAsInteger(2);
     EXPECT_TRUE(ReadFileBytes(folder + "/settings.xml").contains("<Z>z</Z>"));
-    EXPECT_TRUE(QFile::exists(folder + "/settings.xml.damaged"));
+    EXPECT_EQ(ReadFileBytes(folder + "/settings.xml.damaged"), damaged);
     Settings().AutoSave = false;
     Settings().Clear();
 }

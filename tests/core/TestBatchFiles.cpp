@@ -3,6 +3,7 @@
 #include "tests/core/TestFiles.h"
 #include "core/UnitBatchFileText.h"
 #include "core/UnitBatchList.h"
+#include "core/UnitFileList.h"
 #include "platform/UnitCodePage.h"
 #include "core/UnitUtils.h"
 #include "core/UnitVostGraphic.h"
@@ -531,9 +532,27 @@ TEST_F(BatchFiles, DamagedFilesFailAndChangeNothing)
         {"bad date row value", "<DataValue>\"2009-03-05 07:00:00\"", "<DataValue>\"yesterday\"", "row 1 of \"DataValue\""},
         {"bad row kind", "\"33\"", "\"3x3\"", "row 3 of \"DataReadingType\""},
         {"bad time stamp", "\"2009-03-05 07:08:15\"", "\"2009-03-05 07:08\"", "row 3 of \"DataReadingTimeStamp\""},
-        {"missing value list", "<DataValue>", "<NoValue>", "row 1 of \"DataValue\""},
+        {"missing value list", "<DataValue>\"2009-03-05 07:00:00\", \"0.1025\", \"0.0987\", \"0.5\", \"\", \"1.5E-7\"</DataValue>",
+         "", "row 1 of \"DataValue\""},
+        {"short value list", "\"0.5\", \"\", \"1.5E-7\"</DataValue>", "\"0.5\"</DataValue>", "row 6 of \"DataValue\""},
         {"row count beyond the lists", "<Rows>6</Rows>", "<Rows>2000000000</Rows>", "2000000000 rows are declared"},
-        {"row count one too many", "<Rows>6</Rows>", "<Rows>7</Rows>", "7 rows are declared but the file holds only 6"},
+        {"row count one too many", "<Rows>6</Rows>", "<Rows>7</Rows>",
+         "7 rows are declared but \"DataReadingType\" holds only 6"},
+        {"row count one too few", "<Rows>6</Rows>", "<Rows>5</Rows>",
+         "5 rows are declared but \"DataReadingTimeStamp\" holds 6"},
+        {"row count zero", "<Rows>6</Rows>", "<Rows>0</Rows>", "0 rows are declared"},
+        {"row count missing", "<Rows>6</Rows>", "", "0 rows are declared"},
+        {"row count not a number", "<Rows>6</Rows>", "<Rows>6x</Rows>", "\"6x\" is not a valid row count"},
+        {"row count empty", "<Rows>6</Rows>", "<Rows></Rows>", "\"\" is not a valid row count"},
+        {"row count negative", "<Rows>6</Rows>", "<Rows>-6</Rows>", "\"-6\" is not a valid row count"},
+        {"row count past 32 bits", "<Rows>6</Rows>", "<Rows>4294967302</Rows>", "not a valid row count"},
+        {"kinds missing", "\"1024\", \"3\"</DataReadingType>", "\"1024\"</DataReadingType>",
+         "6 rows are declared but \"DataReadingType\" holds only 5"},
+        {"tag list too long", "ok\"</DataReadingTag>", "ok\", \"7\"</DataReadingTag>",
+         "6 rows are declared but \"DataReadingTag\" holds 7"},
+        {"end tag of another element", "</Slot>", "</Slit>", "\"Slit\" closes the element \"Slot\""},
+        {"cut short", "</Batch>", "</Bat", "inside the tag"},
+        {"batch not closed", "</Batch>", "", "\"Batch\" is closed"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -546,7 +565,7 @@ TEST_F(BatchFiles, DamagedFilesFailAndChangeNothing)
         try {
             b.LoadFromFile(Path("bad.tsb"));
             ADD_FAILURE() << "loaded";
-        } catch (const EConvertError &e) {
+        } catch (const Exception &e) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
         }
         EXPECT_EQ(b.Name, "Deck 4");
@@ -560,21 +579,60 @@ TEST_F(BatchFiles, DamagedFilesFailAndChangeNothing)
         WriteFileBytes(Path("bad.tsd"), multi);
         TBatchList list;
         list.LoadFromFile(Fixture("Site A.tsd"));
-        EXPECT_THROW(list.LoadFromFile(Path("bad.tsd")), EConvertError);
+        EXPECT_THROW(list.LoadFromFile(Path("bad.tsd")), Exception);
         EXPECT_EQ(list.Count(), 3);
         EXPECT_EQ(list[0]->GetReading(1), 0.0315);
     }
 }
 
-TEST_F(BatchFiles, ShortListsLeaveEmptyRowsAndLongListsAreCut)
+// Copies cut short or with one damaged byte: each load either reads the whole
+// file (every row and tag, every batch) or fails and changes nothing loaded.
+TEST_F(BatchFiles, CutOrDamagedCopiesLoadWholeOrFailAndChangeNothing)
 {
-    // Three rows; the tag list is short, the type list long. Rows without
-    // kind need no value.
+    TestFiles::NoDiskSync noSync;
+    TBatchItem original;
+    original.LoadFromFile(Fixture("Deck 4.tsb"));
+    for (const auto &copy : TestFiles::SpoiledCopies(ReadBytes(Fixture("Deck 4.tsb")))) {
+        WriteFileBytes(Path("x.tsb"), copy.Bytes);
+        TBatchItem b;
+        b.Assign(&original);
+        b.Description = "before";
+        try {
+            b.LoadFromFile(Path("x.tsb"));
+            EXPECT_TRUE(b.Rows == original.Rows && b.Tags.Count() == original.Tags.Count()) << copy.What;
+        } catch (const Exception &) {
+            EXPECT_TRUE(b.Description == "before" && b.Rows == original.Rows && b.Name == "Deck 4") << copy.What;
+        }
+    }
+
+    TBatchList originals;
+    originals.LoadFromFile(Fixture("Site A.tsd"));
+    for (const auto &copy : TestFiles::SpoiledCopies(ReadBytes(Fixture("Site A.tsd")))) {
+        WriteFileBytes(Path("x.tsd"), copy.Bytes);
+        TFileItem item;
+        item.FileName = Path("x.tsd");
+        item.FileType = FileTypes::MultiBatch;
+        if (!item.Load()) {
+            EXPECT_EQ(item.LoadState, LoadStates::Unknown) << copy.What;
+            continue;
+        }
+        bool whole = item.Batches()->Count() == originals.Count();
+        for (int i = 0; whole && i < originals.Count(); ++i)
+            whole = item.Batches()->GetItem(i)->Rows == originals[i]->Rows &&
+                    item.Batches()->GetItem(i)->Tags.Count() == originals[i]->Tags.Count();
+        EXPECT_TRUE(whole) << copy.What;
+    }
+}
+
+TEST_F(BatchFiles, ShortTagAndTimeListsLeaveThoseFieldsEmpty)
+{
+    // Three rows; the tag list is short and there are no time stamps. Rows
+    // without kind need no value.
     WriteFileBytes(Path("s.tsb"),
                "<Batch>\r\n  <Rows>3</Rows>\r\n"
                "  <CreationDate>2001-01-01 00:00:00</CreationDate>\r\n  <UpdateDate>2001-01-02 00:00:00</UpdateDate>\r\n"
                "  <DataReadingTag>\"x\"</DataReadingTag>\r\n"
-               "  <DataReadingType>\"1\", \"0\", \"0\", \"1\", \"1\"</DataReadingType>\r\n"
+               "  <DataReadingType>\"1\", \"0\", \"0\"</DataReadingType>\r\n"
                "  <DataValue>\"1,5\"</DataValue>\r\n"
                "</Batch>\r\n");
     TBatchItem b;

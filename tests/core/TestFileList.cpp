@@ -234,17 +234,85 @@ TEST_F(FileListTest, CacheNamesNeverLeaveTheFolder)
     EXPECT_FALSE(list.GetItem(0)->Save());
 }
 
-TEST_F(FileListTest, DamagedCacheKeepsEntriesBeforeTheDamage)
+TEST_F(FileListTest, DamagedCacheGivesNoEntries)
 {
-    WriteText(Path("cache.tsc"), "<?xml version=\"1.0\"?>\r\n<FileList>\r\n  <Data>\r\n    <File>\r\n"
-                                 "      <FileType>3</FileType>\r\n      <FileName>a.txt</FileName>\r\n    </File>\r\n"
-                                 "  </Data></FileList></Broken></Again>\r\n");
+    const char *texts[] = {
+        // an end tag too many
+        "<?xml version=\"1.0\"?>\r\n<FileList>\r\n  <Data>\r\n    <File>\r\n"
+        "      <FileType>3</FileType>\r\n      <FileName>a.txt</FileName>\r\n    </File>\r\n"
+        "  </Data></FileList></Broken></Again>\r\n",
+        // cut short after the first entry
+        "<?xml version=\"1.0\"?>\r\n<FileList>\r\n  <Data>\r\n    <File>\r\n"
+        "      <FileType>3</FileType>\r\n      <FileName>a.txt</FileName>\r\n    </File>\r\n    <Fi",
+    };
+    for (const char *text : texts) {
+        WriteText(Path("cache.tsc"), text);
+        TFileList list;
+        list.SetFolder(Folder);
+        EXPECT_FALSE(list.CacheError().isEmpty());
+        EXPECT_EQ(list.Folder, Folder);
+        EXPECT_EQ(list.Count(), 0);
+    }
+}
+
+// Copies of a cache cut short or with one damaged byte: every entry or none.
+TEST_F(FileListTest, CutOrDamagedCachesGiveEveryEntryOrNone)
+{
+    TestFiles::NoDiskSync noSync;
+    MakeSingleBatchFile(Path("One.tsb"), 4);
+    MakeMultiBatchFile(Path("Two.tsd"), {5, 12});
+    WriteText(Path("note.txt"), "x");
+    {
+        TFileList list;
+        list.SetFolder(Folder);
+        list.Reconcile();
+        for (int i = 0; i < list.Count(); ++i)
+            list.GetItem(i)->Load();
+        list.SaveCache();
+    }
+    const QByteArray good = ReadText(Path("cache.tsc"));
+    for (const auto &copy : TestFiles::SpoiledCopies(good)) {
+        WriteText(Path("copy.tsc"), copy.Bytes);
+        TFileList list;
+        try {
+            list.LoadCacheFile(Path("copy.tsc"));
+            EXPECT_EQ(list.Count(), 3) << copy.What;
+        } catch (const ECacheFileError &) {
+            EXPECT_LE(list.Count(), 3) << copy.What; // names that are not plain file names are left out
+            if (copy.Bytes.size() < good.size() - 2)
+                EXPECT_EQ(list.Count(), 0) << copy.What;
+        }
+    }
+}
+
+// A listed name that is a link leading out of the folder is not part of it,
+// whether it comes from a scan or from the cache.
+TEST_F(FileListTest, LinksLeadingOutOfTheFolderAreNotListedOrLoaded)
+{
+    QTemporaryDir outside;
+    MakeSingleBatchFile(outside.filePath("x.tsb"), 3);
+    MakeSingleBatchFile(Path("in.tsb"), 4);
+    ASSERT_TRUE(QFile::link(outside.filePath("x.tsb"), Path("out.tsb")));
+    ASSERT_TRUE(QFile::link(Path("in.tsb"), Path("in-link.tsb")));
     TFileList list;
     list.SetFolder(Folder);
-    EXPECT_FALSE(list.CacheError().isEmpty());
-    EXPECT_EQ(list.Folder, Folder);
-    ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.GetItem(0)->FileName, Path("a.txt"));
+    list.Reconcile();
+    QStringList names;
+    for (int i = 0; i < list.Count(); ++i)
+        names << list.GetItem(i)->ShortName();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"in-link.tsb", "in.tsb"}));
+
+    // A cache that names the outside link: the entry does not load.
+    WriteText(Path("cache.tsc"), "<?xml version=\"1.0\"?>\r\n<FileList>\r\n  <Data>\r\n    <File>\r\n"
+                                 "      <FileType>1</FileType>\r\n      <FileName>out.tsb</FileName>\r\n"
+                                 "    </File>\r\n  </Data>\r\n</FileList>\r\n");
+    TFileList cached;
+    cached.SetFolder(Folder);
+    ASSERT_EQ(cached.Count(), 1);
+    EXPECT_FALSE(cached.GetItem(0)->Load());
+    cached.Reconcile();
+    EXPECT_EQ(cached.IndexOf(Path("out.tsb"), FileTypes::Any), -1);
 }
 
 TEST_F(FileListTest, LoadAndSaveByType)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -307,7 +308,54 @@ TEST_F(GaugeListTest, LinkedNamesStayInsideTheDataFolder)
     EXPECT_TRUE(LockIsFree(l));
 }
 
-TEST_F(GaugeListTest, BadRecordSkipsOnlyThatGauge)
+// Inside the data folder as text is not enough: links are followed.
+TEST_F(GaugeListTest, LinkedFilesReachedThroughLinksStayInsideTheDataFolder)
+{
+    const QString data = Dir.path() + "/Data/";
+    QDir().mkpath(data + "Site A");
+    QDir().mkpath(Dir.path() + "/Elsewhere");
+    WriteBytes(Dir.path() + "/Elsewhere/x.tsb", "x");
+    WriteBytes(data + "Site A/in.tsb", "x");
+    ASSERT_TRUE(QFile::link(Dir.path() + "/Elsewhere", data + "Out"));
+    ASSERT_TRUE(QFile::link(Dir.path() + "/Elsewhere/x.tsb", data + "out.tsb"));
+    ASSERT_TRUE(QFile::link(data + "Site A/in.tsb", data + "in-link.tsb"));
+    ASSERT_TRUE(QFile::link(data + "Site A", data + "Site B"));
+    ASSERT_TRUE(QFile::link(Dir.path() + "/nowhere.tsb", data + "dangling.tsb"));
+    struct Case { const char *link; bool inside; };
+    const Case cases[] = {
+        {"Site A/in.tsb", true},
+        {"Site A/not yet made.tsb", true},
+        {"in-link.tsb", true},      // a link to a file inside
+        {"Site B/in.tsb", true},    // through a linked folder inside
+        {"Out/x.tsb", false},       // through a linked folder outside
+        {"Out/new.tsb", false},
+        {"out.tsb", false},         // a link to a file outside
+        {"dangling.tsb", false},    // writing through it could make a file anywhere
+    };
+    TGaugeList &l = GaugeList();
+    l.DataFolder = data;
+    for (const Case &c : cases) {
+        const QString expected = c.inside ? data + QString::fromUtf8(c.link) : QString();
+        EXPECT_EQ(l.BatchFilePath(QString::fromUtf8(c.link)), expected) << c.link;
+    }
+}
+
+// A damaged gauge list may hold plain PINs: its copy is as private as it.
+TEST_F(GaugeListTest, DamagedCopyKeepsThePermissionsOfTheOriginal)
+{
+    const QByteArray file = "<?xml version=\"1.0\"?>\r\n<Gauges>\r\n" +
+                            GaugeRecord("1", "First", "    <PinCode>5555</PinCode>\r\n") + "</Gaug";
+    WriteBytes(File, file);
+    for (const int mode : {0600, 0640}) {
+        QFile::remove(File + ".damaged");
+        ASSERT_EQ(::chmod(QFile::encodeName(File).constData(), mode_t(mode)), 0);
+        EXPECT_THROW(LoadGauges(), EGaugeFileError);
+        EXPECT_EQ(ReadFileBytes(File + ".damaged"), file);
+        EXPECT_EQ(FilePermissionBits(File + ".damaged"), mode);
+    }
+}
+
+TEST_F(GaugeListTest, BadRecordMakesTheWholeFileDamaged)
 {
     const QByteArray file = "<?xml version=\"1.0\"?>\r\n<Gauges>\r\n" + GaugeRecord("1", "First") +
                             GaugeRecord("XYZ", "Bad") + GaugeRecord("", "NoAddress") +
@@ -319,30 +367,66 @@ TEST_F(GaugeListTest, BadRecordSkipsOnlyThatGauge)
         FAIL();
     } catch (const EGaugeFileError &e) {
         EXPECT_TRUE(e.Message().contains("Bad"));
+        EXPECT_TRUE(e.Message().contains("NoAddress"));
         EXPECT_FALSE(e.Message().contains("5555"));
     }
+    // None of its gauges: the list, saved back, would lose the bad ones.
     TGaugeList &l = GaugeList();
-    ASSERT_EQ(l.Count(), 2);
-    EXPECT_EQ(l.GetItem(0)->Description, "First");
-    EXPECT_EQ(l.GetItem(1)->Description, "Last");
-    EXPECT_EQ(l.GetItem(1)->Address, 10u);
+    EXPECT_EQ(l.Count(), 0);
     EXPECT_TRUE(LockIsFree(l));
-    // The original is kept aside; saving then cannot lose the skipped records.
     EXPECT_EQ(ReadFileBytes(File + ".damaged"), file);
     SaveGauges();
+    EXPECT_EQ(ReadFileBytes(File), file);
+    // A gauge added by the user is saved; the original stays aside.
+    l.Add()->Description = "New";
+    SaveGauges();
+    EXPECT_TRUE(ReadFileBytes(File).contains("<Description>New</Description>"));
     EXPECT_EQ(ReadFileBytes(File + ".damaged"), file);
 }
 
-TEST_F(GaugeListTest, DamagedXmlKeepsTheGaugesBeforeTheDamage)
+TEST_F(GaugeListTest, DamagedXmlGivesNoGaugesAndIsNotSavedOver)
 {
     const QByteArray file = "<?xml version=\"1.0\"?>\r\n<Gauges>\r\n" + GaugeRecord("1", "First") +
                             "</Gauge></Gauges></Oops>\r\n" + GaugeRecord("2", "Second") + "</Gauges>\r\n";
     WriteBytes(File, file);
     EXPECT_THROW(LoadGauges(), EGaugeFileError);
-    ASSERT_GE(GaugeList().Count(), 1);
-    EXPECT_EQ(GaugeList().GetItem(0)->Description, "First");
+    EXPECT_EQ(GaugeList().Count(), 0);
     EXPECT_TRUE(LockIsFree(GaugeList()));
     EXPECT_EQ(ReadFileBytes(File + ".damaged"), file);
+    SaveGauges();
+    EXPECT_EQ(ReadFileBytes(File), file);
+}
+
+// Copies cut short or with one damaged byte: each loads every gauge, or
+// loads none and is not saved over before a gauge is added.
+TEST_F(GaugeListTest, CutOrDamagedCopiesLoadWholeOrAreNotSavedOver)
+{
+    TestFiles::NoDiskSync noSync;
+    TGaugeList &l = GaugeList();
+    for (int i = 1; i <= 3; ++i) {
+        TGaugeItem *g = l.Add();
+        g->Address = 0x1000u * unsigned(i);
+        g->Description = QStringLiteral("Gauge %1").arg(i);
+        g->GaugeID = i;
+        g->BatchFileName = "Site A/Batch 1.tsb";
+    }
+    SaveGauges();
+    const QByteArray good = ReadFileBytes(File);
+    for (const auto &copy : TestFiles::SpoiledCopies(good)) {
+        WriteBytes(File, copy.Bytes);
+        QFile::remove(File + ".damaged");
+        try {
+            LoadGauges();
+            EXPECT_EQ(l.Count(), 3) << copy.What;
+        } catch (const EGaugeFileError &) {
+            if (l.Count() == 3)
+                continue; // a damaged link was dropped, the gauges are whole
+            EXPECT_EQ(l.Count(), 0) << copy.What;
+            SaveGauges();
+            EXPECT_EQ(ReadFileBytes(File), copy.Bytes) << copy.What;
+            EXPECT_EQ(ReadFileBytes(File + ".damaged"), copy.Bytes) << copy.What;
+        }
+    }
 }
 
 TEST_F(GaugeListTest, UnreadableFileIsNeverReplaced)

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <csignal>
+#include <future>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -185,11 +188,11 @@ TEST(GmXmlName, StartTagsSplitIntoNameAndOneAttribute)
         EXPECT_EQ(node.OpenTag(), QString::fromUtf16(c.openTag)) << tag;
         EXPECT_EQ(node.CloseTag(), u"</" + QString::fromUtf16(c.name) + u'>') << tag;
 
-        // The parser takes the same view of the tag.
-        if (c.tag[0] != u'<' || !QStringView(c.tag).endsWith(u'>'))
+        // The parser takes the same view of the tag ("<!" is skipped there).
+        if (c.tag[0] != u'<' || !QStringView(c.tag).endsWith(u'>') || c.tag[1] == u'!')
             continue;
         TGmXML doc;
-        doc.SetText(QString(QString::fromUtf16(c.tag) + u"x</>"));
+        doc.SetText(QString(QString::fromUtf16(c.tag) + u"x</" + QString::fromUtf16(c.name) + u">"));
         ASSERT_EQ(doc.Nodes().Count(), 1) << tag;
         EXPECT_EQ(doc.Nodes().FirstNode()->Name(), QString::fromUtf16(c.name)) << tag;
         EXPECT_EQ(doc.Nodes().FirstNode()->Attribute().Value(), QString::fromUtf16(c.value)) << tag;
@@ -210,19 +213,20 @@ TEST(GmXmlParse, LenientReadingOfWhatOthersWrote)
         {"<a>\r\n  <b>1</b>\r\n</a>", "a(b[1])"},
         {"<?xml version=\"1.0\"?><?pi x?><a>1</a>", "a[1]"},
         {"text before<a>1</a>text after", "a[1]"},
-        {"<a><b>1</c></d>", "a(b[1])"},           // end tag names are not compared
-        {"<a><b/>x</a>", "a(b/[x])"},             // '/>' stays open: the rest nests
-        {"<a><!-- c -->1</a>", "a(!-- c --[1])"},  // comments open elements
-        {"<a><b>1", "a(b[1])"},                    // unclosed at the end
-        {"<a><b attr=\"1", "a(b)"},                // a tag that never closes takes the rest
+        {"<a><b/>x</a>", "a(b)"},                 // '/>' closes the element it opens
+        {"<a><b id=\"1\"/><c>2</c></a>", "a(b c[2])"},
+        {"<a><!-- c -->1</a>", "a[1]"},            // comments and declarations are skipped
+        {"<!DOCTYPE a><a>1</a>", "a[1]"},
+        {"<a >1</a >", "a[1]"},                     // blanks in tags
         {"<a>x<b>1</b>y</a>", "a(b[1])"},
         {"<a>1</a><a>2</a>", "a[1] a[2]"},
+        {"<a>&pos;&apos;</a>", "a[&pos;&apos;]"},   // texts stay escaped as they were
         {"", ""},
         {"just text", ""},
     };
     for (const auto &c : cases) {
         TGmXML doc;
-        doc.SetText(QString::fromLatin1(c.text));
+        EXPECT_NO_THROW(doc.SetText(QString::fromLatin1(c.text))) << c.text;
         // Render the tree iteratively enough for these small cases.
         std::function<QString(const TGmXmlNodeList &)> shape = [&](const TGmXmlNodeList &list) {
             QStringList parts;
@@ -235,6 +239,30 @@ TEST(GmXmlParse, LenientReadingOfWhatOthersWrote)
             return parts.join(u' ');
         };
         EXPECT_EQ(shape(doc.Nodes()), QString::fromLatin1(c.shape)) << c.text;
+    }
+}
+
+TEST(GmXmlParse, CutShortOrMismatchedDocumentsAreDamaged)
+{
+    struct Case { const char *text; const char *said; };
+    const Case cases[] = {
+        {"<a><b>1</c></a>", "\"c\" closes the element \"b\""},  // another element's end tag
+        {"<a><b>1</b></A>", "\"A\" closes the element \"a\""},  // names compare exactly
+        {"<a><b>1", "element \"b\" is closed"},                 // open at the end
+        {"<a><b>1</b>", "element \"a\" is closed"},
+        {"<a><b attr=\"1", "inside the tag"},                   // a tag cut off
+        {"<a>1</a", "inside the tag"},
+        {"<?xml version=\"1.0\"", "inside the tag"},
+        {"<a>1</a></a>", "has no open element"},
+    };
+    for (const auto &c : cases) {
+        TGmXML doc;
+        try {
+            doc.SetText(QString::fromLatin1(c.text));
+            ADD_FAILURE() << c.text;
+        } catch (const EGmXmlError &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.said))) << c.text << ": " << e.what();
+        }
     }
 }
 
@@ -272,11 +300,17 @@ TEST(GmXmlParse, GarbageAndTruncatedInputNeverCrash)
     TGmXML source;
     BuildGauges(source);
     const QString text = source.GetText();
-    // Every truncation of a valid document reads without error.
+    // Every truncation of a valid document is either the whole document
+    // (only the last line end is missing), no document at all, or damaged.
     for (qsizetype len = 0; len <= text.size(); ++len) {
         TGmXML doc;
-        EXPECT_NO_THROW(doc.SetText(QStringView(text).first(len))) << len;
-        (void)doc.GetText();
+        try {
+            doc.SetText(QStringView(text).first(len));
+            if (doc.Nodes().Count() > 0)
+                EXPECT_EQ(doc.GetText(), text) << len;
+        } catch (const EGmXmlError &) {
+            EXPECT_LT(len, text.size());
+        }
     }
     // Random bytes from a small alphabet: either a document or EGmXmlError.
     QRandomGenerator rng(1234);
@@ -402,11 +436,13 @@ TEST(GmXmlDeep, MillionLevelsReadWriteAndFreeWithoutRecursion)
 {
     constexpr int depth = 1000000;
     {
-        // A million start tags that never close.
+        // A million start tags, then a million end tags.
         QString text;
-        text.reserve(depth * 3);
+        text.reserve(depth * 7);
         for (int i = 0; i < depth; ++i)
             text += u"<a>";
+        for (int i = 0; i < depth; ++i)
+            text += u"</a>";
         auto doc = std::make_unique<TGmXML>();
         doc->SetText(text);
         const TGmXmlNode *node = doc->Nodes().FirstNode();
@@ -480,6 +516,8 @@ TEST(GmXmlFiles, FailedWriteKeepsTheOldFile)
         ADD_FAILURE() << "the write should have failed";
     } catch (const EWriteError &e) {
         EXPECT_TRUE(e.Message().contains(path)) << e.what();
+        // The system's reason, not a made-up one.
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("File too large"))) << e.what();
         EXPECT_EQ(e.FileName(), path);
     }
     setrlimit(RLIMIT_FSIZE, &saved);
@@ -511,6 +549,57 @@ TEST(GmXmlFiles, OpenAndCreateFailuresNameTheFileAfterRetrying)
     }
     // Both are ordinary failures of the program's exception base.
     EXPECT_THROW(TGmXML().LoadFromFile(missing), Exception);
+}
+
+// Only regular files are read, and only a busy file is waited for: a FIFO,
+// a device, a folder, a link to one of them or a missing file fails at once
+// with the system's reason, however long the wait for a busy file is.
+TEST(GmXmlFiles, OnlyRegularFilesAreReadAndOtherFailuresComeAtOnce)
+{
+    TestFiles::ShortRetries longWait(20000);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString linkToFifo = dir.filePath(QStringLiteral("link.xml"));
+    ASSERT_TRUE(QFile::link(fifo, linkToFifo));
+    QDir(dir.path()).mkdir(QStringLiteral("folder.xml"));
+    struct Case { QString path; const char *reason; };
+    const Case cases[] = {
+        {fifo, "Not a regular file"},
+        {linkToFifo, "Not a regular file"},
+        {QStringLiteral("/dev/null"), "Not a regular file"},
+        {dir.filePath(QStringLiteral("folder.xml")), "Is a directory"},
+        {dir.filePath(QStringLiteral("missing.xml")), "No such file or directory"},
+        {dir.filePath(QStringLiteral("missing/settings.xml")), "No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        // A FIFO opened for reading would wait for a writer: bounded here.
+        auto load = std::async(std::launch::async, [&c] {
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                TGmXML doc;
+                doc.LoadFromFile(c.path);
+                return std::make_pair(QStringLiteral("loaded"), timer.elapsed());
+            } catch (const EFOpenError &e) {
+                return std::make_pair(e.Message(), timer.elapsed());
+            }
+        });
+        if (load.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            QFile writer(c.path); // lets a reader stuck on the FIFO go
+            writer.open(QIODevice::WriteOnly);
+            FAIL() << c.path.toStdString() << ": still waiting after 60 s";
+        }
+        const auto [message, ms] = load.get();
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.reason))) << message.toStdString();
+        EXPECT_LT(ms, 10000) << c.path.toStdString() << ": waited as if the file were busy";
+    }
+    // Nothing is written into a FIFO or over a folder either.
+    TGmXML doc;
+    doc.Nodes().AddElement(u"Settings");
+    for (const QString &path : {fifo, dir.filePath(QStringLiteral("folder.xml"))})
+        EXPECT_THROW(doc.SaveToFile(path), EFCreateError) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(fifo).isFile() == false && QFileInfo(fifo).exists());
 }
 
 TEST(GmXmlFiles, WaitsForAnotherHolderOfTheFileThenGivesUp)

@@ -177,7 +177,7 @@ TEST_F(SettingsTest, EscapedTextsRoundTrip)
     EXPECT_EQ(back.GetSetting("Text")->GetAsString(), text);
 }
 
-TEST_F(SettingsTest, DamagedFileKeepsWhatCanBeReadAndTheOriginal)
+TEST_F(SettingsTest, DamagedFileGivesNoSettingsAndIsKeptUntilAChange)
 {
     QDir().mkpath(QFileInfo(File).absolutePath());
     const QByteArray damaged = "<?xml version=\"1.0\"?>\r\n<Settings>\r\n  <A>1</A>\r\n  <B>2</B>\r\n  </X></Y>\r\n"
@@ -186,15 +186,54 @@ TEST_F(SettingsTest, DamagedFileKeepsWhatCanBeReadAndTheOriginal)
     TSettings s;
     s.AutoSave = true;
     EXPECT_THROW(s.Open(File), ESettingsFileError);
-    EXPECT_EQ(s.GetSetting("A")->GetAsString(), "1");
-    EXPECT_EQ(s.GetSetting("B")->GetAsString(), "2");
-    // The damaged file is kept aside before any save replaces it.
+    EXPECT_TRUE(s.Damaged());
+    // Nothing of the file: "A" reads unset, so its default applies.
+    EXPECT_TRUE(s.GetSetting("A")->IsUnset());
     EXPECT_EQ(ReadFileBytes(File + ".damaged"), damaged);
+    // Lookups and explicit saves leave the original as it is...
+    s.SaveToFile(File);
+    EXPECT_EQ(ReadFileBytes(File), damaged);
+    // ...until the user changes a setting.
     s.GetSetting("D")->SetAsString("4");
+    EXPECT_FALSE(s.Damaged());
     EXPECT_EQ(ReadFileBytes(File + ".damaged"), damaged);
     TSettings back;
     back.Open(File);
-    EXPECT_EQ(back.Count(), 3);
+    EXPECT_EQ(back.GetSetting("D")->GetAsString(), "4");
+}
+
+// Copies cut short or with one damaged byte: each loads every setting, or
+// loads none and is not saved over before a setting changes.
+TEST_F(SettingsTest, CutOrDamagedCopiesLoadWholeOrAreNotSavedOver)
+{
+    TestFiles::NoDiskSync noSync;
+    {
+        TSettings s;
+        s.AutoSave = true;
+        s.Open(File);
+        s.GetSetting("BatchUnits")->SetAsInteger(2);
+        s.GetSetting("8020PercentOfLow")->SetAsFloat(0.8);
+        s.GetSetting("ReportTitle")->SetAsString("Deck & rail 'A'");
+        s.GetSetting("ShowGrid")->SetAsBoolean(true);
+        s.GetSetting("Empty")->SetAsString("");
+    }
+    const QByteArray good = ReadFileBytes(File);
+    for (const auto &copy : TestFiles::SpoiledCopies(good)) {
+        WriteFileBytes(File, copy.Bytes);
+        QFile::remove(File + ".damaged");
+        TSettings s;
+        s.AutoSave = true;
+        try {
+            s.Open(File);
+            EXPECT_EQ(s.Count(), 5) << copy.What;
+        } catch (const ESettingsFileError &) {
+            EXPECT_EQ(s.Count(), 0) << copy.What;
+            s.GetSetting("BatchUnits"); // a lookup of a default
+            s.SaveToFile(File);
+            EXPECT_EQ(ReadFileBytes(File), copy.Bytes) << copy.What;
+            EXPECT_EQ(ReadFileBytes(File + ".damaged"), copy.Bytes) << copy.What;
+        }
+    }
 }
 
 TEST_F(SettingsTest, UnreadableFileIsNotReplaced)

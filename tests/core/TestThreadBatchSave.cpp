@@ -151,6 +151,29 @@ TEST_F(BatchSaverTest, DeletionOfAnotherFileDuringAWriteKeepsNewerCopies)
     EXPECT_EQ(RowsOnDisk(a), 7);
 }
 
+// While the saver holds its copy of a file, the file is deleted, made again
+// and a reading is appended to it: the old copy is not written over the new
+// file, and the new content with its reading is.
+TEST_F(BatchSaverTest, FileDeletedAndMadeAgainDuringAWriteKeepsItsNewContent)
+{
+    TThreadBatchSave saver;
+    const QString a = Path("A.tsb");
+    MakeSingleBatchFile(a, 5);
+    QueueRows(saver, a, 6); // the copy the saver takes
+    saver.OnTaken = [&](const QString &) {
+        saver.OnTaken = {};
+        EXPECT_TRUE(saver.DeleteFile(a));
+        MakeSingleBatchFile(a, 2);
+        EXPECT_TRUE(saver.AppendLiveReading(a, 0.5, TReadingTypeSet{rtReading}, QString(), 0));
+    };
+    EXPECT_TRUE(saver.Cycle());
+    EXPECT_EQ(RowsOnDisk(a), 2);
+    ASSERT_EQ(saver.Queue.Count(), 1);
+    EXPECT_TRUE(saver.Cycle());
+    EXPECT_EQ(RowsOnDisk(a), 3);
+    EXPECT_EQ(saver.Queue.Count(), 0);
+}
+
 TEST_F(BatchSaverTest, LiveReadingAppendsToTheNewestContent)
 {
     TThreadBatchSave saver;

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <zlib.h>
 
+#include <limits>
+
 namespace TestVostGraphic {
 
 QByteArray ImageBytes(const QImage &image, const char *format)
@@ -190,6 +192,25 @@ TEST(GraphicText, BadStoredTextsDecodeToNothing)
     // A forged length far beyond the data does not make it read on.
     EXPECT_EQ(DecodeGraphicText(StoredOf(Le32(std::numeric_limits<qint32>::max()) + QByteArray(1000, 'x'))),
               QByteArray());
+}
+
+// The declared length is checked against what the compressed bytes can give
+// (at most 1032 bytes each) and a cap before anything is allocated for it;
+// a real stream at the best ratio deflate reaches still decodes.
+TEST(GraphicText, DeclaredLengthsBeyondTheCompressedBytesAreRefused)
+{
+    const QByteArray zeros(4 * 1024 * 1024, '\0');
+    const QString stored = EncodeGraphicText(zeros);
+    EXPECT_EQ(DecodeGraphicText(stored), zeros);
+
+    struct Case { const char *what; QByteArray plain; };
+    const Case cases[] = {
+        {"a gigabyte from a few bytes", Le32(1 << 30) + QByteArray(64, 'x')},
+        {"two thousand times the stream", Le32(2000 * 40) + QByteArray(40, 'x')},
+        {"past the cap", Le32(std::numeric_limits<qint32>::max()) + QByteArray(3 * 1024 * 1024, '\0')},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DecodeGraphicText(StoredOf(c.plain)), QByteArray()) << c.what;
 }
 
 TEST(VostGraphic, NewHolderIsKindZeroWithoutPicture)

@@ -4,14 +4,16 @@
    set the values the bindings check at start-up through the stub_* calls.
    STUB_OMIT_ONE leaves out one entry point the binding needs (or, for the
    IVT library, the one it may do without). */
+#include <stdatomic.h>
 #include <stdint.h>
 
 #define STUB_EXPORT __attribute__((visibility("default")))
 #define STUB_FN(name) STUB_EXPORT int name(void) { return 0; }
 
-static volatile int radio;
-static volatile int value;   /* IVT: library version; Toshiba: open status */
-static volatile int counters[4]; /* IVT: initialise, uninitialise, register, unregister */
+/* Set by the test thread, read by the bindings' threads (radio polls). */
+static atomic_int radio;
+static atomic_int value;   /* IVT: library version; Toshiba: open status */
+static atomic_int counters[4]; /* IVT: initialise, uninitialise, register, unregister */
 
 STUB_EXPORT void stub_reset(void)
 {
