@@ -234,11 +234,12 @@ bool TThreadBatchSave::Cycle()
         OnTaken(name);
 
     // The taken copy's place in the queue now, found by its number; -1 when
-    // it is gone (its file was deleted meanwhile). Under the queue's lock.
+    // it is gone (its file was deleted meanwhile) or belongs to another name
+    // (its file was moved). Under the queue's lock.
     auto indexOfTaken = [&]() {
         for (int i = Queue.Count() - 1; i >= 0; --i)
             if (Queue.GetItem(i)->Serial == taken)
-                return i;
+                return Queue.GetItem(i)->FileName == name ? i : -1;
         return -1;
     };
 
