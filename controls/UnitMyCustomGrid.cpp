@@ -50,6 +50,7 @@ bool SetEntry(std::vector<T> &entries, int count, T fallback, int index, T value
 
 TMyCustomGrid::TMyCustomGrid(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    FGeom.ClientSize = [this] { return viewport()->size(); };
     FFixedColor = MyCustomGridImpl::SysColor(QPalette::Button);
     FColor = MyCustomGridImpl::SysColor(QPalette::Base);
     // Focus is taken by the press handler itself, after the cell moved.
@@ -75,116 +76,9 @@ TMyCustomGrid::~TMyCustomGrid()
 
 // ---------------------------------------------------------------- geometry
 
-int TMyCustomGrid::Extent(bool horz, int index) const
-{
-    return horz ? ColWidths(index) : RowHeights(index);
-}
-
-TMyCustomGrid::TAxis TMyCustomGrid::CalcAxis(bool horz) const
-{
-    TAxis a;
-    const bool lines = horz ? bool(FOptions & (goFixedVertLine | goVertLine))
-                            : bool(FOptions & (goFixedHorzLine | goHorzLine));
-    a.LineWidth = lines ? FGridLineWidth : 0;
-    const int fixed = horz ? FFixedCols : FFixedRows;
-    const int count = horz ? FColCount : FRowCount;
-    const int client = horz ? viewport()->width() : viewport()->height();
-    int pos = 0;
-    for (int i = 0; i < fixed; ++i)
-        pos += Extent(horz, i) + a.LineWidth;
-    a.FixedBoundary = pos;
-    int first = FirstScrollable(horz);
-    a.LastFullVisibleCell = first - 1;
-    int i = first;
-    for (; i < count && pos < client; ++i) {
-        pos += Extent(horz, i) + a.LineWidth;
-        if (pos - a.LineWidth <= client)
-            a.LastFullVisibleCell = i;
-    }
-    a.GridBoundary = pos;
-    if (a.LastFullVisibleCell < first)
-        a.LastFullVisibleCell = std::min(first, count - 1);
-    return a;
-}
-
-int TMyCustomGrid::CellStart(bool horz, int index) const
-{
-    const bool lines = horz ? bool(FOptions & (goFixedVertLine | goVertLine))
-                            : bool(FOptions & (goFixedHorzLine | goHorzLine));
-    const int lw = lines ? FGridLineWidth : 0;
-    const int fixed = horz ? FFixedCols : FFixedRows;
-    int pos = 0;
-    if (index < fixed) {
-        for (int i = 0; i < index; ++i)
-            pos += Extent(horz, i) + lw;
-        return pos;
-    }
-    const int first = FirstScrollable(horz);
-    if (index < first)
-        return -1;
-    for (int i = 0; i < fixed; ++i)
-        pos += Extent(horz, i) + lw;
-    const int client = horz ? viewport()->width() : viewport()->height();
-    for (int i = first; i < index; ++i) {
-        pos += Extent(horz, i) + lw;
-        if (pos >= client)
-            return -1;
-    }
-    return pos;
-}
-
-int TMyCustomGrid::CoordFromPos(bool horz, int pos) const
-{
-    const TAxis a = CalcAxis(horz);
-    const int fixed = horz ? FFixedCols : FFixedRows;
-    const int count = horz ? FColCount : FRowCount;
-    if (pos < 0)
-        return -1;
-    int start = 0;
-    if (pos < a.FixedBoundary) {
-        for (int i = 0; i < fixed; ++i) {
-            start += Extent(horz, i) + a.LineWidth;
-            if (pos < start)
-                return i;
-        }
-        return -1;
-    }
-    start = a.FixedBoundary;
-    for (int i = FirstScrollable(horz); i < count; ++i) {
-        start += Extent(horz, i) + a.LineWidth;
-        if (pos < start)
-            return i;
-    }
-    return -1;
-}
-
-int TMyCustomGrid::CalcMaxTopLeft(bool horz) const
-{
-    const TAxis a = CalcAxis(horz);
-    const int fixed = horz ? FFixedCols : FFixedRows;
-    const int count = horz ? FColCount : FRowCount;
-    const int client = horz ? viewport()->width() : viewport()->height();
-    const int room = client - a.FixedBoundary;
-    int used = 0;
-    int result = count - 1;
-    for (int i = count - 1; i >= fixed; --i) {
-        used += Extent(horz, i) + a.LineWidth;
-        if (used - a.LineWidth > room)
-            break;
-        result = i;
-    }
-    return std::max(result, fixed);
-}
-
 QRect TMyCustomGrid::CellRect(int ACol, int ARow) const
 {
-    if (ACol < 0 || ARow < 0 || ACol >= FColCount || ARow >= FRowCount)
-        return {};
-    const int x = CellStart(true, ACol);
-    const int y = CellStart(false, ARow);
-    if (x < 0 || y < 0)
-        return {};
-    return QRect(x, y, ColWidths(ACol), RowHeights(ARow));
+    return FGeom.CellRect(ACol, ARow);
 }
 
 void TMyCustomGrid::MouseToCell(int X, int Y, int &ACol, int &ARow) const
@@ -196,46 +90,43 @@ void TMyCustomGrid::MouseToCell(int X, int Y, int &ACol, int &ARow) const
 
 TGridCoord TMyCustomGrid::MouseCoord(int X, int Y) const
 {
-    TGridCoord c{CoordFromPos(true, X), CoordFromPos(false, Y)};
-    if (c.X < 0 || c.Y < 0)
-        c = {-1, -1};
-    return c;
+    return FGeom.MouseCoord(X, Y);
 }
 
 int TMyCustomGrid::VisibleColCount() const
 {
-    return std::max(0, CalcAxis(true).LastFullVisibleCell - FTopLeft.X + 1);
+    return FGeom.VisibleColCount();
 }
 
 int TMyCustomGrid::VisibleRowCount() const
 {
-    return std::max(0, CalcAxis(false).LastFullVisibleCell - FTopLeft.Y + 1);
+    return FGeom.VisibleRowCount();
 }
 
 // --------------------------------------------------------------- properties
 
 void TMyCustomGrid::ChangeSize(int newColCount, int newRowCount)
 {
-    const int oldCols = FColCount;
-    const int oldRows = FRowCount;
-    FColCount = newColCount;
-    FRowCount = newRowCount;
-    if (!FColWidths.empty())
-        FColWidths.resize(FColCount, FDefaultColWidth);
-    if (!FRowHeights.empty())
-        FRowHeights.resize(FRowCount, FDefaultRowHeight);
+    const int oldCols = FGeom.ColCount;
+    const int oldRows = FGeom.RowCount;
+    FGeom.ColCount = newColCount;
+    FGeom.RowCount = newRowCount;
+    if (!FGeom.ColWidthList.empty())
+        FGeom.ColWidthList.resize(FGeom.ColCount, FGeom.DefaultColWidth);
+    if (!FGeom.RowHeightList.empty())
+        FGeom.RowHeightList.resize(FGeom.RowCount, FGeom.DefaultRowHeight);
     if (!FTabStops.empty())
-        FTabStops.resize(FColCount, true);
+        FTabStops.resize(FGeom.ColCount, true);
     auto clamp = [&](TGridCoord &c) {
-        c.X = std::clamp(c.X, FFixedCols, std::max(FFixedCols, FColCount - 1));
-        c.Y = std::clamp(c.Y, FFixedRows, std::max(FFixedRows, FRowCount - 1));
+        c.X = std::clamp(c.X, FGeom.FixedCols, std::max(FGeom.FixedCols, FGeom.ColCount - 1));
+        c.Y = std::clamp(c.Y, FGeom.FixedRows, std::max(FGeom.FixedRows, FGeom.RowCount - 1));
     };
     clamp(FCurrent);
     clamp(FAnchor);
-    clamp(FTopLeft);
+    clamp(FGeom.TopLeft);
     if (FOptions & goRowSelect)
-        FAnchor.X = FColCount - 1;
-    if (FInplaceCol >= FColCount || FInplaceRow >= FRowCount) {
+        FAnchor.X = FGeom.ColCount - 1;
+    if (FInplaceCol >= FGeom.ColCount || FInplaceRow >= FGeom.RowCount) {
         FInplaceCol = -1;
         FInplaceRow = -1;
     }
@@ -249,39 +140,39 @@ void TMyCustomGrid::ChangeSize(int newColCount, int newRowCount)
 void TMyCustomGrid::SetColCount(int value)
 {
     value = std::max(value, 1);
-    if (value == FColCount)
+    if (value == FGeom.ColCount)
         return;
-    if (value <= FFixedCols)
-        FFixedCols = value - 1;
-    ChangeSize(value, FRowCount);
+    if (value <= FGeom.FixedCols)
+        FGeom.FixedCols = value - 1;
+    ChangeSize(value, FGeom.RowCount);
 }
 
 void TMyCustomGrid::SetRowCount(int value)
 {
     value = std::max(value, 1);
-    if (value == FRowCount)
+    if (value == FGeom.RowCount)
         return;
-    if (value <= FFixedRows)
-        FFixedRows = value - 1;
-    ChangeSize(FColCount, value);
+    if (value <= FGeom.FixedRows)
+        FGeom.FixedRows = value - 1;
+    ChangeSize(FGeom.ColCount, value);
 }
 
 void TMyCustomGrid::SetFixedCols(int value)
 {
-    value = std::clamp(value, 0, FColCount - 1);
-    if (value == FFixedCols)
+    value = std::clamp(value, 0, FGeom.ColCount - 1);
+    if (value == FGeom.FixedCols)
         return;
-    FFixedCols = value;
-    ChangeSize(FColCount, FRowCount);
+    FGeom.FixedCols = value;
+    ChangeSize(FGeom.ColCount, FGeom.RowCount);
 }
 
 void TMyCustomGrid::SetFixedRows(int value)
 {
-    value = std::clamp(value, 0, FRowCount - 1);
-    if (value == FFixedRows)
+    value = std::clamp(value, 0, FGeom.RowCount - 1);
+    if (value == FGeom.FixedRows)
         return;
-    FFixedRows = value;
-    ChangeSize(FColCount, FRowCount);
+    FGeom.FixedRows = value;
+    ChangeSize(FGeom.ColCount, FGeom.RowCount);
 }
 
 void TMyCustomGrid::SetCol(int value)
@@ -298,37 +189,37 @@ void TMyCustomGrid::SetRow(int value)
 
 void TMyCustomGrid::SetLeftCol(int value)
 {
-    value = std::clamp(value, FFixedCols, std::max(FFixedCols, FColCount - 1));
-    if (value != FTopLeft.X)
-        MoveTopLeft(value, FTopLeft.Y);
+    value = std::clamp(value, FGeom.FixedCols, std::max(FGeom.FixedCols, FGeom.ColCount - 1));
+    if (value != FGeom.TopLeft.X)
+        MoveTopLeft(value, FGeom.TopLeft.Y);
 }
 
 void TMyCustomGrid::SetTopRow(int value)
 {
-    value = std::clamp(value, FFixedRows, std::max(FFixedRows, FRowCount - 1));
-    if (value != FTopLeft.Y)
-        MoveTopLeft(FTopLeft.X, value);
+    value = std::clamp(value, FGeom.FixedRows, std::max(FGeom.FixedRows, FGeom.RowCount - 1));
+    if (value != FGeom.TopLeft.Y)
+        MoveTopLeft(FGeom.TopLeft.X, value);
 }
 
 int TMyCustomGrid::ColWidths(int index) const
 {
-    return MyCustomGridImpl::EntryOr(FColWidths, index, FDefaultColWidth);
+    return FGeom.ColWidth(index);
 }
 
 void TMyCustomGrid::SetColWidths(int index, int value)
 {
-    if (MyCustomGridImpl::SetEntry(FColWidths, FColCount, FDefaultColWidth, index, value))
+    if (FGeom.SetColWidth(index, value))
         CellSizeChanged();
 }
 
 int TMyCustomGrid::RowHeights(int index) const
 {
-    return MyCustomGridImpl::EntryOr(FRowHeights, index, FDefaultRowHeight);
+    return FGeom.RowHeight(index);
 }
 
 void TMyCustomGrid::SetRowHeights(int index, int value)
 {
-    if (MyCustomGridImpl::SetEntry(FRowHeights, FRowCount, FDefaultRowHeight, index, value))
+    if (FGeom.SetRowHeight(index, value))
         CellSizeChanged();
 }
 
@@ -341,16 +232,16 @@ void TMyCustomGrid::CellSizeChanged()
 
 void TMyCustomGrid::SetDefaultColWidth(int value)
 {
-    FDefaultColWidth = value;
-    FColWidths.clear();
+    FGeom.DefaultColWidth = value;
+    FGeom.ColWidthList.clear();
     UpdateScrollRange();
     InvalidateGrid();
 }
 
 void TMyCustomGrid::SetDefaultRowHeight(int value)
 {
-    FDefaultRowHeight = value;
-    FRowHeights.clear();
+    FGeom.DefaultRowHeight = value;
+    FGeom.RowHeightList.clear();
     UpdateScrollRange();
     InvalidateGrid();
 }
@@ -362,7 +253,7 @@ bool TMyCustomGrid::TabStops(int index) const
 
 void TMyCustomGrid::SetTabStops(int index, bool value)
 {
-    MyCustomGridImpl::SetEntry(FTabStops, FColCount, true, index, value);
+    MyCustomGridImpl::SetEntry(FTabStops, FGeom.ColCount, true, index, value);
 }
 
 void TMyCustomGrid::SetOptions(TGridOptions value)
@@ -370,6 +261,8 @@ void TMyCustomGrid::SetOptions(TGridOptions value)
     if (value & goRowSelect)
         value &= ~TGridOptions(goAlwaysShowEditor);
     FOptions = value;
+    FGeom.VertLines = bool(value & (goFixedVertLine | goVertLine));
+    FGeom.HorzLines = bool(value & (goFixedHorzLine | goHorzLine));
     horizontalScrollBar()->setTracking(bool(value & goThumbTracking));
     verticalScrollBar()->setTracking(bool(value & goThumbTracking));
     if (!FEditorMode) {
@@ -386,7 +279,7 @@ void TMyCustomGrid::SetOptions(TGridOptions value)
 
 void TMyCustomGrid::SetGridLineWidth(int value)
 {
-    FGridLineWidth = std::max(0, value);
+    FGeom.GridLineWidth = std::max(0, value);
     UpdateScrollRange();
     InvalidateGrid();
 }
@@ -446,7 +339,7 @@ void TMyCustomGrid::SetSelection(const TGridRect &value)
     if (FOptions & goRangeSelect) {
         FAnchor = {value.Right, value.Bottom};
         if (FOptions & goRowSelect)
-            FAnchor.X = FColCount - 1;
+            FAnchor.X = FGeom.ColCount - 1;
     }
     InvalidateGrid();
 }
@@ -514,7 +407,7 @@ bool TMyCustomGrid::DoMouseWheelDown(TShiftState Shift, QPoint MousePos)
     bool handled = false;
     if (OnMouseWheelDown)
         OnMouseWheelDown(this, Shift, MousePos, handled);
-    if (!handled && FCurrent.Y < FRowCount - 1)
+    if (!handled && FCurrent.Y < FGeom.RowCount - 1)
         SetRow(FCurrent.Y + 1);
     return true;
 }
@@ -524,7 +417,7 @@ bool TMyCustomGrid::DoMouseWheelUp(TShiftState Shift, QPoint MousePos)
     bool handled = false;
     if (OnMouseWheelUp)
         OnMouseWheelUp(this, Shift, MousePos, handled);
-    if (!handled && FCurrent.Y > FFixedRows)
+    if (!handled && FCurrent.Y > FGeom.FixedRows)
         SetRow(FCurrent.Y - 1);
     return true;
 }
@@ -540,7 +433,7 @@ void TMyCustomGrid::FocusCell(int ACol, int ARow, bool MoveAnchorToo)
 
 void TMyCustomGrid::MoveCurrent(int ACol, int ARow, bool MoveAnchorToo, bool Show)
 {
-    if (ACol < 0 || ARow < 0 || ACol >= FColCount || ARow >= FRowCount)
+    if (ACol < 0 || ARow < 0 || ACol >= FGeom.ColCount || ARow >= FGeom.RowCount)
         return;
     // An edit belongs to the cell it was loaded for: it is committed there
     // before anything (wheel, keys, code) moves the current cell.
@@ -554,10 +447,10 @@ void TMyCustomGrid::MoveCurrent(int ACol, int ARow, bool MoveAnchorToo, bool Sho
     if (MoveAnchorToo || !(FOptions & goRangeSelect)) {
         FAnchor = FCurrent;
         if (FOptions & goRowSelect)
-            FAnchor.X = FColCount - 1;
+            FAnchor.X = FGeom.ColCount - 1;
     }
     if (FOptions & goRowSelect)
-        FCurrent.X = FFixedCols;
+        FCurrent.X = FGeom.FixedCols;
     if (Show)
         ClampInView(FCurrent);
     InvalidateGrid();
@@ -568,7 +461,7 @@ void TMyCustomGrid::MoveAnchor(const TGridCoord &NewAnchor)
     if (FOptions & goRangeSelect) {
         FAnchor = NewAnchor;
         if (FOptions & goRowSelect)
-            FAnchor.X = FColCount - 1;
+            FAnchor.X = FGeom.ColCount - 1;
         ClampInView(NewAnchor);
         InvalidateGrid();
     } else {
@@ -578,42 +471,17 @@ void TMyCustomGrid::MoveAnchor(const TGridCoord &NewAnchor)
 
 void TMyCustomGrid::ClampInView(const TGridCoord &Coord)
 {
-    int left = FTopLeft.X;
-    int top = FTopLeft.Y;
-    auto clampAxis = [&](bool horz, int index, int &first) {
-        const int fixed = horz ? FFixedCols : FFixedRows;
-        if (index < fixed)
-            return;
-        if (index < first) {
-            first = index;
-            return;
-        }
-        const TAxis a = CalcAxis(horz);
-        if (index <= a.LastFullVisibleCell)
-            return;
-        const int client = horz ? viewport()->width() : viewport()->height();
-        const int room = client - a.FixedBoundary;
-        int used = 0;
-        int f = index;
-        for (int i = index; i >= fixed; --i) {
-            used += Extent(horz, i) + a.LineWidth;
-            if (used - a.LineWidth > room)
-                break;
-            f = i;
-        }
-        first = f;
-    };
-    clampAxis(true, Coord.X, left);
-    clampAxis(false, Coord.Y, top);
-    if (left != FTopLeft.X || top != FTopLeft.Y)
+    const int left = FGeom.FirstToShow(true, Coord.X);
+    const int top = FGeom.FirstToShow(false, Coord.Y);
+    if (left != FGeom.TopLeft.X || top != FGeom.TopLeft.Y)
         MoveTopLeft(left, top);
 }
 
 void TMyCustomGrid::MoveTopLeft(int ALeft, int ATop)
 {
-    if (ALeft == FTopLeft.X && ATop == FTopLeft.Y)
+    if (ALeft == FGeom.TopLeft.X && ATop == FGeom.TopLeft.Y)
         return;
-    FTopLeft = {ALeft, ATop};
+    FGeom.TopLeft = {ALeft, ATop};
     UpdateScrollRange();
     InvalidateGrid();
     TopLeftChanged();
@@ -704,40 +572,15 @@ void TMyCustomGrid::SetEditorMode(bool value)
 
 // --------------------------------------------------------- moving and sizes
 
-namespace MyCustomGridMoves {
-
-// Where an index ends up when the line at from moves to to.
-int MovedIndex(int v, int from, int to)
-{
-    if (v == from)
-        return to;
-    if (from < to && v > from && v <= to)
-        return v - 1;
-    if (from > to && v >= to && v < from)
-        return v + 1;
-    return v;
-}
-
-// Moves a stored size along with its line; an empty list holds only defaults.
-void MoveSize(std::vector<int> &sizes, int from, int to)
-{
-    if (sizes.empty())
-        return;
-    const int size = sizes[from];
-    sizes.erase(sizes.begin() + from);
-    sizes.insert(sizes.begin() + to, size);
-}
-
-} // namespace MyCustomGridMoves
 
 void TMyCustomGrid::MoveColumn(int FromIndex, int ToIndex)
 {
-    if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= FColCount || ToIndex >= FColCount)
+    if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= FGeom.ColCount || ToIndex >= FGeom.ColCount)
         return;
     HideEdit();
-    MyCustomGridMoves::MoveSize(FColWidths, FromIndex, ToIndex);
-    FCurrent.X = MyCustomGridMoves::MovedIndex(FCurrent.X, FromIndex, ToIndex);
-    FAnchor.X = MyCustomGridMoves::MovedIndex(FAnchor.X, FromIndex, ToIndex);
+    FGeom.MoveColSize(FromIndex, ToIndex);
+    FCurrent.X = TGridGeometry::MovedIndex(FCurrent.X, FromIndex, ToIndex);
+    FAnchor.X = TGridGeometry::MovedIndex(FAnchor.X, FromIndex, ToIndex);
     ColumnMoved(FromIndex, ToIndex);
     InvalidateGrid();
     UpdateEdit();
@@ -745,12 +588,12 @@ void TMyCustomGrid::MoveColumn(int FromIndex, int ToIndex)
 
 void TMyCustomGrid::MoveRow(int FromIndex, int ToIndex)
 {
-    if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= FRowCount || ToIndex >= FRowCount)
+    if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= FGeom.RowCount || ToIndex >= FGeom.RowCount)
         return;
     HideEdit();
-    MyCustomGridMoves::MoveSize(FRowHeights, FromIndex, ToIndex);
-    FCurrent.Y = MyCustomGridMoves::MovedIndex(FCurrent.Y, FromIndex, ToIndex);
-    FAnchor.Y = MyCustomGridMoves::MovedIndex(FAnchor.Y, FromIndex, ToIndex);
+    FGeom.MoveRowSize(FromIndex, ToIndex);
+    FCurrent.Y = TGridGeometry::MovedIndex(FCurrent.Y, FromIndex, ToIndex);
+    FAnchor.Y = TGridGeometry::MovedIndex(FAnchor.Y, FromIndex, ToIndex);
     RowMoved(FromIndex, ToIndex);
     InvalidateGrid();
     UpdateEdit();
@@ -760,21 +603,21 @@ void TMyCustomGrid::InvalidateCell(int ACol, int ARow)
 {
     const QRect r = CellRect(ACol, ARow);
     if (!r.isEmpty())
-        viewport()->update(r.adjusted(0, 0, FGridLineWidth, FGridLineWidth));
+        viewport()->update(r.adjusted(0, 0, FGeom.GridLineWidth, FGeom.GridLineWidth));
 }
 
 void TMyCustomGrid::InvalidateCol(int ACol)
 {
     const int x = CellStart(true, ACol);
     if (x >= 0)
-        viewport()->update(QRect(x, 0, ColWidths(ACol) + FGridLineWidth, viewport()->height()));
+        viewport()->update(QRect(x, 0, ColWidths(ACol) + FGeom.GridLineWidth, viewport()->height()));
 }
 
 void TMyCustomGrid::InvalidateRow(int ARow)
 {
     const int y = CellStart(false, ARow);
     if (y >= 0)
-        viewport()->update(QRect(0, y, viewport()->width(), RowHeights(ARow) + FGridLineWidth));
+        viewport()->update(QRect(0, y, viewport()->width(), RowHeights(ARow) + FGeom.GridLineWidth));
 }
 
 void TMyCustomGrid::InvalidateGrid()
@@ -789,14 +632,14 @@ void TMyCustomGrid::UpdateScrollRange()
     const int maxTop = CalcMaxTopLeft(false);
     QScrollBar *h = horizontalScrollBar();
     QScrollBar *v = verticalScrollBar();
-    h->setRange(FFixedCols, std::max(FFixedCols, maxLeft));
+    h->setRange(FGeom.FixedCols, std::max(FGeom.FixedCols, maxLeft));
     h->setPageStep(std::max(1, VisibleColCount()));
     h->setSingleStep(1);
-    h->setValue(FTopLeft.X);
-    v->setRange(FFixedRows, std::max(FFixedRows, maxTop));
+    h->setValue(FGeom.TopLeft.X);
+    v->setRange(FGeom.FixedRows, std::max(FGeom.FixedRows, maxTop));
     v->setPageStep(std::max(1, VisibleRowCount()));
     v->setSingleStep(1);
-    v->setValue(FTopLeft.Y);
+    v->setValue(FGeom.TopLeft.Y);
     FSyncingScrollBars = false;
 }
 
@@ -816,11 +659,11 @@ void TMyCustomGrid::KeyDown(int &Key, TShiftState Shift)
     if (OnKeyDown)
         OnKeyDown(this, Key, Shift);
     TGridCoord newCurrent = FCurrent;
-    TGridCoord newTopLeft = FTopLeft;
+    TGridCoord newTopLeft = FGeom.TopLeft;
     const TAxis h = CalcAxis(true);
     const TAxis v = CalcAxis(false);
-    const int pageWidth = std::max(1, h.LastFullVisibleCell - FTopLeft.X);
-    const int pageHeight = std::max(1, v.LastFullVisibleCell - FTopLeft.Y);
+    const int pageWidth = std::max(1, h.LastFullVisibleCell - FGeom.TopLeft.X);
+    const int pageHeight = std::max(1, v.LastFullVisibleCell - FGeom.TopLeft.Y);
     const bool rowSelect = bool(FOptions & goRowSelect);
     if (Shift & Qt::ControlModifier) {
         switch (Key) {
@@ -838,15 +681,15 @@ void TMyCustomGrid::KeyDown(int &Key, TShiftState Shift)
                 newTopLeft.X += pageWidth;
             }
             break;
-        case Qt::Key_PageUp: newCurrent.Y = FTopLeft.Y; break;
+        case Qt::Key_PageUp: newCurrent.Y = FGeom.TopLeft.Y; break;
         case Qt::Key_PageDown: newCurrent.Y = v.LastFullVisibleCell; break;
         case Qt::Key_Home:
-            newCurrent.X = FFixedCols;
-            newCurrent.Y = FFixedRows;
+            newCurrent.X = FGeom.FixedCols;
+            newCurrent.Y = FGeom.FixedRows;
             break;
         case Qt::Key_End:
-            newCurrent.X = FColCount - 1;
-            newCurrent.Y = FRowCount - 1;
+            newCurrent.X = FGeom.ColCount - 1;
+            newCurrent.Y = FGeom.RowCount - 1;
             break;
         default: break;
         }
@@ -876,15 +719,15 @@ void TMyCustomGrid::KeyDown(int &Key, TShiftState Shift)
             break;
         case Qt::Key_Home:
             if (rowSelect)
-                newCurrent.Y = FFixedRows;
+                newCurrent.Y = FGeom.FixedRows;
             else
-                newCurrent.X = FFixedCols;
+                newCurrent.X = FGeom.FixedCols;
             break;
         case Qt::Key_End:
             if (rowSelect)
-                newCurrent.Y = FRowCount - 1;
+                newCurrent.Y = FGeom.RowCount - 1;
             else
-                newCurrent.X = FColCount - 1;
+                newCurrent.X = FGeom.ColCount - 1;
             break;
         case Qt::Key_Tab:
             if (!(Shift & Qt::AltModifier)) {
@@ -892,19 +735,19 @@ void TMyCustomGrid::KeyDown(int &Key, TShiftState Shift)
                 do {
                     if (back) {
                         --newCurrent.X;
-                        if (newCurrent.X < FFixedCols) {
-                            newCurrent.X = FColCount - 1;
+                        if (newCurrent.X < FGeom.FixedCols) {
+                            newCurrent.X = FGeom.ColCount - 1;
                             --newCurrent.Y;
-                            if (newCurrent.Y < FFixedRows)
-                                newCurrent.Y = FRowCount - 1;
+                            if (newCurrent.Y < FGeom.FixedRows)
+                                newCurrent.Y = FGeom.RowCount - 1;
                         }
                     } else {
                         ++newCurrent.X;
-                        if (newCurrent.X >= FColCount) {
-                            newCurrent.X = FFixedCols;
+                        if (newCurrent.X >= FGeom.ColCount) {
+                            newCurrent.X = FGeom.FixedCols;
                             ++newCurrent.Y;
-                            if (newCurrent.Y >= FRowCount)
-                                newCurrent.Y = FFixedRows;
+                            if (newCurrent.Y >= FGeom.RowCount)
+                                newCurrent.Y = FGeom.FixedRows;
                         }
                     }
                 } while (!TabStops(newCurrent.X) && newCurrent.X != FCurrent.X);
@@ -918,12 +761,12 @@ void TMyCustomGrid::KeyDown(int &Key, TShiftState Shift)
     }
     const int maxLeft = CalcMaxTopLeft(true);
     const int maxTop = CalcMaxTopLeft(false);
-    newTopLeft.X = std::clamp(newTopLeft.X, FFixedCols, std::max(FFixedCols, maxLeft));
-    newTopLeft.Y = std::clamp(newTopLeft.Y, FFixedRows, std::max(FFixedRows, maxTop));
-    if (newTopLeft.X != FTopLeft.X || newTopLeft.Y != FTopLeft.Y)
+    newTopLeft.X = std::clamp(newTopLeft.X, FGeom.FixedCols, std::max(FGeom.FixedCols, maxLeft));
+    newTopLeft.Y = std::clamp(newTopLeft.Y, FGeom.FixedRows, std::max(FGeom.FixedRows, maxTop));
+    if (newTopLeft.X != FGeom.TopLeft.X || newTopLeft.Y != FGeom.TopLeft.Y)
         MoveTopLeft(newTopLeft.X, newTopLeft.Y);
-    newCurrent.X = std::clamp(newCurrent.X, FFixedCols, std::max(FFixedCols, FColCount - 1));
-    newCurrent.Y = std::clamp(newCurrent.Y, FFixedRows, std::max(FFixedRows, FRowCount - 1));
+    newCurrent.X = std::clamp(newCurrent.X, FGeom.FixedCols, std::max(FGeom.FixedCols, FGeom.ColCount - 1));
+    newCurrent.Y = std::clamp(newCurrent.Y, FGeom.FixedRows, std::max(FGeom.FixedRows, FGeom.RowCount - 1));
     if (newCurrent.X != FCurrent.X || newCurrent.Y != FCurrent.Y)
         FocusCell(newCurrent.X, newCurrent.Y, !(Shift & Qt::ShiftModifier));
 }
@@ -1019,7 +862,7 @@ bool TMyCustomGrid::CalcSizingState(int X, int Y)
     const TAxis h = CalcAxis(true);
     const TAxis v = CalcAxis(false);
     if ((FOptions & goColSizing) && Y >= 0 && Y < v.FixedBoundary) {
-        for (int c = 0; c < FColCount; ++c) {
+        for (int c = 0; c < FGeom.ColCount; ++c) {
             const int x = CellStart(true, c);
             if (x < 0)
                 continue;
@@ -1033,7 +876,7 @@ bool TMyCustomGrid::CalcSizingState(int X, int Y)
         }
     }
     if ((FOptions & goRowSizing) && X >= 0 && X < h.FixedBoundary) {
-        for (int r = 0; r < FRowCount; ++r) {
+        for (int r = 0; r < FGeom.RowCount; ++r) {
             const int y = CellStart(false, r);
             if (y < 0)
                 continue;
@@ -1061,7 +904,7 @@ void TMyCustomGrid::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, 
             sizing = true;
         } else {
             const TGridCoord hit = MouseCoord(X, Y);
-            if (hit.X >= FFixedCols && hit.Y >= FFixedRows) {
+            if (hit.X >= FGeom.FixedCols && hit.Y >= FGeom.FixedRows) {
                 if (FOptions & goEditing) {
                     if (hit == FCurrent) {
                         ShowEditor();
@@ -1077,11 +920,11 @@ void TMyCustomGrid::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, 
                     else
                         MoveCurrent(hit.X, hit.Y, true, true);
                 }
-            } else if ((FOptions & goRowMoving) && hit.X >= 0 && hit.X < FFixedCols && hit.Y >= FFixedRows) {
+            } else if ((FOptions & goRowMoving) && hit.X >= 0 && hit.X < FGeom.FixedCols && hit.Y >= FGeom.FixedRows) {
                 FGridState = TGridState::gsRowMoving;
                 FMoveIndex = hit.Y;
                 FMovePos = hit.Y;
-            } else if ((FOptions & goColMoving) && hit.Y >= 0 && hit.Y < FFixedRows && hit.X >= FFixedCols) {
+            } else if ((FOptions & goColMoving) && hit.Y >= 0 && hit.Y < FGeom.FixedRows && hit.X >= FGeom.FixedCols) {
                 FGridState = TGridState::gsColMoving;
                 FMoveIndex = hit.X;
                 FMovePos = hit.X;
@@ -1128,19 +971,19 @@ void TMyCustomGrid::mouseMoveEvent(QMouseEvent *e)
         break;
     case TGridState::gsSelecting: {
         const TGridCoord hit = MouseCoord(p.x(), p.y());
-        if (hit.X >= FFixedCols && hit.Y >= FFixedRows)
+        if (hit.X >= FGeom.FixedCols && hit.Y >= FGeom.FixedRows)
             MoveAnchor(hit);
         break;
     }
     case TGridState::gsColMoving: {
         const int c = CoordFromPos(true, p.x());
-        if (c >= FFixedCols)
+        if (c >= FGeom.FixedCols)
             FMovePos = c;
         break;
     }
     case TGridState::gsRowMoving: {
         const int r = CoordFromPos(false, p.y());
-        if (r >= FFixedRows)
+        if (r >= FGeom.FixedRows)
             FMovePos = r;
         break;
     }
@@ -1247,10 +1090,10 @@ void TMyCustomGrid::resizeEvent(QResizeEvent *e)
 {
     QAbstractScrollArea::resizeEvent(e);
     // A larger window shows cells scrolled away before rather than empty room.
-    const int maxLeft = std::max(FFixedCols, CalcMaxTopLeft(true));
-    const int maxTop = std::max(FFixedRows, CalcMaxTopLeft(false));
-    if (FTopLeft.X > maxLeft || FTopLeft.Y > maxTop)
-        MoveTopLeft(std::min(FTopLeft.X, maxLeft), std::min(FTopLeft.Y, maxTop));
+    const int maxLeft = std::max(FGeom.FixedCols, CalcMaxTopLeft(true));
+    const int maxTop = std::max(FGeom.FixedRows, CalcMaxTopLeft(false));
+    if (FGeom.TopLeft.X > maxLeft || FGeom.TopLeft.Y > maxTop)
+        MoveTopLeft(std::min(FGeom.TopLeft.X, maxLeft), std::min(FGeom.TopLeft.Y, maxTop));
     UpdateScrollRange();
     PlaceEditor();
 }
@@ -1274,7 +1117,7 @@ void TMyCustomGrid::DrawLines(QPainter &p, const TAxis &h, const TAxis &v)
             if (x < 0)
                 return;
             const int lx = x + ColWidths(c);
-            const bool fixedCol = c < FFixedCols;
+            const bool fixedCol = c < FGeom.FixedCols;
             // The fixed rows' part of the line.
             if (FOptions & goFixedVertLine)
                 p.fillRect(QRect(lx, 0, h.LineWidth, v.FixedBoundary), fixedLine);
@@ -1283,9 +1126,9 @@ void TMyCustomGrid::DrawLines(QPainter &p, const TAxis &h, const TAxis &v)
                 p.fillRect(QRect(lx, v.FixedBoundary, h.LineWidth, v.GridBoundary - v.FixedBoundary),
                            fixedCol ? fixedLine : dataLine);
         };
-        for (int c = 0; c < FFixedCols; ++c)
+        for (int c = 0; c < FGeom.FixedCols; ++c)
             vline(c);
-        for (int c = FTopLeft.X; c < FColCount && CellStart(true, c) >= 0; ++c)
+        for (int c = FGeom.TopLeft.X; c < FGeom.ColCount && CellStart(true, c) >= 0; ++c)
             vline(c);
     }
     if (v.LineWidth > 0) {
@@ -1294,7 +1137,7 @@ void TMyCustomGrid::DrawLines(QPainter &p, const TAxis &h, const TAxis &v)
             if (y < 0)
                 return;
             const int ly = y + RowHeights(r);
-            const bool fixedRow = r < FFixedRows;
+            const bool fixedRow = r < FGeom.FixedRows;
             if (FOptions & goFixedHorzLine)
                 p.fillRect(QRect(0, ly, h.FixedBoundary, v.LineWidth), fixedLine);
             const bool want = fixedRow ? bool(FOptions & goFixedHorzLine) : bool(FOptions & goHorzLine);
@@ -1302,9 +1145,9 @@ void TMyCustomGrid::DrawLines(QPainter &p, const TAxis &h, const TAxis &v)
                 p.fillRect(QRect(h.FixedBoundary, ly, h.GridBoundary - h.FixedBoundary, v.LineWidth),
                            fixedRow ? fixedLine : dataLine);
         };
-        for (int r = 0; r < FFixedRows; ++r)
+        for (int r = 0; r < FGeom.FixedRows; ++r)
             hline(r);
-        for (int r = FTopLeft.Y; r < FRowCount && CellStart(false, r) >= 0; ++r)
+        for (int r = FGeom.TopLeft.Y; r < FGeom.RowCount && CellStart(false, r) >= 0; ++r)
             hline(r);
     }
 }
@@ -1323,13 +1166,13 @@ void TMyCustomGrid::Paint()
     const TGridRect sel = Selection();
     std::vector<int> cols;
     std::vector<int> rows;
-    for (int c = 0; c < FFixedCols; ++c)
+    for (int c = 0; c < FGeom.FixedCols; ++c)
         cols.push_back(c);
-    for (int c = FTopLeft.X; c < FColCount && CellStart(true, c) >= 0; ++c)
+    for (int c = FGeom.TopLeft.X; c < FGeom.ColCount && CellStart(true, c) >= 0; ++c)
         cols.push_back(c);
-    for (int r = 0; r < FFixedRows; ++r)
+    for (int r = 0; r < FGeom.FixedRows; ++r)
         rows.push_back(r);
-    for (int r = FTopLeft.Y; r < FRowCount && CellStart(false, r) >= 0; ++r)
+    for (int r = FGeom.TopLeft.Y; r < FGeom.RowCount && CellStart(false, r) >= 0; ++r)
         rows.push_back(r);
 
     const QColor highlight = palette().color(QPalette::Active, QPalette::Highlight);
@@ -1340,7 +1183,7 @@ void TMyCustomGrid::Paint()
             if (where.isEmpty())
                 continue;
             TGridDrawState state;
-            const bool fixed = c < FFixedCols || r < FFixedRows;
+            const bool fixed = c < FGeom.FixedCols || r < FGeom.FixedRows;
             if (fixed) {
                 state |= gdFixed;
             } else {

@@ -3,6 +3,7 @@
 // cells, a current cell with a range selection, sizing and moving of rows
 // and columns with the mouse, per-cell drawing through DrawCell, and an
 // in-place editor that writes every change straight through to its cell.
+#include "controls/UnitGridGeometry.h"
 #include "controls/UnitGridTypes.h"
 
 #include <QAbstractScrollArea>
@@ -21,38 +22,38 @@ public:
     explicit TMyCustomGrid(QWidget *parent = nullptr);
     ~TMyCustomGrid() override;
 
-    int ColCount() const { return FColCount; }
+    int ColCount() const { return FGeom.ColCount; }
     void SetColCount(int value);
-    int RowCount() const { return FRowCount; }
+    int RowCount() const { return FGeom.RowCount; }
     void SetRowCount(int value);
-    int FixedCols() const { return FFixedCols; }
+    int FixedCols() const { return FGeom.FixedCols; }
     void SetFixedCols(int value);
-    int FixedRows() const { return FFixedRows; }
+    int FixedRows() const { return FGeom.FixedRows; }
     void SetFixedRows(int value);
 
     int Col() const { return FCurrent.X; }
     void SetCol(int value);
     int Row() const { return FCurrent.Y; }
     void SetRow(int value);
-    int LeftCol() const { return FTopLeft.X; }
+    int LeftCol() const { return FGeom.TopLeft.X; }
     void SetLeftCol(int value);
-    int TopRow() const { return FTopLeft.Y; }
+    int TopRow() const { return FGeom.TopLeft.Y; }
     void SetTopRow(int value);
 
     int ColWidths(int index) const;
     void SetColWidths(int index, int value);
     int RowHeights(int index) const;
     void SetRowHeights(int index, int value);
-    int DefaultColWidth() const { return FDefaultColWidth; }
+    int DefaultColWidth() const { return FGeom.DefaultColWidth; }
     void SetDefaultColWidth(int value);
-    int DefaultRowHeight() const { return FDefaultRowHeight; }
+    int DefaultRowHeight() const { return FGeom.DefaultRowHeight; }
     void SetDefaultRowHeight(int value);
     bool TabStops(int index) const;
     void SetTabStops(int index, bool value);
 
     TGridOptions Options() const { return FOptions; }
     void SetOptions(TGridOptions value);
-    int GridLineWidth() const { return FGridLineWidth; }
+    int GridLineWidth() const { return FGeom.GridLineWidth; }
     void SetGridLineWidth(int value);
     QColor FixedColor() const { return FFixedColor; }
     void SetFixedColor(const QColor &value);
@@ -164,19 +165,12 @@ protected:
     void FocusMoved();
 
 private:
-    struct TAxis
-    {
-        int FixedBoundary = 0; // end of the fixed cells, lines included
-        int GridBoundary = 0;  // end of the last visible cell, lines included
-        int LastFullVisibleCell = 0;
-        int LineWidth = 0;
-    };
-    TAxis CalcAxis(bool horz) const;
-    int Extent(bool horz, int index) const;
-    int FirstScrollable(bool horz) const { return horz ? FTopLeft.X : FTopLeft.Y; }
-    int CellStart(bool horz, int index) const; // -1 when not visible
-    int CoordFromPos(bool horz, int pos) const;
-    int CalcMaxTopLeft(bool horz) const;
+    using TAxis = TGridGeometry::TAxis;
+    TAxis CalcAxis(bool horz) const { return FGeom.CalcAxis(horz); }
+    int Extent(bool horz, int index) const { return FGeom.Extent(horz, index); }
+    int CellStart(bool horz, int index) const { return FGeom.CellStart(horz, index); }
+    int CoordFromPos(bool horz, int pos) const { return FGeom.CoordFromPos(horz, pos); }
+    int CalcMaxTopLeft(bool horz) const { return FGeom.CalcMaxTopLeft(horz); }
     void ChangeSize(int newColCount, int newRowCount);
     void UpdateScrollRange();
     void CellSizeChanged(); // one column width or row height changed
@@ -185,20 +179,11 @@ private:
     static int MapKey(const QKeyEvent *e, TShiftState &shift);
     static QChar MapChar(const QKeyEvent *e);
 
-    int FColCount = 5;
-    int FRowCount = 5;
-    int FFixedCols = 1;
-    int FFixedRows = 1;
+    TGridGeometry FGeom; // sizes, scroll position, hit-testing
     TGridCoord FCurrent{1, 1};
     TGridCoord FAnchor{1, 1};
-    TGridCoord FTopLeft{1, 1};
-    int FDefaultColWidth = 64;
-    int FDefaultRowHeight = 24;
-    std::vector<int> FColWidths; // empty: every column has the default
-    std::vector<int> FRowHeights;
     std::vector<bool> FTabStops;
     TGridOptions FOptions = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
-    int FGridLineWidth = 1;
     QColor FFixedColor;
     QColor FColor;
     TScrollStyle FScrollBars = TScrollStyle::ssBoth;

@@ -19,64 +19,92 @@ constexpr std::uint8_t CatThickness = 5;
 constexpr std::uint8_t CatClimatic = 8;
 constexpr std::uint8_t CatClimaticTemperature = 12;
 
+using namespace GaugeTypeFlags;
+
+// One row per model. Fields left out take the defaults below.
 struct TRow
 {
     TGaugeTypeGroup Group;
     const char *TypeId;
     const char *DisplayName;
-    const char *DevicePrefix; // nullptr: same as DisplayName
+    const char *DevicePrefix = nullptr; // nullptr: same as DisplayName
     const char *BitmapName;
     std::uint8_t Category;
-    const TResStringRec *Instructions;
-    std::uint16_t UnitSet;
-    std::uint8_t Flags;
-    const char *BaudRates;
-    const char *DefaultBaud;
-    bool Hidden;
-    bool Addable;
-    const char *Aliases[2];
+    const TResStringRec *Instructions = nullptr;
+    std::uint16_t UnitSet = 0; // bit n: batch unit code n offered
+    std::uint8_t Flags = 0;
+    const char *BaudRates = "";
+    const char *DefaultBaud = "";
+    bool Hidden = false;
+    bool Addable = true;
+    const char *Aliases[2] = {};
 };
 
+// The packet gauges download both ways and report live readings.
+constexpr std::uint8_t PacketGauge = TwoWayDownload | OwnUnits | BatchesPage | LiveReadings;
+// The print-out gauges: baud chosen by the user, batches printed, live lines.
+constexpr std::uint8_t PrintGauge = BaudSelectable | OwnUnits | BatchesPage | LiveReadings;
+
 const TRow Rows[] = {
-    {TGaugeTypeGroup::AspenMk4, "VOSTREL_ASPEN_MK4", "Vostrel Aspen/4", "Vostrel-Aspen/4", "IDB_GAUGE_ASPEN/4",
-     CatCoating, nullptr, 0, 0x1D, "115200", "", false, true, {}},
-    {TGaugeTypeGroup::Aspen, "VOSTREL_ASPEN", "Vostrel Aspen", nullptr, "IDB_GAUGE_ASPEN", CatCoating, nullptr, 0,
-     0x1F, B6, "9600", false, true, {}},
-    {TGaugeTypeGroup::Hazel, "VOSTREL_HAZEL", "Vostrel Hazel", nullptr, "IDB_GAUGE_HAZEL", CatProfile, nullptr, 0,
-     0x1F, B6, "9600", false, true, {}},
-    {TGaugeTypeGroup::RowanMk3, "VOSTREL_HOLLY", "Vostrel Rowan/3", nullptr, "IDB_GAUGE_ROWAN/3",
-     CatClimaticTemperature, nullptr, 0, 0x5F, "115200", "115200", false, true,
-     {"Project Holly", "Vostrel Rowan"}},
-    {TGaugeTypeGroup::Mobile, "VOSTREL_MOBILE", "Mobile Device", "Tessaly Mobile", "IDB_GAUGE_MOBILE", CatCoating,
-     nullptr, 0, 0x0D, "", "", true, false, {}},
-    {TGaugeTypeGroup::MapleLarch, "VOSTREL_MAPLE", "Vostrel Maple", nullptr, "IDB_GAUGE_MAPLE", CatCoating,
-     &SInstructionsMaple, 0, 0x1E, B6, "9600", false, true, {}},
-    {TGaugeTypeGroup::MapleLarch, "VOSTREL_LARCH", "Vostrel Larch", nullptr, "IDB_GAUGE_LARCH", CatCoating,
-     &SInstructionsLarch, 0, 0x1E, B6, "9600", false, true, {}},
-    {TGaugeTypeGroup::Rowan, "VOSTREL_ROWAN", "Vostrel Rowan", "Vostrel Rowan/1", "IDB_GAUGE_ROWAN", CatClimatic,
-     &SInstructionsRowan, 0, 0x0C, "", "19200", false, true, {}},
-    {TGaugeTypeGroup::RowanMk2, "VOSTREL_ROWANMK2", "Vostrel Rowan/2", nullptr, "IDB_GAUGE_ROWAN/2",
-     CatClimaticTemperature, &SInstructionsRowanMk2, 0, 0x0D, "", "57600", false, true, {}},
-    {TGaugeTypeGroup::Spruce, "VOSTREL_SPRUCE", "Vostrel Spruce", nullptr, "IDB_GAUGE_SPRUCE", CatCoating,
-     &SInstructionsSpruce, (1u << 0) | (1u << 3), 0x18, "", "", false, true, {}},
-    {TGaugeTypeGroup::SpruceMk2, "VOSTREL_SPRUCEMK2", "Vostrel SpruceMK2", nullptr, "IDB_GAUGE_SPRUCEMK2",
-     CatCoating, &SInstructionsSpruceMk2, (1u << 0) | (1u << 2), 0x18, "", "", false, true, {}},
-    {TGaugeTypeGroup::Willow, "VOSTREL_WILLOW", "Vostrel Willow", nullptr, "IDB_GAUGE_WILLOW", CatCoating,
-     &SInstructionsMaple, 0, 0x1E, B6, "9600", false, true, {}},
-    {TGaugeTypeGroup::Alder, "VOSTREL_ALDER", "Vostrel Alder", nullptr, "IDB_GAUGE_ALDER", CatThickness,
-     &SInstructionsAlder, 0, 0x14, "", "", false, true, {}},
-    {TGaugeTypeGroup::Alder, "VOSTREL_BIRCH", "Vostrel Birch", nullptr, "IDB_GAUGE_BIRCH", CatThickness,
-     &SInstructionsAlder, 0, 0x14, "", "", false, true, {}},
-    {TGaugeTypeGroup::Alder, "VOSTREL_CEDAR", "Vostrel Cedar", nullptr, "IDB_GAUGE_CEDAR", CatThickness,
-     &SInstructionsAlder, 0, 0x14, "", "", false, true, {}},
-    {TGaugeTypeGroup::Alder, "VOSTREL_ALDERDL", "Vostrel AlderDL", nullptr, "IDB_GAUGE_ALDERDL", CatThickness,
-     &SInstructionsAlder, 0, 0x0C, "", "", false, true, {}},
-    {TGaugeTypeGroup::Alder, "VOSTREL_BIRCHDL", "Vostrel BirchDL", nullptr, "IDB_GAUGE_BIRCHDL", CatThickness,
-     &SInstructionsAlder, 0, 0x0C, "", "", false, true, {}},
-    {TGaugeTypeGroup::Alder, "VOSTREL_CEDARDL", "Vostrel CedarDL", nullptr, "IDB_GAUGE_CEDARDL", CatThickness,
-     &SInstructionsAlder, 0, 0x0C, "", "", false, true, {}},
-    {TGaugeTypeGroup::Juniper, "VOSTREL_JUNIPER", "Vostrel Juniper", nullptr, "IDB_GAUGE_JUNIPER",
-     CatMiscellaneous, &SInstructionsJuniper, 0, 0x0C, "", "19200", false, true, {}},
+    {.Group = TGaugeTypeGroup::AspenMk4, .TypeId = "VOSTREL_ASPEN_MK4", .DisplayName = "Vostrel Aspen/4",
+     .DevicePrefix = "Vostrel-Aspen/4", .BitmapName = "IDB_GAUGE_ASPEN/4", .Category = CatCoating,
+     .Flags = PacketGauge, .BaudRates = "115200"},
+    {.Group = TGaugeTypeGroup::Aspen, .TypeId = "VOSTREL_ASPEN", .DisplayName = "Vostrel Aspen",
+     .BitmapName = "IDB_GAUGE_ASPEN", .Category = CatCoating, .Flags = PacketGauge | BaudSelectable,
+     .BaudRates = B6, .DefaultBaud = "9600"},
+    {.Group = TGaugeTypeGroup::Hazel, .TypeId = "VOSTREL_HAZEL", .DisplayName = "Vostrel Hazel",
+     .BitmapName = "IDB_GAUGE_HAZEL", .Category = CatProfile, .Flags = PacketGauge | BaudSelectable,
+     .BaudRates = B6, .DefaultBaud = "9600"},
+    {.Group = TGaugeTypeGroup::RowanMk3, .TypeId = "VOSTREL_HOLLY", .DisplayName = "Vostrel Rowan/3",
+     .BitmapName = "IDB_GAUGE_ROWAN/3", .Category = CatClimaticTemperature,
+     .Flags = PacketGauge | BaudSelectable | Climate, .BaudRates = "115200", .DefaultBaud = "115200",
+     .Aliases = {"Project Holly", "Vostrel Rowan"}},
+    {.Group = TGaugeTypeGroup::Mobile, .TypeId = "VOSTREL_MOBILE", .DisplayName = "Mobile Device",
+     .DevicePrefix = "Tessaly Mobile", .BitmapName = "IDB_GAUGE_MOBILE", .Category = CatCoating,
+     .Flags = TwoWayDownload | OwnUnits | BatchesPage, .Hidden = true, .Addable = false},
+    {.Group = TGaugeTypeGroup::MapleLarch, .TypeId = "VOSTREL_MAPLE", .DisplayName = "Vostrel Maple",
+     .BitmapName = "IDB_GAUGE_MAPLE", .Category = CatCoating, .Instructions = &SInstructionsMaple,
+     .Flags = PrintGauge, .BaudRates = B6, .DefaultBaud = "9600"},
+    {.Group = TGaugeTypeGroup::MapleLarch, .TypeId = "VOSTREL_LARCH", .DisplayName = "Vostrel Larch",
+     .BitmapName = "IDB_GAUGE_LARCH", .Category = CatCoating, .Instructions = &SInstructionsLarch,
+     .Flags = PrintGauge, .BaudRates = B6, .DefaultBaud = "9600"},
+    {.Group = TGaugeTypeGroup::Rowan, .TypeId = "VOSTREL_ROWAN", .DisplayName = "Vostrel Rowan",
+     .DevicePrefix = "Vostrel Rowan/1", .BitmapName = "IDB_GAUGE_ROWAN", .Category = CatClimatic,
+     .Instructions = &SInstructionsRowan, .Flags = OwnUnits | BatchesPage, .DefaultBaud = "19200"},
+    {.Group = TGaugeTypeGroup::RowanMk2, .TypeId = "VOSTREL_ROWANMK2", .DisplayName = "Vostrel Rowan/2",
+     .BitmapName = "IDB_GAUGE_ROWAN/2", .Category = CatClimaticTemperature,
+     .Instructions = &SInstructionsRowanMk2, .Flags = TwoWayDownload | OwnUnits | BatchesPage,
+     .DefaultBaud = "57600"},
+    {.Group = TGaugeTypeGroup::Spruce, .TypeId = "VOSTREL_SPRUCE", .DisplayName = "Vostrel Spruce",
+     .BitmapName = "IDB_GAUGE_SPRUCE", .Category = CatCoating, .Instructions = &SInstructionsSpruce,
+     .UnitSet = (1u << 0) | (1u << 3), .Flags = BatchesPage | LiveReadings},
+    {.Group = TGaugeTypeGroup::SpruceMk2, .TypeId = "VOSTREL_SPRUCEMK2", .DisplayName = "Vostrel SpruceMK2",
+     .BitmapName = "IDB_GAUGE_SPRUCEMK2", .Category = CatCoating, .Instructions = &SInstructionsSpruceMk2,
+     .UnitSet = (1u << 0) | (1u << 2), .Flags = BatchesPage | LiveReadings},
+    {.Group = TGaugeTypeGroup::Willow, .TypeId = "VOSTREL_WILLOW", .DisplayName = "Vostrel Willow",
+     .BitmapName = "IDB_GAUGE_WILLOW", .Category = CatCoating, .Instructions = &SInstructionsMaple,
+     .Flags = PrintGauge, .BaudRates = B6, .DefaultBaud = "9600"},
+    {.Group = TGaugeTypeGroup::Alder, .TypeId = "VOSTREL_ALDER", .DisplayName = "Vostrel Alder",
+     .BitmapName = "IDB_GAUGE_ALDER", .Category = CatThickness, .Instructions = &SInstructionsAlder,
+     .Flags = OwnUnits | LiveReadings},
+    {.Group = TGaugeTypeGroup::Alder, .TypeId = "VOSTREL_BIRCH", .DisplayName = "Vostrel Birch",
+     .BitmapName = "IDB_GAUGE_BIRCH", .Category = CatThickness, .Instructions = &SInstructionsAlder,
+     .Flags = OwnUnits | LiveReadings},
+    {.Group = TGaugeTypeGroup::Alder, .TypeId = "VOSTREL_CEDAR", .DisplayName = "Vostrel Cedar",
+     .BitmapName = "IDB_GAUGE_CEDAR", .Category = CatThickness, .Instructions = &SInstructionsAlder,
+     .Flags = OwnUnits | LiveReadings},
+    {.Group = TGaugeTypeGroup::Alder, .TypeId = "VOSTREL_ALDERDL", .DisplayName = "Vostrel AlderDL",
+     .BitmapName = "IDB_GAUGE_ALDERDL", .Category = CatThickness, .Instructions = &SInstructionsAlder,
+     .Flags = OwnUnits | BatchesPage},
+    {.Group = TGaugeTypeGroup::Alder, .TypeId = "VOSTREL_BIRCHDL", .DisplayName = "Vostrel BirchDL",
+     .BitmapName = "IDB_GAUGE_BIRCHDL", .Category = CatThickness, .Instructions = &SInstructionsAlder,
+     .Flags = OwnUnits | BatchesPage},
+    {.Group = TGaugeTypeGroup::Alder, .TypeId = "VOSTREL_CEDARDL", .DisplayName = "Vostrel CedarDL",
+     .BitmapName = "IDB_GAUGE_CEDARDL", .Category = CatThickness, .Instructions = &SInstructionsAlder,
+     .Flags = OwnUnits | BatchesPage},
+    {.Group = TGaugeTypeGroup::Juniper, .TypeId = "VOSTREL_JUNIPER", .DisplayName = "Vostrel Juniper",
+     .BitmapName = "IDB_GAUGE_JUNIPER", .Category = CatMiscellaneous, .Instructions = &SInstructionsJuniper,
+     .Flags = OwnUnits | BatchesPage, .DefaultBaud = "19200"},
 };
 
 // Case-insensitive: does `text` start with `prefix`?

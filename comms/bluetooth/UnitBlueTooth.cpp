@@ -1,4 +1,6 @@
 #include "comms/bluetooth/UnitBlueTooth.h"
+#include "comms/UnitLogComms.h"
+#include "platform/UnitLogPlatform.h"
 
 #include "comms/bluetooth/UnitBlueToothIVT.h"
 #include "comms/bluetooth/UnitBlueToothMicrosoft.h"
@@ -19,6 +21,7 @@ std::uint8_t DetectBlueToothStack()
         if (ToshibaAvailable())
             return BlueToothStackToshiba;
     } catch (...) {
+        qCWarning(lcComms) << "Bluetooth stack detection failed:" << CurrentExceptionReason();
     }
     return BlueToothStackNone;
 }

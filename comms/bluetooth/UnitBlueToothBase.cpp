@@ -1,4 +1,6 @@
 #include "comms/bluetooth/UnitBlueToothBase.h"
+#include "comms/UnitLogComms.h"
+#include "platform/UnitLogPlatform.h"
 
 #include "core/UnitGaugeList.h"
 #include "core/UnitGaugeManage.h"
@@ -122,6 +124,7 @@ void TBlueToothBase::CheckGauges(TGaugeList &list, const TBlueToothContinue &con
                 item->LastSeen = CurrentTime();
             present = true;
         } catch (...) {
+            qCWarning(lcComms) << "Gauge" << gaugeId << "not reached:" << CurrentExceptionReason();
             present = false;
         }
         if (!present)

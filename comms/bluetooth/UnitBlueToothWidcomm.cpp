@@ -1,4 +1,6 @@
 #include "comms/bluetooth/UnitBlueToothWidcomm.h"
+#include "platform/UnitLogPlatform.h"
+#include "comms/UnitLogComms.h"
 
 #include "comms/transports/UnitLinkStrings.h"
 #include "core/UnitGaugeList.h"
@@ -113,6 +115,7 @@ TBlueToothWidcomm::~TBlueToothWidcomm()
         if (GetConnected())
             Close();
     } catch (...) {
+        qCWarning(lcComms) << "Closing the Widcomm link failed:" << CurrentExceptionReason();
     }
     // After this no callback of the port runs, so the buffer may go.
     std::lock_guard<std::recursive_mutex> lock(WidcommBinding().StackLock());

@@ -1,4 +1,6 @@
 #include "comms/protocols/UnitPacketProtocol.h"
+#include "comms/UnitLogComms.h"
+#include "platform/UnitLogPlatform.h"
 #include "core/UnitPerformance.h"
 #include "platform/UnitTickCount.h"
 
@@ -390,7 +392,8 @@ bool TPacketProtocol::SendCommand(const QList<QByteArray> &fields, int tries)
         try {
             SendFrame(fields);
             ReadPacket(reply);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            qCWarning(lcComms) << "No reply to a command:" << e.what();
             RaiseProtocol(SCommsNoResponse);
         }
         if (reply.Kind == pkAck)

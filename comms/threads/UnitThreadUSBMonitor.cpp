@@ -1,4 +1,6 @@
 #include "comms/threads/UnitThreadUSBMonitor.h"
+#include "platform/UnitLogPlatform.h"
+#include "comms/UnitLogComms.h"
 
 #include "comms/transports/UnitFTDIInterface.h"
 #include "comms/transports/UnitFindVostrelDevice.h"
@@ -101,6 +103,7 @@ void TThreadUSBMonitor::Execute()
         try {
             RunPass();
         } catch (const std::exception &e) {
+            qCWarning(lcComms) << "USB device pass failed:" << e.what();
             if (OnError) {
                 const auto *own = dynamic_cast<const Exception *>(&e);
                 ErrorText = own ? own->Message() : QString::fromUtf8(e.what());

@@ -1,7 +1,7 @@
 #include "comms/transports/CPort.h"
 
 #include "platform/UnitComPortTable.h"
-#include "comms/transports/UnitEnumComPort.h"
+#include "comms/transports/UnitComPortName.h"
 #include "platform/UnitException.h"
 #include "comms/transports/UnitLinkStrings.h"
 #include "core/UnitPerformance.h"

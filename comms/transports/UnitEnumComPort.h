@@ -1,14 +1,10 @@
 #pragma once
 // The serial ports of the machine for the user interface, and the number in
 // a port name.
+#include "comms/transports/UnitComPortName.h"
 #include "platform/UnitSerialDevices.h"
 #include <QStringList>
 #include <memory>
-
-// The integer of the last run of decimal digits in the name; -1 without one.
-int ComPortNumber(const QString &name);
-// -1, 0 or 1 by ComPortNumber, names without a number first.
-int CompareComPortNumbers(const QString &a, const QString &b);
 
 // One entry "Description (COMn)" per present device; devices seen for the
 // first time get a number in the COM table.

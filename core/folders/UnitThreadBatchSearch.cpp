@@ -1,4 +1,5 @@
 #include "core/folders/UnitThreadBatchSearch.h"
+#include "core/UnitLogCore.h"
 
 #include "core/UnitBatchItem.h"
 #include "core/UnitBatchTypes.h"
@@ -55,6 +56,7 @@ void TThreadBatchSearch::Execute()
         FUpperText = ThreadBatchSearchImpl::Upper(SearchText);
         SearchFolder(Folder);
     } catch (const std::exception &e) {
+        qCWarning(lcCore) << "Batch search ended:" << e.what();
         if (OnError) {
             const auto *ours = dynamic_cast<const Exception *>(&e);
             ErrorText = ours ? ours->Message() : QString::fromUtf8(e.what());

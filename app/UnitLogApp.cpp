@@ -1,0 +1,4 @@
+#include "app/UnitLogApp.h"
+
+// Warnings and below stay silent unless a rule switches them on.
+Q_LOGGING_CATEGORY(lcApp, "tessaly.app", QtCriticalMsg)
