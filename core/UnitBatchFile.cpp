@@ -1,5 +1,6 @@
 // The "Batch" element of the batch files and the single-batch file (".tsb").
 #include "core/GmXml.h"
+#include "core/UnitLogCore.h"
 #include "core/UnitBatchFileText.h"
 #include "core/UnitBatchItem.h"
 #include "core/UnitBatchStrings.h"
@@ -481,9 +482,10 @@ void TBatchItem::ReadPictureXml(const TGmXmlNodeList &children)
         return;
     try {
         Picture->LoadFromText(DecodeGraphicText(stored));
-    } catch (const EInvalidGraphic &) {
+    } catch (const EInvalidGraphic &e) {
         // A damaged picture must not cost the readings: the batch reads
         // without it.
+        qCWarning(lcCore) << "Damaged batch picture dropped:" << e.Message();
         Picture->Clear();
     }
 }

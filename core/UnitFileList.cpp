@@ -1,4 +1,5 @@
 #include "core/UnitFileList.h"
+#include "core/UnitLogCore.h"
 
 #include "core/GmXml.h"
 #include "core/UnitBatchItem.h"
@@ -353,7 +354,8 @@ bool TFileItem::Load()
         FileSize = FileSizeOf(FileName);
         ModifiedTime = FileDateOf(FileName);
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcCore) << "Not loaded:" << FileName << e.what();
         return false;
     }
 }
@@ -385,7 +387,8 @@ bool TFileItem::Save()
         ModifiedTime = FileDateOf(FileName);
         FileSize = FileSizeOf(FileName);
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcCore) << "Not saved:" << FileName << e.what();
         return false;
     }
 }
@@ -630,6 +633,7 @@ void TFileList::SetFolder(const QString &folder)
         try {
             LoadCacheFile(cache);
         } catch (const std::exception &e) {
+            qCWarning(lcCore) << "Folder cache not used:" << cache << e.what();
             const auto *ours = dynamic_cast<const Exception *>(&e);
             FCacheError = ours ? ours->Message() : QString::fromUtf8(e.what());
         }

@@ -1,4 +1,5 @@
 #include "core/UnitGaugeList.h"
+#include "core/UnitLogCore.h"
 
 #include "core/GmXml.h"
 #include "core/UnitDamagedFile.h"
@@ -367,9 +368,11 @@ void TGaugeList::LoadFromFile(const QString &fileName)
             damaged = true;
         }
     } catch (const EGmXmlError &e) {
+        qCWarning(lcCore) << "Gauge file damaged:" << fileName << e.Message();
         problems.append(e.Message());
         damaged = true;
     } catch (const Exception &e) {
+        qCWarning(lcCore) << "Gauge file not read:" << fileName << e.Message();
         problems.append(e.Message());
         readable = false;
     }

@@ -1,4 +1,5 @@
 #include "core/UnitSettings.h"
+#include "core/UnitLogCore.h"
 
 #include "core/GmXml.h"
 #include "core/UnitDamagedFile.h"
@@ -168,9 +169,11 @@ void TSettings::LoadFromFile(const QString &fileName)
             damaged = true;
         }
     } catch (const EGmXmlError &e) {
+        qCWarning(lcCore) << "Settings file damaged:" << fileName << e.Message();
         problem = e.Message();
         damaged = true;
     } catch (const Exception &e) {
+        qCWarning(lcCore) << "Settings file not read:" << fileName << e.Message();
         problem = e.Message();
     }
     if (problem.isEmpty()) {

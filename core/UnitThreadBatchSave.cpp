@@ -1,4 +1,5 @@
 #include "core/UnitThreadBatchSave.h"
+#include "core/UnitLogCore.h"
 
 #include "core/UnitBatchItem.h"
 #include "core/UnitBatchList.h"
@@ -98,7 +99,8 @@ bool TThreadBatchSave::AppendLiveReading(const QString &path, double value, TRea
         batch = std::make_unique<TBatchItem>();
         try {
             batch->LoadFromFile(path);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            qCWarning(lcCore) << "Linked batch file not read:" << path << e.what();
             return false;
         }
     }

@@ -1,4 +1,5 @@
 #include "comms/threads/UnitThreadGaugeAspenMK4.h"
+#include "comms/UnitLogComms.h"
 
 #include "comms/transports/UnitVostrelAspenMK4BlueToothInterface.h"
 #include "comms/transports/UnitVostrelAspenMK4RS232Interface.h"
@@ -96,6 +97,7 @@ void TThreadGaugeAspenMK4::Execute()
         });
         Interface->Open(TraceRequested(), authenticate, address, pin, lastPin, paired);
     } catch (const std::exception &e) {
+        qCWarning(lcComms) << "Gauge link not opened:" << e.what();
         if (!Terminated())
             DoError(ExceptionText(e));
         return;
@@ -104,8 +106,9 @@ void TThreadGaugeAspenMK4::Execute()
         try {
             WithGauge([&](TGaugeItem &gauge) { gauge.PinCodeOnAuth = pin; });
             SaveGauges();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // The link is open; the pairing is simply made again next time.
+            qCWarning(lcComms) << "Pairing not stored:" << e.what();
         }
     }
     DoEvent(OnConnect);
@@ -123,18 +126,21 @@ void TThreadGaugeAspenMK4::Execute()
             failed = true;
         }
     } catch (const std::exception &e) {
+        qCWarning(lcComms) << "Connection ended:" << e.what();
         error = ExceptionText(e);
         failed = true;
     }
     try {
         if (Interface->GetConnected() && GetCurrentMode() == GaugeMode::Download)
             LeaveRemoteMode(failed);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // Leaving is a courtesy to the gauge; the connection ends anyway.
+        qCWarning(lcComms) << "Remote mode not left:" << e.what();
     }
     try {
         Interface->Close();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcComms) << "Link not closed cleanly:" << e.what();
     }
     if (failed && !Terminated())
         DoError(error);

@@ -1,4 +1,5 @@
 #include "core/archive/UnitThreadArchive.h"
+#include "core/UnitLogCore.h"
 
 #include "core/UnitBatchTypes.h"
 #include "core/archive/UnitZippit.h"
@@ -91,6 +92,7 @@ void TThreadArchive::Execute()
         const bool saved = !Terminated() && zip.SaveToFile(ZipFileName);
         FResult = saved ? TZipThreadResult::Completed : TZipThreadResult::Stopped;
     } catch (const std::exception &e) {
+        qCWarning(lcCore) << "Archive thread failed:" << e.what();
         {
             std::lock_guard lock(FMutex);
             FErrorText = QString::fromUtf8(e.what());

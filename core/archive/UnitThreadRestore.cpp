@@ -1,4 +1,5 @@
 #include "core/archive/UnitThreadRestore.h"
+#include "core/UnitLogCore.h"
 
 #include "core/UnitBatchTypes.h"
 #include "core/archive/UnitZippit.h"
@@ -111,6 +112,7 @@ void TThreadRestore::Execute()
         }
         FResult = done ? TZipThreadResult::Completed : TZipThreadResult::Stopped;
     } catch (const std::exception &e) {
+        qCWarning(lcCore) << "Archive thread failed:" << e.what();
         {
             std::lock_guard lock(FMutex);
             FErrorText = QString::fromUtf8(e.what());

@@ -1,0 +1,51 @@
+// The core channel: a damaged settings file is logged once with its file
+// and reason when the channel is switched on, and not at all by default.
+#include "core/UnitLogCore.h"
+#include "core/UnitSettings.h"
+#include "tests/core/TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace LogCoreTest {
+
+QStringList Captured;
+
+void Capture(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (QLatin1String(context.category) == QLatin1String("tessaly.core"))
+        Captured.append(message);
+}
+
+TEST(LogCore, ADamagedSettingsFileIsLoggedOnceWhenSwitchedOn)
+{
+    EXPECT_FALSE(lcCore().isWarningEnabled());
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "switched on" : "default");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString file = dir.path() + "/settings.xml";
+        TestFiles::WriteFileBytes(file, "<?xml version=\"1.0\"?>\r\n<Settings>\r\n  <A>1</A>\r\n  </X>\r\n");
+        TestFiles::ShortRetries retries{0};
+        Captured.clear();
+        QLoggingCategory::setFilterRules(on ? QStringLiteral("tessaly.core=true") : QString());
+        const QtMessageHandler previous = qInstallMessageHandler(Capture);
+        TSettings s;
+        EXPECT_THROW(s.Open(file), ESettingsFileError);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        if (!on) {
+            EXPECT_TRUE(Captured.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(Captured.size(), 1);
+        EXPECT_TRUE(Captured[0].startsWith(QStringLiteral("Settings file damaged:"))) << Captured[0].toStdString();
+        EXPECT_TRUE(Captured[0].contains(file)) << Captured[0].toStdString();
+    }
+}
+
+} // namespace LogCoreTest
