@@ -1,4 +1,6 @@
 #include "comms/transports/UnitBlueToothLink.h"
+#include "comms/UnitLogComms.h"
+#include "platform/UnitLogPlatform.h"
 
 #include "comms/bluetooth/UnitBlueTooth.h"
 #include "comms/protocols/UnitPacketProtocol.h"
@@ -34,6 +36,8 @@ void TBlueToothLink::OpenLink(bool Authenticate, std::uint64_t Address, const QS
         OpenOnce(Authenticate, Address, PinCode, LastPinCode, Paired);
         return;
     } catch (...) {
+        // Once more with a fresh pairing; the reason names no PIN.
+        qCWarning(lcComms) << "Link not opened, pairing again:" << CurrentExceptionReason();
     }
     LastPinCode.clear();
     Paired = false;
