@@ -4,27 +4,6 @@
 
 namespace GridGeometryImpl {
 
-template <typename T>
-T EntryOr(const std::vector<T> &entries, int index, T fallback)
-{
-    if (index >= 0 && index < static_cast<int>(entries.size()))
-        return entries[index];
-    return fallback;
-}
-
-template <typename T>
-bool SetEntry(std::vector<T> &entries, int count, T fallback, int index, T value)
-{
-    if (index < 0 || index >= count)
-        return false;
-    if (entries.empty())
-        entries.assign(count, fallback);
-    if (entries[index] == value)
-        return false;
-    entries[index] = value;
-    return true;
-}
-
 void MoveSize(std::vector<int> &sizes, int from, int to)
 {
     if (sizes.empty())
@@ -38,22 +17,22 @@ void MoveSize(std::vector<int> &sizes, int from, int to)
 
 int TGridGeometry::ColWidth(int index) const
 {
-    return GridGeometryImpl::EntryOr(ColWidthList, index, DefaultColWidth);
+    return GridEntries::EntryOr(ColWidthList, index, DefaultColWidth);
 }
 
 int TGridGeometry::RowHeight(int index) const
 {
-    return GridGeometryImpl::EntryOr(RowHeightList, index, DefaultRowHeight);
+    return GridEntries::EntryOr(RowHeightList, index, DefaultRowHeight);
 }
 
 bool TGridGeometry::SetColWidth(int index, int value)
 {
-    return GridGeometryImpl::SetEntry(ColWidthList, ColCount, DefaultColWidth, index, value);
+    return GridEntries::SetEntry(ColWidthList, ColCount, DefaultColWidth, index, value);
 }
 
 bool TGridGeometry::SetRowHeight(int index, int value)
 {
-    return GridGeometryImpl::SetEntry(RowHeightList, RowCount, DefaultRowHeight, index, value);
+    return GridEntries::SetEntry(RowHeightList, RowCount, DefaultRowHeight, index, value);
 }
 
 void TGridGeometry::Resize(int cols, int rows)

@@ -10,6 +10,34 @@
 #include <functional>
 #include <vector>
 
+namespace GridEntries {
+
+// Per-column and per-row entries are kept sparse: an empty vector means every
+// entry has the default.
+template <typename T>
+inline T EntryOr(const std::vector<T> &entries, int index, T fallback)
+{
+    if (index >= 0 && index < static_cast<int>(entries.size()))
+        return entries[index];
+    return fallback;
+}
+
+// False when the index is out of range or the entry already has the value.
+template <typename T>
+inline bool SetEntry(std::vector<T> &entries, int count, T fallback, int index, T value)
+{
+    if (index < 0 || index >= count)
+        return false;
+    if (entries.empty())
+        entries.assign(count, fallback);
+    if (entries[index] == value)
+        return false;
+    entries[index] = value;
+    return true;
+}
+
+} // namespace GridEntries
+
 class TGridGeometry
 {
 public:

@@ -22,30 +22,6 @@ QColor SysColor(QPalette::ColorRole role)
     return QApplication::palette().color(QPalette::Active, role);
 }
 
-// Per-column and per-row entries are kept sparse: an empty vector means every
-// entry has the default.
-template <typename T>
-T EntryOr(const std::vector<T> &entries, int index, T fallback)
-{
-    if (index >= 0 && index < static_cast<int>(entries.size()))
-        return entries[index];
-    return fallback;
-}
-
-// False when the index is out of range or the entry already has the value.
-template <typename T>
-bool SetEntry(std::vector<T> &entries, int count, T fallback, int index, T value)
-{
-    if (index < 0 || index >= count)
-        return false;
-    if (entries.empty())
-        entries.assign(count, fallback);
-    if (entries[index] == value)
-        return false;
-    entries[index] = value;
-    return true;
-}
-
 } // namespace MyCustomGridImpl
 
 TMyCustomGrid::TMyCustomGrid(QWidget *parent) : QAbstractScrollArea(parent)
@@ -248,12 +224,12 @@ void TMyCustomGrid::SetDefaultRowHeight(int value)
 
 bool TMyCustomGrid::TabStops(int index) const
 {
-    return MyCustomGridImpl::EntryOr(FTabStops, index, true);
+    return GridEntries::EntryOr(FTabStops, index, true);
 }
 
 void TMyCustomGrid::SetTabStops(int index, bool value)
 {
-    MyCustomGridImpl::SetEntry(FTabStops, FGeom.ColCount, true, index, value);
+    GridEntries::SetEntry(FTabStops, FGeom.ColCount, true, index, value);
 }
 
 void TMyCustomGrid::SetOptions(TGridOptions value)
