@@ -1,6 +1,7 @@
 #include "reports/charts/UnitBinLayout.h"
 #include "core/UnitBatchItem.h"
 #include "core/UnitConversion.h"
+#include "core/UnitOrderedDoubles.h"
 #include "reports/charts/UnitHistogramList.h"
 #include <QLocale>
 #include <algorithm>
@@ -22,45 +23,6 @@ int CompareAtResolution(long double step, double a, double b)
     const std::int64_t x = RoundHalfAwayWide(a / step);
     const std::int64_t y = RoundHalfAwayWide(b / step);
     return x < y ? -1 : (x > y ? 1 : 0);
-}
-
-// Doubles in order as 64-bit keys (-0 and +0 share a key).
-std::int64_t OrderKey(double d)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    return (bits >> 63) ? -std::int64_t(bits & 0x7FFFFFFFFFFFFFFFull) : std::int64_t(bits);
-}
-
-double FromOrderKey(std::int64_t key)
-{
-    const std::uint64_t bits = key < 0 ? (std::uint64_t(-key) | 0x8000000000000000ull) : std::uint64_t(key);
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
-// The least finite double v with steps(v) >= target, for a steps function
-// that never decreases; +infinity when no finite value reaches it.
-template <typename TSteps>
-double LeastReaching(const TSteps &steps, std::int64_t target)
-{
-    const double lowest = -std::numeric_limits<double>::max();
-    const double highest = std::numeric_limits<double>::max();
-    if (steps(lowest) >= target)
-        return lowest;
-    if (steps(highest) < target)
-        return std::numeric_limits<double>::infinity();
-    std::int64_t lo = OrderKey(lowest);
-    std::int64_t hi = OrderKey(highest);
-    while (std::uint64_t(hi) - std::uint64_t(lo) > 1) {
-        const std::int64_t mid = std::int64_t(std::uint64_t(lo) + (std::uint64_t(hi) - std::uint64_t(lo)) / 2);
-        if (steps(FromOrderKey(mid)) >= target)
-            hi = mid;
-        else
-            lo = mid;
-    }
-    return FromOrderKey(hi);
 }
 
 QString DecimalsFormat(int decimals)
@@ -204,7 +166,7 @@ void CountReadingsIntoBins(const TBatchItem &batch, const TBinLayout &layout, TH
     std::vector<double> thresholds(size_t(count) + 1);
     for (int i = 0; i <= count; ++i) {
         edges[size_t(i)] = steps(batch.FromDisplayUnits(layout.Origin + i * layout.Width));
-        thresholds[size_t(i)] = BinLayoutImpl::LeastReaching(steps, edges[size_t(i)]);
+        thresholds[size_t(i)] = OrderedDoubles::LeastReaching(steps, edges[size_t(i)]);
     }
     std::vector<std::int32_t> counts(size_t(count), 0);
     // The bins are even in stored terms too: a first guess from the
