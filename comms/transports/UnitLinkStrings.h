@@ -18,6 +18,7 @@ inline constexpr TResStringRec SBTUnableAuthenticate{11013, "SBTUnableAuthentica
                                                      "Bluetooth\u00AE Error: (Unable to authenticate)"};
 inline constexpr TResStringRec SBTNoCapability{11014, "SBTNoCapability",
                                                "There is no Bluetooth\u00AE wireless capablilty available."};
+inline constexpr TResStringRec SBTSearching{11015, "SBTSearching", "Searching for Vostrel gauges..."};
 
 inline constexpr TResStringRec SBTStackNone{11020, "SBTStackNone", "No Bluetooth\u00AE"};
 inline constexpr TResStringRec SBTStackMicrosoft{11021, "SBTStackMicrosoft", "Microsoft Bluetooth\u00AE"};
