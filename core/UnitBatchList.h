@@ -2,12 +2,18 @@
 // An ordered, lockable list of batches that it owns: a multi-batch file, the
 // batches a download thread reads from a gauge, the batches shown together.
 #include "core/UnitBatchItem.h"
+#include <QByteArrayView>
+#include <QStringList>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 class TGmXmlNodeList;
 class TGridArray;
+
+namespace MobileFile {
+class TReader;
+}
 
 class TBatchList
 {
@@ -98,7 +104,26 @@ public:
     // Comma text of the whole grid, every cell quoted.
     void ExportToCsv(const QString &baseFolder, const QString &fileName) const;
 
+    // Handheld batch files (core/mobile/). An import that fails raises and
+    // leaves the list as it was before it.
+    // Text files: "Tessaly Mobile Batch" appends one batch, "Tessaly Mobile
+    // Batch 3" replaces the list; any other first line does nothing.
+    void ImportMobileTextFile(const QString &fileName);
+    void ReadMobileText(const QString &fileName, const QStringList &lines);
+    void ReadMobileText3(const QString &fileName, const QStringList &lines);
+    // Binary ".tsm" files: the list becomes the file's batches (one, or
+    // seven for climate); batchName names them. "Unable to import" for
+    // another header; a row count the bytes cannot hold is refused before
+    // any row is allocated.
+    void ImportMobileFile(const QString &fileName);
+    void ImportMobileStream(QByteArrayView stream, const QString &batchName);
+    // The fields between separators, empty fields dropped.
+    static void SplitFields(const QString &line, QChar separator, QStringList &fields);
+
 private:
+    void ReadMobileBinary(MobileFile::TReader &stream, const QString &batchName);
+    void ReadMobileBinary3(MobileFile::TReader &stream, const QString &batchName);
+
     std::recursive_mutex FLock;
     std::vector<std::unique_ptr<TBatchItem>> FItems;
 };
