@@ -1,4 +1,5 @@
 #include "core/UnitVostGraphic.h"
+#include "core/UnitMetafilePainter.h"
 
 #include "platform/UnitFileErrors.h"
 
@@ -284,6 +285,10 @@ QImage TVostGraphic::CreateBitmap(int width, int height) const
 
 void TVostGraphic::Draw(QPainter &painter, const QRectF &rect) const
 {
+    if (const TImage *shown = Shown(); shown && shown->Metafile) {
+        DrawMetafile(painter, shown->Bytes, rect);
+        return;
+    }
     const QImage image = Image();
     if (!image.isNull())
         painter.drawImage(rect, image);

@@ -87,9 +87,10 @@ public:
     int GetHeight() const;
 
     // The picture stretched over a new image of that size (white where
-    // nothing is drawn; metafiles are not drawn).
+    // nothing is drawn).
     QImage CreateBitmap(int width, int height) const;
-    // Draws the picture stretched into the rectangle.
+    // Draws the picture stretched into the rectangle; a metafile with
+    // records that cannot be drawn shows a labelled frame instead.
     void Draw(QPainter &painter, const QRectF &rect) const;
     // The decoded JPEG or bitmap in the same choice as CreateBitmap; null for
     // a metafile or no picture.

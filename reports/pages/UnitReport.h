@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,27 @@ public:
 
     void Renumber();
     void SetBaseFolder(const QString &folder);
+
+    // ---- Layout (this report holds the output pages of a template) ----
+    // Every template page repeated until its items are complete; only every
+    // CheckpointInterval-th output page gets its items, the others only
+    // their page properties until MaterialisePages.
+    static constexpr int CheckpointInterval = 100;
+    void Expand(TReport &Template);
+    // Gives output pages first..last (0-based, inclusive) their items.
+    void MaterialisePages(TReport &Template, int first, int last);
+
+    // ---- Outputs (reports/UnitReportOutput.cpp) ----
+    // Each replays the layout from the template on two scratch pages. A
+    // failure raises EReportOutputError (or the drawing's own error) and
+    // leaves no unfinished file behind.
+    void ExportPdf(TReport &Template, bool autoLaunch, const QString &fileName, const QString &title);
+    void ExportJpegPages(TReport &Template, const QString &baseName, QStringList &fileList);
+    void ExportRtf(TReport &Template, bool openAfterwards, const QString &fileName);
+    // Pages fromPage..toPage (1-based) as one job on the current printer.
+    void Print(TReport &Template, const QString &title, int fromPage, int toPage);
+    // Output page index (materialised) on the clipboard as SVG and PNG.
+    void CopyPageToClipboard(int index);
 
 private:
     std::vector<std::unique_ptr<TPage>> FPages;

@@ -1,0 +1,109 @@
+#include "reports/pages/UnitPageItemShape.h"
+
+#include "core/UnitPerformance.h"
+#include "reports/pages/UnitPage.h"
+#include "reports/pages/UnitPageCanvas.h"
+#include "reports/pages/UnitPropertyNames.h"
+
+#include <QPainter>
+
+namespace PageItemShapeImpl {
+
+const TPageItemRegistration<TPageItemShape> Registration(u"TPageItemShape");
+
+TProperty *AddShapeProperty(TPropertyList &list, const QString &name, TPropertyKind kind, const QVariant &value,
+                            const QString &caption = QString())
+{
+    TProperty *p = list.Add(name, kind, value);
+    p->Caption = caption.isEmpty() ? PropertyCaption(name) : caption;
+    return p;
+}
+
+// Pen and brush as they were, back when drawing ends, also after a failure.
+class TPenBrushGuard
+{
+public:
+    explicit TPenBrushGuard(QPainter &p) : FPainter(p), FPen(p.pen()), FBrush(p.brush()) {}
+    ~TPenBrushGuard()
+    {
+        FPainter.setPen(FPen);
+        FPainter.setBrush(FBrush);
+    }
+    TPenBrushGuard(const TPenBrushGuard &) = delete;
+    TPenBrushGuard &operator=(const TPenBrushGuard &) = delete;
+
+private:
+    QPainter &FPainter;
+    QPen FPen;
+    QBrush FBrush;
+};
+
+} // namespace PageItemShapeImpl
+
+TPageItemShape::TPageItemShape(TPage &page) : TPageItem(page)
+{
+    using PageItemShapeImpl::AddShapeProperty;
+    TPropertyList &list = Properties();
+    AddShapeProperty(list, QStringLiteral("LineColor"), pkColor, 0x000000, QStringLiteral("LineColour"));
+    AddShapeProperty(list, QStringLiteral("FillColor"), pkColor, 0xFFFFFF, QStringLiteral("FillColour"));
+    AddShapeProperty(list, QStringLiteral("LineStyle"), pkPenStyle, 0);
+    AddShapeProperty(list, QStringLiteral("FillStyle"), pkBrushStyle, 0);
+    AddShapeProperty(list, QStringLiteral("LineWidth"), pkInteger, 1);
+    TProperty *shape = AddShapeProperty(list, QStringLiteral("Shape"), pkList, 0);
+    for (const TResStringRec *r : {&SShapeRectangle, &SShapeHorizontal, &SShapeVertical, &SShapeDiagonal45,
+                                   &SShapeDiagonal135})
+        shape->Options << LoadResStringCached(*r);
+    SetUniqueName(LoadResStringCached(SShapePrefix));
+    list.SortByName();
+}
+
+void TPageItemShape::Draw()
+{
+    TPageItem::Draw();
+    QPainter *canvas = Page().Canvas();
+    if (!canvas)
+        return;
+    PageItemShapeImpl::TPenBrushGuard guard(*canvas);
+    const bool antialias = canvas->testRenderHint(QPainter::Antialiasing);
+    canvas->setRenderHint(QPainter::Antialiasing, false);
+    // The width is in device pixels whatever the target: 1 is the thinnest line.
+    const int width = Property(QStringLiteral("LineWidth")).GetAsInteger();
+    QPen pen(ColorFromRef(Property(QStringLiteral("LineColor")).GetAsColor()), std::max(0, width),
+             PenStyleOf(Property(QStringLiteral("LineStyle")).GetAsPenStyle()));
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    canvas->setPen(pen);
+    canvas->setBrush(QBrush(ColorFromRef(Property(QStringLiteral("FillColor")).GetAsColor()),
+                            BrushStyleOf(Property(QStringLiteral("FillStyle")).GetAsBrushStyle())));
+    TPage &page = Page();
+    const double l = Left(), t = Top(), w = Width(), h = Height();
+    const TPixelRect r = page.MmRectToPixels(l, t, w, h);
+    switch (Property(QStringLiteral("Shape")).GetAsInteger()) {
+    case 0:
+        if (width <= 1) {
+            DrawPixelRectangle(*canvas, r);
+        } else {
+            // A wide pen lies inside the rectangle's pixels as a Windows
+            // rectangle does around its outline.
+            FillPixelRect(*canvas, r, canvas->brush());
+            canvas->setBrush(Qt::NoBrush);
+            const int half = width / 2;
+            canvas->drawRect(QRect(r.Left + half, r.Top + half, r.Width() - width, r.Height() - width));
+        }
+        break;
+    case 1: {
+        const int y = page.MmToPixelY(t + h / 2);
+        canvas->drawLine(r.Left, y, r.Right, y);
+        break;
+    }
+    case 2: {
+        const int x = page.MmToPixelX(l + w / 2);
+        canvas->drawLine(x, r.Top, x, r.Bottom);
+        break;
+    }
+    case 3: canvas->drawLine(page.MmToPixelX(l + w), r.Top, page.MmToPixelX(l), r.Bottom); break;
+    case 4: canvas->drawLine(page.MmToPixelX(l), r.Top, page.MmToPixelX(l + w), r.Bottom); break;
+    default: break;
+    }
+    canvas->setRenderHint(QPainter::Antialiasing, antialias);
+}

@@ -1,0 +1,368 @@
+// Layout of templates into output pages, and the outputs read back by
+// programs this project did not write: poppler's pdfinfo and pdftoppm, Qt's
+// JPEG reader, and the RTF text itself.
+#include "ReportTestSupport.h"
+
+#include "platform/UnitShellExecute.h"
+#include "reports/UnitReportOutput.h"
+#include "reports/pages/UnitReport.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeData>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ReportOutputTest {
+
+using namespace ReportTest;
+
+// An item that needs a number of output pages and remembers how far it got;
+// draws a box whose width says which of its pages this is.
+class TPageItemTestFlow : public TPageItem
+{
+public:
+    explicit TPageItemTestFlow(TPage &page) : TPageItem(page)
+    {
+        Properties().Add(QStringLiteral("PagesNeeded"), pkInteger, 1);
+        Properties().Add(QStringLiteral("FailOnPage"), pkInteger, 0);
+        Properties().SortByName();
+        SetUniqueName(QStringLiteral("Flow"));
+    }
+    QString ClassName() const override { return QStringLiteral("TPageItemTestFlow"); }
+    int Progress = 0;
+    static inline int Drawn = 0;
+    void Assign(const TPersistent &source) override
+    {
+        TPageItem::Assign(source);
+        if (const auto *s = dynamic_cast<const TPageItemTestFlow *>(&source))
+            Progress = s->Progress;
+    }
+    void ResetPages() override
+    {
+        TPageItem::ResetPages();
+        Progress = 0;
+    }
+    void CompletePage() override
+    {
+        ++Progress;
+        Complete = Progress >= Property(QStringLiteral("PagesNeeded")).GetAsInteger();
+    }
+    void Draw() override
+    {
+        ++Drawn;
+        if (Property(QStringLiteral("FailOnPage")).GetAsInteger() == Progress + 1)
+            throw Exception(QStringLiteral("cannot draw this page"));
+        if (QPainter *canvas = Page().Canvas()) {
+            FillPixelRect(*canvas, Page().MmRectToPixels(Left(), Top(), Width() * (Progress + 1) / 10.0, Height()),
+                          QColor(0, 0, 200));
+            QFont font(QStringLiteral("Arial"));
+            font.setPixelSize(std::max(1, Page().MmToPixelY(8) - Page().MmToPixelY(0)));
+            canvas->setFont(font);
+            canvas->setPen(Qt::black);
+            canvas->drawText(Page().MmToPixelX(Left()), Page().MmToPixelY(Top() + Height() + 10),
+                             QStringLiteral("Page %1").arg(Progress + 1));
+        }
+    }
+};
+
+const TPageItemRegistration<TPageItemTestFlow> Registration(u"TPageItemTestFlow");
+
+TPage *AddA4Page(TReport &report, int orientation = 1)
+{
+    TPage *page = report.AddPage();
+    page->Property(QStringLiteral("PageOrientation")).SetAsInteger(orientation);
+    page->Property(QStringLiteral("PaperSize")).SetAsInteger(4);
+    return page;
+}
+
+TPageItemTestFlow *AddFlow(TPage &page, int pagesNeeded)
+{
+    auto *flow = page.CreateItem<TPageItemTestFlow>();
+    flow->Property(QStringLiteral("Left")).SetAsFloat(20);
+    flow->Property(QStringLiteral("Top")).SetAsFloat(30);
+    flow->Property(QStringLiteral("Width")).SetAsFloat(150);
+    flow->Property(QStringLiteral("Height")).SetAsFloat(40);
+    flow->Property(QStringLiteral("PagesNeeded")).SetAsInteger(pagesNeeded);
+    return flow;
+}
+
+TPageItemTestFlow *FlowOf(const TPage &page)
+{
+    for (int i = 0; i < page.Count(); ++i)
+        if (auto *f = dynamic_cast<TPageItemTestFlow *>(page.GetItem(i)))
+            return f;
+    return nullptr;
+}
+
+// "Page n size: w x h pts" of every page, from poppler's pdfinfo.
+QStringList PdfPageSizes(const QString &file, int pages)
+{
+    QByteArray out;
+    if (!RunProgram(QStringLiteral("pdfinfo"),
+                    {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QString::number(pages), file},
+                    out, 30000))
+        return {QStringLiteral("pdfinfo failed")};
+    QStringList sizes;
+    const QRegularExpression re(QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+                                QRegularExpression::MultilineOption);
+    for (auto it = re.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
+        const auto m = it.next();
+        sizes << m.captured(1) + u'x' + m.captured(2);
+    }
+    return sizes;
+}
+
+int PdfPageCount(const QString &file)
+{
+    QByteArray out;
+    if (!RunProgram(QStringLiteral("pdfinfo"), {file}, out, 30000))
+        return -1;
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(out));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Share of pixels whose colours differ by more than the tolerance.
+double DifferingShare(const QImage &a, const QImage &b, int tolerance)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) > tolerance || std::abs(p.green() - q.green()) > tolerance ||
+                std::abs(p.blue() - q.blue()) > tolerance)
+                ++differing;
+        }
+    return double(differing) / (double(a.width()) * a.height());
+}
+
+TEST(ReportLayout, PagesWithoutFlowingItemsGiveOnePageEach)
+{
+    TReport Template;
+    for (int i = 0; i < 3; ++i)
+        AddBox(*AddA4Page(Template), 10, 10, 20, 20);
+    Template.AddPage(); // no items at all: still one page
+    TReport out;
+    out.Expand(Template);
+    ASSERT_EQ(out.Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(out.GetPage(i)->TemplateIndex, i);
+    // Page 0 is the only checkpoint; the others get their items on demand.
+    EXPECT_TRUE(out.GetPage(0)->Materialised);
+    EXPECT_FALSE(out.GetPage(1)->Materialised);
+    out.MaterialisePages(Template, 0, 3);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(out.GetPage(i)->Materialised) << i;
+        EXPECT_EQ(out.GetPage(i)->Count(), i < 3 ? 1 : 0) << i;
+    }
+}
+
+TEST(ReportLayout, LongFlowKeepsCheckpointsAndMaterialisesFromTheNearest)
+{
+    TReport Template;
+    TPage *t = AddA4Page(Template);
+    AddFlow(*t, 250);
+    AddBox(*t, 0, 0, 5, 5);
+    TReport out;
+    out.Expand(Template);
+    ASSERT_EQ(out.Count(), 250);
+    for (int i = 0; i < 250; ++i) {
+        const bool checkpoint = i % 100 == 0;
+        EXPECT_EQ(out.GetPage(i)->Materialised, checkpoint) << i;
+        EXPECT_EQ(out.GetPage(i)->Count(), checkpoint ? 2 : 0) << i;
+        EXPECT_DOUBLE_EQ(out.GetPage(i)->PageWidth(), 210.0) << i;
+    }
+    EXPECT_EQ(FlowOf(*out.GetPage(100))->Progress, 100);
+
+    out.MaterialisePages(Template, 150, 151);
+    EXPECT_TRUE(out.GetPage(150)->Materialised);
+    EXPECT_TRUE(out.GetPage(151)->Materialised);
+    EXPECT_FALSE(out.GetPage(149)->Materialised);
+    EXPECT_FALSE(out.GetPage(152)->Materialised);
+    EXPECT_EQ(FlowOf(*out.GetPage(150))->Progress, 150);
+    EXPECT_EQ(FlowOf(*out.GetPage(151))->Progress, 151);
+    EXPECT_EQ(out.GetPage(151)->PageNumber, 152);
+
+    out.MaterialisePages(Template, 50, 50);
+    EXPECT_EQ(FlowOf(*out.GetPage(50))->Progress, 50);
+    EXPECT_EQ(out.GetPage(50)->TemplateIndex, 0);
+    // Asking again for materialised pages changes nothing.
+    out.MaterialisePages(Template, 50, 50);
+    EXPECT_EQ(FlowOf(*out.GetPage(50))->Progress, 50);
+}
+
+TEST(ReportLayout, TemplatePagesFollowEachOther)
+{
+    TReport Template;
+    AddFlow(*AddA4Page(Template), 2);
+    AddA4Page(Template, 2);
+    AddFlow(*AddA4Page(Template), 3);
+    TReport out;
+    out.Expand(Template);
+    ASSERT_EQ(out.Count(), 6);
+    const int expected[] = {0, 0, 1, 2, 2, 2};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(out.GetPage(i)->TemplateIndex, expected[i]) << i;
+    EXPECT_DOUBLE_EQ(out.GetPage(2)->PageWidth(), 297.0);
+}
+
+class ReportOutputFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        TPage *first = AddA4Page(Template);
+        AddFlow(*first, 3);
+        AddBox(*first, 150, 200, 30, 30);
+        AddA4Page(Template, 2);
+        Output.Expand(Template);
+        ASSERT_EQ(Output.Count(), 4);
+    }
+    QString Path(const QString &name) const { return Dir.filePath(name); }
+    QTemporaryDir Dir;
+    TReport Template;
+    TReport Output;
+};
+
+TEST_F(ReportOutputFiles, PdfHasEveryPageAtItsSizeAndLooksLikeThePage)
+{
+    const QString file = Path(QStringLiteral("report.pdf"));
+    Output.ExportPdf(Template, false, file, QStringLiteral("Sample"));
+    EXPECT_EQ(PdfPageCount(file), 4);
+    EXPECT_EQ(PdfPageSizes(file, 4),
+              (QStringList{u"595x842"_qs, u"595x842"_qs, u"595x842"_qs, u"842x595"_qs}));
+
+    // Page 2 as poppler draws it, against the same page drawn to an image.
+    QByteArray ignored;
+    ASSERT_TRUE(RunProgram(QStringLiteral("pdftoppm"),
+                           {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"),
+                            QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), file,
+                            Path(QStringLiteral("page"))},
+                           ignored, 30000));
+    QImage rendered(Path(QStringLiteral("page-2.png")));
+    ASSERT_FALSE(rendered.isNull());
+    TReport copy;
+    copy.Expand(Template);
+    copy.MaterialisePages(Template, 1, 1);
+    QImage drawn(rendered.size(), QImage::Format_RGB32);
+    DrawPageOnImage(*copy.GetPage(1), drawn);
+    rendered = rendered.convertToFormat(QImage::Format_RGB32);
+    EXPECT_LT(DifferingShare(rendered, drawn, 48), 0.01);
+    // The bar of the flowing item's second page: 2/10 of 150 mm from 20 mm.
+    EXPECT_EQ(rendered.pixelColor(MmToPdfPoints(20) + 5, MmToPdfPoints(40)), QColor(0, 0, 200));
+    EXPECT_EQ(rendered.pixelColor(MmToPdfPoints(20 + 30) + 3, MmToPdfPoints(40)), QColor(Qt::white));
+}
+
+TEST_F(ReportOutputFiles, JpegPagesAreNamedAndSizedByTheirLongerSide)
+{
+    QStringList files;
+    Output.ExportJpegPages(Template, Path(QStringLiteral("report")), files);
+    ASSERT_EQ(files.size(), 4);
+    EXPECT_EQ(QFileInfo(files[0]).fileName(), QStringLiteral("report_1.jpg"));
+    EXPECT_EQ(QFileInfo(files[3]).fileName(), QStringLiteral("report_4.jpg"));
+    EXPECT_EQ(QImageReader(files[0]).size(), QSize(724, 1024));
+    EXPECT_EQ(QImageReader(files[3]).size(), QSize(1024, 724));
+    EXPECT_EQ(QImageReader(files[1]).format(), "jpeg");
+    EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files).size(), 4);
+}
+
+TEST_F(ReportOutputFiles, RtfHoldsOnePicturePerPage)
+{
+    const QString file = Path(QStringLiteral("report.rtf"));
+    Output.ExportRtf(Template, false, file);
+    const QString text = QString::fromLatin1(ReadBytes(file));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("{\\rtf")));
+    EXPECT_EQ(text.count(QStringLiteral("\\wmetafile8")), 4);
+    EXPECT_TRUE(text.contains(QStringLiteral("\\picwgoal11906")) || text.contains(QStringLiteral("\\picwgoal")));
+}
+
+TEST_F(ReportOutputFiles, FailedOutputsLeaveNoUnfinishedFile)
+{
+    FlowOf(*Template.GetPage(0))->Property(QStringLiteral("FailOnPage")).SetAsInteger(3);
+    // An earlier document of the same name stays as it was.
+    const QString pdf = Path(QStringLiteral("old.pdf"));
+    WriteBytes(pdf, "earlier");
+    EXPECT_THROW(Output.ExportPdf(Template, false, pdf, QStringLiteral("x")), Exception);
+    EXPECT_EQ(ReadBytes(pdf), QByteArray("earlier"));
+    const QString rtf = Path(QStringLiteral("new.rtf"));
+    EXPECT_THROW(Output.ExportRtf(Template, false, rtf), Exception);
+    EXPECT_FALSE(QFile::exists(rtf));
+    QStringList files;
+    EXPECT_THROW(Output.ExportJpegPages(Template, Path(QStringLiteral("j")), files), Exception);
+    EXPECT_EQ(files.size(), 2);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("j_3.jpg"))));
+    // Nothing leaves behind a temporary file either.
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).size(), 3) << QDir(Dir.path()).entryList().join(u' ').toStdString();
+
+    FlowOf(*Template.GetPage(0))->Property(QStringLiteral("FailOnPage")).SetAsInteger(0);
+    const QString nowhere = Path(QStringLiteral("missing/folder/report"));
+    EXPECT_THROW(Output.ExportPdf(Template, false, nowhere + u".pdf", QString()), EReportOutputError);
+    EXPECT_THROW(Output.ExportJpegPages(Template, nowhere, files), EReportOutputError);
+    EXPECT_THROW(Output.ExportRtf(Template, false, nowhere + u".rtf"), Exception);
+}
+
+TEST_F(ReportOutputFiles, PrintingARangeLaysOutTheEarlierPagesButDrawsOnlyTheRange)
+{
+    const QString file = Path(QStringLiteral("printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    TPageItemTestFlow::Drawn = 0;
+    PrintReport(Output, Template, QStringLiteral("Tessaly Report"), 2, 4, printer);
+    EXPECT_EQ(TPageItemTestFlow::Drawn, 2); // pages 2 and 3 carry the item; 4 is the landscape page
+    EXPECT_EQ(PdfPageCount(file), 3);
+    EXPECT_EQ(PdfPageSizes(file, 3), (QStringList{u"595x842"_qs, u"595x842"_qs, u"842x595"_qs}));
+
+    TPageItemTestFlow::Drawn = 0;
+    const QString one = Path(QStringLiteral("one.pdf"));
+    printer.setOutputFileName(one);
+    PrintReport(Output, Template, QStringLiteral("Tessaly Report"), 3, 3, printer);
+    EXPECT_EQ(TPageItemTestFlow::Drawn, 1);
+    EXPECT_EQ(PdfPageCount(one), 1);
+}
+
+TEST_F(ReportOutputFiles, MissingOrFailingPrinterIsReported)
+{
+    QPrinter missing;
+    missing.setOutputFormat(QPrinter::NativeFormat);
+    missing.setPrinterName(QStringLiteral("Tessaly-no-such-printer"));
+    EXPECT_THROW(PrintReport(Output, Template, QStringLiteral("t"), 1, 4, missing), EReportOutputError);
+
+    QPrinter failing;
+    failing.setOutputFormat(QPrinter::PdfFormat);
+    failing.setOutputFileName(Path(QStringLiteral("missing/folder/p.pdf")));
+    EXPECT_THROW(PrintReport(Output, Template, QStringLiteral("t"), 1, 4, failing), EReportOutputError);
+
+    // A page that cannot be drawn ends the job with an error and no file.
+    FlowOf(*Template.GetPage(0))->Property(QStringLiteral("FailOnPage")).SetAsInteger(2);
+    QPrinter pdf;
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(Path(QStringLiteral("broken.pdf")));
+    EXPECT_THROW(PrintReport(Output, Template, QStringLiteral("t"), 1, 4, pdf), Exception);
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("broken.pdf"))));
+}
+
+TEST_F(ReportOutputFiles, ClipboardGetsSvgAndPng)
+{
+    Output.CopyPageToClipboard(0);
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QByteArray svg = data->data(QStringLiteral("image/svg+xml"));
+    EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    EXPECT_EQ(image.size(), QSize(794, 1123)); // 210 x 297 mm at 96 pixels per inch
+    EXPECT_THROW(Output.CopyPageToClipboard(9), EReportOutputError);
+}
+
+} // namespace ReportOutputTest
