@@ -4,7 +4,9 @@
 #include "core/UnitPerformance.h"
 #include "platform/UnitCodePage.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
@@ -499,6 +501,11 @@ void DrawMetafilePlaceholder(QPainter &painter, const QRectF &rect)
     painter.setPen(QPen(QColor(128, 128, 128), 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    // Text needs the fonts of a GUI application; without one the frame alone.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        painter.restore();
+        return;
+    }
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(std::max(1, std::min(int(rect.height() / 4), 12)));
     painter.setFont(font);
