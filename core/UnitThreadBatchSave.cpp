@@ -132,13 +132,24 @@ bool TThreadBatchSave::UpdateLoggerFile(const QString &path, TFileItem &own,
     std::lock_guard update(UpdateLock(path));
     if (!ThreadBatchSaveImpl::FileExists(path))
         return false;
-    TakeNewestCopy(path, own, true);
-    own.FileName = path;
-    own.FileType = FileTypeOf(false, path);
-    own.Owner = nullptr;
+    auto takeNewest = [&] {
+        TakeNewestCopy(path, own, true);
+        own.FileName = path;
+        own.FileType = FileTypeOf(false, path);
+        own.Owner = nullptr;
+    };
+    takeNewest();
     if (own.LoadState != LoadStates::Loaded || own.HasChanged()) {
-        if (!own.Load() || own.LoadState != LoadStates::Loaded)
-            return false;
+        // The disk differs from what we know: either written elsewhere, or a
+        // write of ours has just ended and its bookkeeping is under way. Once
+        // that is done (the write lock), the copies carry the disk's new
+        // stamp, and only a change made elsewhere is read from disk.
+        std::lock_guard write(WriteLock(path));
+        takeNewest();
+        if (own.LoadState != LoadStates::Loaded || own.HasChanged()) {
+            if (!own.Load() || own.LoadState != LoadStates::Loaded)
+                return false;
+        }
     }
     if (!append(own))
         return false;
@@ -246,29 +257,40 @@ bool TThreadBatchSave::Cycle()
     };
 
     // 2. Written unless the file was deleted meanwhile; a deletion waits for a
-    // write that has begun.
-    bool written = false;
+    // write that has begun. The bookkeeping below happens before the write
+    // lock is released, so that whoever holds it sees the disk and the
+    // copies agree.
+    std::lock_guard write(WriteLock(name));
+    bool stillQueued = false;
     {
-        std::lock_guard write(WriteLock(name));
-        bool stillQueued = false;
-        {
-            std::lock_guard guard(Queue.LockObject());
-            stillQueued = indexOfTaken() >= 0;
-        }
-        if (stillQueued) {
-            work.Save(); // a failure drops the copies all the same
-            written = true;
-        }
+        std::lock_guard guard(Queue.LockObject());
+        stillQueued = indexOfTaken() >= 0;
+    }
+    bool written = false;
+    bool saved = false;
+    if (stillQueued) {
+        saved = work.Save(); // a failure drops the copies all the same
+        written = true;
     }
 
     // 3. Drop the copies queued up to the one written; later ones stay for
     // the next cycle. Found by number, not by index: deletions of other files
-    // may have moved it.
+    // may have moved it. The later ones were built on the copy just written,
+    // so the disk as it is now is theirs too.
     {
         std::lock_guard guard(Queue.LockObject());
         const int i = indexOfTaken();
-        if (i >= 0)
+        if (i >= 0) {
             Queue.DeletePathUpTo(name, i);
+            if (saved)
+                for (int j = 0; j < Queue.Count(); ++j) {
+                    TFileItem *later = Queue.GetItem(j);
+                    if (later->FileName == name) {
+                        later->ModifiedTime = work.ModifiedTime;
+                        later->FileSize = work.FileSize;
+                    }
+                }
+        }
     }
 
     // 4. Remember what was handled.

@@ -47,7 +47,8 @@ public:
 
     // The climate logger: brings `own` up to the newest content of path (its
     // newest queued copy, else the saver's last saved copy, then the disk
-    // when the disk's time or size differ), lets `append` change it and, when
+    // when the disk's time or size differ from what the saver last wrote
+    // there, i.e. when it was written elsewhere), lets `append` change it and, when
     // that returns True, queues a copy; as one step per path. False when the
     // file does not exist or cannot be read.
     bool UpdateLoggerFile(const QString &path, TFileItem &own, const std::function<bool(TFileItem &)> &append);

@@ -1,12 +1,18 @@
 #include "comms/threads/UnitGaugeThreads.h"
 
+#include "comms/threads/UnitThreadGaugeAspen.h"
 #include "comms/threads/UnitThreadGaugeAspenMK4.h"
+#include "comms/threads/UnitThreadGaugeHazel.h"
+#include "comms/threads/UnitThreadGaugeRowanMK3.h"
 #include "core/UnitPerformance.h"
 #include "platform/UnitException.h"
 
 void RegisterGaugeThreads(TGaugeTypeList &list)
 {
     SetGaugeThreadClass(list, TGaugeTypeGroup::AspenMk4, GaugeThreadClassOf<TThreadGaugeAspenMK4>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Aspen, GaugeThreadClassOf<TThreadGaugeAspen>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Hazel, GaugeThreadClassOf<TThreadGaugeHazel>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::RowanMk3, GaugeThreadClassOf<TThreadGaugeRowanMK3>());
 }
 
 std::unique_ptr<TThreadGaugeComms> CreateGaugeThread(TGaugeTypeList &list, const QString &typeId,

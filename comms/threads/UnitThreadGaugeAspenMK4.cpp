@@ -84,18 +84,21 @@ void TThreadGaugeAspenMK4::Pause(int ms)
 
 void TThreadGaugeAspenMK4::Execute()
 {
-    bool authenticate = false;
+    TGaugeConnection gauge;
     std::uint64_t address = 0;
-    QString pin, lastPin;
     bool paired = false;
     try {
-        WithGauge([&](TGaugeItem &gauge) {
-            address = gauge.Address;
-            authenticate = gauge.Authenticate;
-            pin = gauge.PinCode;
-            lastPin = gauge.PinCodeOnAuth;
+        WithGauge([&](TGaugeItem &g) {
+            gauge.GaugeType = g.GaugeType;
+            gauge.Address = g.Address;
+            gauge.USBID = g.USBID;
+            gauge.GaugeTypeID = g.GaugeTypeID;
+            gauge.Authenticate = g.Authenticate;
+            gauge.PinCode = g.PinCode;
+            gauge.PinCodeOnAuth = g.PinCodeOnAuth;
         });
-        Interface->Open(TraceRequested(), authenticate, address, pin, lastPin, paired);
+        address = LinkAddress(gauge);
+        Interface->Open(TraceRequested(), gauge.Authenticate, address, gauge.PinCode, gauge.PinCodeOnAuth, paired);
     } catch (const std::exception &e) {
         qCWarning(lcComms) << "Gauge link not opened:" << e.what();
         if (!Terminated())
@@ -104,7 +107,7 @@ void TThreadGaugeAspenMK4::Execute()
     }
     if (paired) {
         try {
-            WithGauge([&](TGaugeItem &gauge) { gauge.PinCodeOnAuth = pin; });
+            WithGauge([&](TGaugeItem &g) { g.PinCodeOnAuth = gauge.PinCode; });
             SaveGauges();
         } catch (const std::exception &e) {
             // The link is open; the pairing is simply made again next time.
@@ -166,24 +169,40 @@ void TThreadGaugeAspenMK4::RunState(std::uint8_t state)
     }
 }
 
+std::uint64_t TThreadGaugeAspenMK4::LinkAddress(const TGaugeConnection &gauge)
+{
+    return gauge.Address;
+}
+
+QList<int> TThreadGaugeAspenMK4::PollRates(int configuredBaud) const
+{
+    const int rates = int(std::size(PacketPollBauds));
+    int index = 0;
+    for (int i = 0; i < rates; ++i)
+        if (PacketPollBauds[i] == configuredBaud)
+            index = i;
+    QList<int> out;
+    for (int i = 0; i < rates; ++i)
+        out.append(PacketPollBauds[(index + i) % rates]);
+    return out;
+}
+
 void TThreadGaugeAspenMK4::Poll()
 {
     SetScreenSupported(false);
     SetScreenEnabled(false);
     int baud = 0;
     WithGauge([&](TGaugeItem &gauge) { baud = gauge.BaudRate; });
-    const int rates = int(std::size(PacketPollBauds));
+    const QList<int> rates = PollRates(baud);
     int index = 0;
-    for (int i = 0; i < rates; ++i)
-        if (PacketPollBauds[i] == baud)
-            index = i;
     Interface->SendDle();
     Pause(TPacketThreadTimings::PollPauseMs.load());
     Status(SStatusPolling, StatusPercent);
     const std::uint32_t start = GetTickCount32();
     while (!Terminated() &&
            std::uint32_t(GetTickCount32() - start) < std::uint32_t(TPacketThreadTimings::PollBudgetMs.load())) {
-        Interface->Wakeup(PacketPollBauds[index]);
+        Interface->Wakeup(rates[index]);
+        bool found = false;
         try {
             Interface->WaitForData(TPacketThreadTimings::PollWaitMs.load());
             bool valid = false;
@@ -191,19 +210,50 @@ void TThreadGaugeAspenMK4::Poll()
             Interface->ReadIdentification(valid, id);
             if (valid && Interface->ModelIndex == ExpectedModel) {
                 Identification = id;
-                SetState(GaugeState::Idle);
-                Pause(TPacketThreadTimings::ConnectedPauseMs.load());
-                SetScreenSupported(false);
-                DoEvent(OnConnected);
-                DoStatus(QString());
-                return;
+                found = true;
             }
         } catch (const VostGaugeProtocolException &) {
             // No answer at this rate: try the next one.
         }
-        index = (index + 1) % rates;
+        if (found) {
+            // What follows the identification fails the step, not the rate.
+            SetState(GaugeState::Idle);
+            Pause(TPacketThreadTimings::ConnectedPauseMs.load());
+            Identified();
+            return;
+        }
+        index = (index + 1) % int(rates.size());
     }
     DoStatus(QString());
+}
+
+void TThreadGaugeAspenMK4::Identified()
+{
+    SetScreenSupported(false);
+    DoEvent(OnConnected);
+    DoStatus(QString());
+}
+
+void TThreadGaugeAspenMK4::ReadGaugeScreen(std::int32_t height)
+{
+    SetScreenSupported(true);
+    SetScreenHeight(height);
+    auto image = std::make_unique<TScreenAspen>();
+    image->SetSize(128, height); // what the owner sees when the gauge keeps none
+    image->Clear();
+    bool present = false;
+    Interface->ReadScreen(*image, present, Identification.ScreenPageBase);
+    SetScreen(*image);
+    SetScreenEnabled(present);
+}
+
+void TThreadGaugeAspenMK4::HeaderRead(TBatchItem &)
+{
+}
+
+QString TThreadGaugeAspenMK4::LiveProbe(const QString &probe) const
+{
+    return probe;
 }
 
 void TThreadGaugeAspenMK4::ReadBatchList()
@@ -246,6 +296,7 @@ void TThreadGaugeAspenMK4::ReadHeaders()
             if (!batch.Tagged)
                 continue;
             Interface->ReadBatchHeader(batch.Slot, batch);
+            HeaderRead(batch);
             batch.GaugeSerialNumber = Identification.SerialNumber;
             ++done;
             Status(SStatusBatchHeaders, ThreadGaugeAspenMK4Impl::Percent(done, tagged));
@@ -322,6 +373,7 @@ void TThreadGaugeAspenMK4::LiveReading()
         return; // an unreadable line
     }
     Interface->SendReadingAck();
+    probe = LiveProbe(probe);
     QString path;
     WithGauge([&](TGaugeItem &gauge) {
         gauge.LastReadingValue = value;

@@ -20,6 +20,8 @@ struct TPacketThreadTimings
     static inline std::atomic<int> ConnectedPauseMs{250};
     static inline std::atomic<int> IdleMs{250};
     static inline std::atomic<int> LiveWaitMs{50};
+    static inline std::atomic<int> LogCheckMs{25};        // a logging pass with no sample due
+    static inline std::atomic<int> BaudConfirmBudgetMs{3000};
     static inline std::atomic<int> LeaveRemoteStepMs{500};
     // A gauge that never ends a list: at most this many batches.
     static inline std::atomic<int> MaxBatchListEntries{10000};
@@ -54,8 +56,34 @@ protected:
 
     void Execute() override;
 
+    // What the connection needs of the registered gauge, copied under the
+    // gauge list's lock.
+    struct TGaugeConnection
+    {
+        std::uint8_t GaugeType = 0;
+        std::uint64_t Address = 0;
+        QString USBID;
+        QString GaugeTypeID;
+        bool Authenticate = false;
+        QString PinCode;
+        QString PinCodeOnAuth;
+    };
+    // The address the link is opened with (the gauge's own here); runs after
+    // the gauge list's lock is released. Raises to end the connection.
+    virtual std::uint64_t LinkAddress(const TGaugeConnection &gauge);
+
     // Steps, also used by the families built on this one.
     virtual void Poll();
+    // The rates the poll tries in turn, starting with the first.
+    virtual QList<int> PollRates(int configuredBaud) const;
+    // After the expected model answered (state 5 and the pause are done):
+    // what the model offers, then OnConnected and the end of the status.
+    virtual void Identified();
+    // Reads the start-up screen the gauge keeps and offers it at `height`.
+    void ReadGaugeScreen(std::int32_t height);
+    // Called for every header read and every live probe text.
+    virtual void HeaderRead(TBatchItem &batch);
+    virtual QString LiveProbe(const QString &probe) const;
     virtual void ReadBatchList();
     virtual void ReadHeaders();
     virtual void ReadReadings();

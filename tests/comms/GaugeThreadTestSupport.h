@@ -282,4 +282,57 @@ inline bool PortFree(int number)
     return true;
 }
 
+// One registered gauge of a type, its simulator on "COM<number>" and its
+// thread. Members go in reverse order: the thread first, then the
+// simulator, then the world.
+struct TPtyThreadRun
+{
+    TPtyThreadRun(TSimPacketModel model, const QString &typeId, std::uint8_t mode, int configuredBaud = 19200,
+                  int number = 7)
+        : Sim(model, number), TypeId(typeId), Mode(mode)
+    {
+        Key = W.AddGauge(GaugeLink::RS232, std::uint64_t(number), configuredBaud, typeId);
+    }
+    void Create()
+    {
+        T = CreateGaugeThread(GaugeTypeList(), TypeId, Key, Mode);
+        Wire(*T, Log, &Errors);
+    }
+    void Start()
+    {
+        if (!T)
+            Create();
+        T->Start();
+    }
+    void Stop() { StopOnMain(W.Main, *T); }
+    void TagAllAndDownload()
+    {
+        {
+            std::lock_guard<TBatchList> lock(T->BatchList);
+            for (int i = 0; i < T->BatchList.Count(); ++i)
+                T->BatchList[i]->Tagged = true;
+        }
+        T->SetState(GaugeState::Download);
+    }
+    QStringList Commands()
+    {
+        return Sim.Locked([](TSimPacketGauge &g) {
+            QStringList out;
+            for (const QByteArray &c : g.Commands)
+                out.append(QString::fromLatin1(c.constData(), c.size()));
+            return out;
+        });
+    }
+    QString Events() const { return Log.Events().join(','); }
+
+    TThreadWorld W;
+    TPtyGauge Sim;
+    QString TypeId;
+    std::uint8_t Mode = 0;
+    std::int32_t Key = 0;
+    TEventLog Log;
+    QStringList Errors;
+    std::unique_ptr<TThreadGaugeComms> T;
+};
+
 } // namespace GaugeThreadTest

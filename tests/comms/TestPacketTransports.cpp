@@ -37,42 +37,6 @@ QStringList TraceFiles(const QString &dir)
     return QDir(dir).entryList({QStringLiteral("*Trace_*.TXT")}, QDir::Files);
 }
 
-// Moves bytes between a stand-in FTDI device and a simulated gauge, as the
-// chip and the cable would, until stopped.
-class TFtdiPump
-{
-public:
-    TFtdiPump(TFakeFtdi &ftdi, int device, TSimPacketGauge &gauge) : FFtdi(ftdi), FDevice(device), FGauge(gauge)
-    {
-        gauge.Output = [this](QByteArrayView bytes, int baud) {
-            const QByteArray out = baud == FFtdi.State(FDevice, TFakeFtdi::Baud) ? bytes.toByteArray()
-                                                                                 : SimGarble(bytes);
-            FFtdi.Feed(FDevice, out.constData(), int(out.size()));
-        };
-        FThread = std::thread([this] {
-            while (!FStop) {
-                const QByteArray in = FFtdi.Written(FDevice);
-                if (!in.isEmpty())
-                    FGauge.Receive(in, FFtdi.State(FDevice, TFakeFtdi::Baud));
-                else
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    }
-    ~TFtdiPump()
-    {
-        FStop = true;
-        FThread.join();
-    }
-
-private:
-    TFakeFtdi &FFtdi;
-    int FDevice;
-    TSimPacketGauge &FGauge;
-    std::atomic<bool> FStop{false};
-    std::thread FThread;
-};
-
 } // namespace PacketTransportsTest
 
 using namespace PacketTransportsTest;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <utility>
 
 #include <thread>
 #include <vector>
@@ -232,6 +233,68 @@ TEST_F(BatchSaverTest, LoggerStartsFromTheSavedCopy)
     back.LoadFromFile(e);
     ASSERT_EQ(back.Count(), 2);
     EXPECT_EQ(back.GetItem(1)->Rows, 3);
+}
+
+// A copy the logger queues while an earlier one is being written is built
+// on that earlier one; once it is written, the logger goes on from the
+// queued copy and does not take the disk's new stamp for an edit made
+// elsewhere. A real edit made elsewhere is read before the next row.
+TEST_F(BatchSaverTest, LoggerKeepsRowsQueuedDuringAWriteAndReadsEditsMadeElsewhere)
+{
+    TThreadBatchSave saver;
+    const QString e = Path("Climate.tse");
+    MakeMultiBatchFile(e, {1, 1});
+    TFileItem own;
+    int next = 100;
+    auto appendRow = [&](TFileItem &item) {
+        for (int i = 0; i < item.Batches()->Count(); ++i) {
+            TBatchItem *b = item.Batches()->GetItem(i);
+            const int row = b->Rows;
+            b->SetRowCount(row + 1);
+            b->SetReadingType(row, TReadingTypeSet{rtReading});
+            b->SetReading(row, next);
+        }
+        ++next;
+        return true;
+    };
+    auto values = [&] {
+        TBatchList back;
+        back.LoadFromFile(e);
+        QList<double> out;
+        for (int row = 0; row < back.GetItem(0)->Rows; ++row)
+            out.append(back.GetItem(0)->GetReading(row));
+        return out;
+    };
+    ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 100
+    // The next row is logged while the first copy is being written.
+    bool once = true;
+    saver.OnTaken = [&](const QString &) {
+        if (std::exchange(once, false))
+            EXPECT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 101
+    };
+    ASSERT_TRUE(saver.Cycle());
+    ASSERT_EQ(saver.Queue.Count(), 1);
+    ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 102
+    while (saver.Cycle()) {
+    }
+    EXPECT_EQ(values(), (QList<double>{1, 100, 101, 102}));
+
+    // Another program rewrites the file with a row of its own.
+    {
+        TBatchList edited;
+        edited.LoadFromFile(e);
+        for (int i = 0; i < edited.Count(); ++i) {
+            TBatchItem *b = edited.GetItem(i);
+            b->SetRowCount(b->Rows + 1);
+            b->SetReadingType(b->Rows - 1, TReadingTypeSet{rtReading});
+            b->SetReading(b->Rows - 1, 7);
+        }
+        edited.SaveToFile(e, false);
+    }
+    ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 103
+    while (saver.Cycle()) {
+    }
+    EXPECT_EQ(values(), (QList<double>{1, 100, 101, 102, 7, 103}));
 }
 
 TEST_F(BatchSaverTest, StoppingWritesEverythingQueued)

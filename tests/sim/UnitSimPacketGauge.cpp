@@ -121,6 +121,56 @@ void TSimPacketGauge::SetFlashPage(int page, QByteArrayView data)
     FFlash[page] = p;
 }
 
+void TSimPacketGauge::StoreScreen(int width, int rows8, QByteArrayView packed)
+{
+    QByteArray all;
+    all += char(0x60);
+    all += char(width);
+    all += char(rows8);
+    all += packed.toByteArray();
+    for (int p = 0; p < ScreenPages(); ++p)
+        SetFlashPage(FirstScreenPage() + p, QByteArrayView(all).sliced(std::min<qsizetype>(all.size(), qsizetype(p) * PageSize)));
+}
+
+TSimBatch TSimPacketGauge::AspenBatch(const QByteArray &name, int slot, const QList<float> &microns)
+{
+    TSimBatch b;
+    b.ListName = name;
+    b.Slot = slot;
+    b.Readings = int(microns.size());
+    // 2010-01-02 03:04 as packed BCD digits.
+    b.HeaderFields = {name, Le32(0x10084184u), "PQR4567XYZ", "FN", "Fe", "NFe", "2", "4", "6", LeSingle(0.0f),
+                      LeSingle(300.0f), LeSingle(100.0f), "1", "0", "", QByteArray::number(microns.size(), 16).toUpper(),
+                      ""};
+    for (float v : microns)
+        b.Items.append(SimPacketGaugeImpl::Hex2(0x40) + LeSingle(v));
+    b.ItemsPerPacket = 4;
+    return b;
+}
+
+QByteArray TSimPacketGauge::ClimateValues(const QList<int> &wireHundredths)
+{
+    QByteArray s;
+    for (int v : wireHundredths)
+        s += Le16(std::int16_t(v));
+    return s;
+}
+
+TSimBatch TSimPacketGauge::RowanBatch(const QByteArray &name, int slot, const QList<QList<int>> &rows)
+{
+    TSimBatch b;
+    b.ListName = name;
+    b.Slot = slot;
+    b.Readings = int(rows.size());
+    b.HeaderFields = {name, Le32(86400), "x"};
+    for (int c = 0; c < 7; ++c)
+        b.HeaderFields << LeSingle(float(3000 + c)) << LeSingle(float(-500 - c)) << "3";
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        b.Items.append("00" + Le32(std::uint32_t(86400 + 60 * r)) + ClimateValues(rows[r]));
+    b.ItemsPerPacket = 3;
+    return b;
+}
+
 void TSimPacketGauge::AttachTo(TMemoryLink &link)
 {
     link.SetSink([this](QByteArrayView bytes, int baud) { Receive(bytes, baud); });
@@ -313,10 +363,12 @@ void TSimPacketGauge::HandleSignal(char b)
         ++ReadingAcks;
         break;
     case '?':
-        if (FModel == TSimPacketModel::RowanMK3)
-            SendPacket({LiveValues});
-        else
+        if (FModel == TSimPacketModel::RowanMK3) {
+            ++LiveRequests;
+            SendPacket({LiveValuesOf ? LiveValuesOf(LiveRequests) : LiveValues});
+        } else {
             Send(QByteArray(1, BEL));
+        }
         break;
     default:
         break;
@@ -392,7 +444,7 @@ void TSimPacketGauge::HandleFrame(const QByteArray &frame)
         FWriteLast = b;
     } else if (cmd == "Y" && f.size() == 2 && f[1].size() == 2 && ParseInt(f[1], a) && a >= 0 &&
                a < int(std::size(BaudRates))) {
-        if (SendAckOr(true))
+        if (SendAckOr(true) && FollowsBaudChange)
             Baud = BaudRates[a];
     } else if (cmd.size() == 1 && cmd[0] >= 'A' && cmd[0] <= 'Z') {
         Send(QByteArray(1, BEL));

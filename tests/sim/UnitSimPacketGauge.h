@@ -60,7 +60,12 @@ public:
     QList<TSimBatch> Batches;
     bool SupportsBatchList = true;
     QByteArray LiveValues; // 28 characters answered to "?" (Rowan mk3)
+    // When set, the answer to the n-th "?" (from 1) instead of LiveValues.
+    std::function<QByteArray(int n)> LiveValuesOf;
+    int LiveRequests = 0; // "?" seen
     int Baud = 19200;
+    // False: a gauge that acknowledges a baud change but stays at its rate.
+    bool FollowsBaudChange = true;
     // A slow gauge: every reply waits this long first.
     int ReplyDelayMs = 0;
     // A gauge that stops: after this many more replies it sends nothing
@@ -90,6 +95,21 @@ public:
     QList<int> PagesWritten;     // page numbers in write order
     int ReadingAcks = 0;
     bool LeftRemote = false;     // DLE then ESC
+
+    // The start-up screen as the gauge keeps it: header 0x60, width, pages of
+    // 8 rows, then the packed columns, over the screen pages.
+    void StoreScreen(int width, int rows8, QByteArrayView packed);
+
+    // Profiles: batches and values as each model sends them.
+    // Aspen and Hazel: plain name, 17 header fields with a packed BCD date,
+    // readings items of 10 characters (counted readings, µm as singles).
+    static TSimBatch AspenBatch(const QByteArray &name, int slot, const QList<float> &microns);
+    // Rowan mk3: 24 header fields, items of 38 characters holding seven
+    // channel values in wire order (RH, Ts, Ta, Td, Delta T, Tdb, Twb),
+    // hundredths; a row per entry of `rows`, 60 s apart.
+    static TSimBatch RowanBatch(const QByteArray &name, int slot, const QList<QList<int>> &rows);
+    // The seven channels in wire order, hundredths; -32768 is "no value".
+    static QByteArray ClimateValues(const QList<int> &wireHundredths);
 
     // Encodings the gauge uses, for building test data.
     static QByteArray HexName(const QString &name);          // Aspen mk4 names

@@ -161,6 +161,19 @@ FAKE_EXPORT void ftdi_list_free(struct ftdi_device_list **list)
     }
 }
 
+/* Where the device sits: bus 1, port = its number from 1, so that every
+   device has a location id of its own. */
+FAKE_EXPORT unsigned char libusb_get_bus_number(void *dev)
+{
+    (void)dev;
+    return 1;
+}
+
+FAKE_EXPORT unsigned char libusb_get_port_number(void *dev)
+{
+    return (unsigned char)(index_of(dev) + 1);
+}
+
 FAKE_EXPORT int ftdi_usb_get_strings(struct ftdi_context *c, void *dev, char *manufacturer, int mnf_len,
                                      char *description, int desc_len, char *serial, int serial_len)
 {
