@@ -268,8 +268,10 @@ TEST(ThreadAspenMK4, LiveLinesOffsetOverRangeAndUnreadable)
     ASSERT_TRUE(send(LiveLine("10.0", "mm"), 1));
     ASSERT_TRUE(send(QStringLiteral("garbage"), 1));
     ASSERT_TRUE(send(LiveLine("---", "mm", "P2"), 2));
+    // The acknowledgement goes out before the reading is published (and its
+    // file found): wait for the reading before the link is changed.
+    ASSERT_TRUE(WaitUntil([&] { return r.T->GetLiveReading().ReadingType.Contains(rtOverRange); }));
     std::uint32_t tick = r.T->GetLiveReading().Tick;
-    EXPECT_TRUE(r.T->GetLiveReading().ReadingType.Contains(rtOverRange));
     r.W.EditGauge(r.Key, [](TGaugeItem &g) { g.BatchFileName.clear(); });
     ASSERT_TRUE(send(LiveLine("5.0", "mm"), 3));
     EXPECT_TRUE(WaitUntil([&] { return r.T->GetLiveReading().Tick != tick && r.T->GetLiveReading().Value == 5.0; }));
