@@ -7,7 +7,9 @@
 #include "comms/transports/UnitFTDIInterface.h"
 #include "tests/comms/FakeFtdiControl.h"
 #include "tests/comms/GaugeThreadTestSupport.h"
+#include "core/GmXml.h"
 #include "platform/UnitD2xx.h"
+#include "platform/UnitFileLock.h"
 #include "platform/UnitDateTime.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,16 @@ QString MakeClimateFile(TThreadWorld &w, const QString &name, double taOffset = 
     const QString path = w.Dir.filePath(QStringLiteral("Data/") + name + QStringLiteral(".tse"));
     channels->SaveToFile(path, false);
     return path;
+}
+
+void FillRows(TBatchItem &b, int rows)
+{
+    b.SetRowCount(rows);
+    for (int i = 0; i < rows; ++i) {
+        b.SetReadingType(i, TReadingTypeSet{rtReading});
+        b.SetReading(i, i);
+    }
+    b.Readings = b.CountedReadings();
 }
 
 std::unique_ptr<TBatchList> LoadClimateFile(const QString &path)
@@ -221,6 +233,19 @@ TEST(ThreadRowanMK3, DownloadMakesChannelBatches)
     EXPECT_FALSE(commands.contains("B|5"));
     EXPECT_FALSE(commands.contains("C|5"));
     EXPECT_FALSE(commands.contains("C|7"));
+
+    // The 128 x 128 screen goes to its eight pages.
+    TScreenAspen image;
+    image.SetSize(128, 128);
+    image.Clear();
+    image.SetPixel(3, 120, true);
+    r.T->SetScreen(image);
+    r.T->SetScreenEnabled(true);
+    r.T->SetState(GaugeState::Screen);
+    ASSERT_TRUE(r.Log.WaitFor("ScreenWritten"));
+    const QList<int> pages = r.Sim.Locked([](TSimPacketGauge &g) { return g.PagesWritten; });
+    EXPECT_EQ(pages, (QList<int>{0x200 - 16, 0x200 - 15, 0x200 - 14, 0x200 - 13, 0x200 - 12, 0x200 - 11,
+                                 0x200 - 10, 0x200 - 9}));
     r.Stop();
     EXPECT_TRUE(r.Errors.isEmpty()) << r.Errors.join(',').toStdString();
 }
@@ -380,6 +405,112 @@ TEST(ThreadRowanMK3, ShortIntervalLoggingKeepsEveryRowAndEditsMadeElsewhere)
     const TBatchItem &rh = *(*file)[0];
     for (int row = 0; row < rh.Rows; ++row)
         ASSERT_NEAR(rh.GetReading(row), row + 6, 1e-9) << "row " << row;
+}
+
+// The file is held by another user while logging goes on: the writes in
+// that time fail, the logger keeps the rows in memory, and the first write
+// after the file is free carries every one of them.
+TEST(ThreadRowanMK3, LoggingGoesOnWhileTheFileIsHeldElsewhere)
+{
+    TRowanRun r(GaugeMode::Live);
+    r.W.Timings.Set(TPacketThreadTimings::LogCheckMs, 2);
+    r.W.Timings.Set(TGmXML::FileRetryMs, 50);
+    r.W.StartSaver();
+    const QString path = MakeClimateFile(r.W, QStringLiteral("Held"));
+    r.W.EditGauge(r.Key, [](TGaugeItem &g) { g.BatchFileName = QStringLiteral("Held.tse"); });
+    r.Sim.Locked([](TSimPacketGauge &g) {
+        g.LiveValuesOf = [](int n) { return RowanSim::ClimateValues(WireOrder(n * 100, 1500, 2000)); };
+        return 0;
+    });
+    r.Create();
+    std::atomic<bool> paused{false};
+    std::atomic<int> calls{0};
+    TThreadGaugeComms *t = r.T.get();
+    r.Rowan().LogClock = [&paused, &calls, t] {
+        ++calls;
+        return paused ? t->GetLastLogTick() : GetTickCount32();
+    };
+    r.T->SetLoggingInterval(10);
+    r.Start();
+    ASSERT_TRUE(WaitUntil([&] { return r.LiveRequests() >= 5; }));
+    int held = 0;
+    {
+        // Open for reading elsewhere: no write gets in meanwhile.
+        auto lock = TPathLock::Acquire(path, TPathLock::Shared);
+        ASSERT_TRUE(lock);
+        held = r.LiveRequests();
+        ASSERT_TRUE(WaitUntil([&] { return r.LiveRequests() >= held + 10; }));
+        // Nothing of that time is on disk yet.
+        EXPECT_LE((*LoadClimateFile(path))[0]->Rows, held + 1);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return r.LiveRequests() >= held + 15; }));
+    paused = true;
+    const int until = calls.load() + 2;
+    ASSERT_TRUE(WaitUntil([&] { return calls.load() >= until; }));
+    const int samples = r.LiveRequests();
+    r.Stop();
+    r.W.StopSaver();
+    auto file = LoadClimateFile(path);
+    const TBatchItem &rh = *(*file)[0];
+    ASSERT_EQ(rh.Rows, samples);
+    for (int row = 0; row < rh.Rows; ++row)
+        ASSERT_NEAR(rh.GetReading(row), row + 1, 1e-9) << "row " << row;
+}
+
+// The interval is measured across the wrap of the 32-bit tick count.
+TEST(ThreadRowanMK3, IntervalAcrossTheTickWrap)
+{
+    TRowanRun r(GaugeMode::Live);
+    r.W.StartSaver();
+    MakeClimateFile(r.W, QStringLiteral("Wrap"));
+    r.W.EditGauge(r.Key, [](TGaugeItem &g) { g.BatchFileName = QStringLiteral("Wrap.tse"); });
+    r.Sim.Locked([](TSimPacketGauge &g) {
+        g.LiveValues = RowanSim::ClimateValues(WireOrder(5000, 1500, 2000));
+        return 0;
+    });
+    r.Create();
+    TTestClock clock;
+    clock.Now = 0xFFFFFE00u;
+    r.Rowan().LogClock = clock.Source();
+    r.T->SetLoggingInterval(1000);
+    r.Start();
+    ASSERT_TRUE(WaitUntil([&] { return r.LiveRequests() == 1; }));
+    clock.Now = 0xFFFFFE00u + 1000u; // wrapped, exactly one interval
+    ASSERT_TRUE(clock.Passes(3));
+    EXPECT_EQ(r.LiveRequests(), 1);
+    clock.Now = clock.Now + 1;
+    ASSERT_TRUE(WaitUntil([&] { return r.LiveRequests() == 2; }));
+    EXPECT_EQ(r.T->GetLastLogTick(), 0xFFFFFE00u + 1001u);
+    r.Stop();
+}
+
+// A linked file of fewer than seven batches gets no rows, one of seven no
+// specific humidity, and a limit below 1 keeps every row.
+TEST(ThreadRowanMK3, SampleRowsByTheBatchesOfTheFile)
+{
+    TClimateSample sample;
+    for (int i = 0; i < 7; ++i) {
+        sample.Value[i] = 10 + i;
+        sample.Valid[i] = true;
+    }
+    for (int batches : {6, 7, 8}) {
+        SCOPED_TRACE(batches);
+        TBatchList list;
+        for (int i = 0; i < batches; ++i)
+            FillRows(*list.Add(), 3);
+        TThreadGaugeRowanMK3::AppendSample(list, sample, 40000.5, 0);
+        TThreadGaugeRowanMK3::AppendSample(list, sample, 40000.75, -5);
+        for (int i = 0; i < batches; ++i) {
+            const TBatchItem &b = *list[i];
+            ASSERT_EQ(b.Rows, batches < 7 || (batches == 7 && i == 7) ? 3 : 5) << i;
+            if (b.Rows == 5) {
+                EXPECT_DOUBLE_EQ(b.GetTimeStamp(4), 40000.75);
+                EXPECT_EQ(b.Readings, 5);
+            }
+        }
+        if (batches == 8)
+            EXPECT_NEAR(list[7]->GetReading(4), PacketProtocol::SpecificHumidity(11, 10), 1e-12);
+    }
 }
 
 // The gauge goes away while logging: the connection ends through OnError,
