@@ -132,8 +132,12 @@ bool TThreadBatchSave::UpdateLoggerFile(const QString &path, TFileItem &own,
     std::lock_guard update(UpdateLock(path));
     if (!ThreadBatchSaveImpl::FileExists(path))
         return false;
+    // What `own` holds of another file (the gauge was linked anew) is no
+    // copy of this one, whatever the stamps say.
+    const bool ownIsThisFile = own.FileName == path;
     auto takeNewest = [&] {
-        TakeNewestCopy(path, own, true);
+        if (!TakeNewestCopy(path, own, true) && !ownIsThisFile)
+            own.LoadState = LoadStates::Unknown;
         own.FileName = path;
         own.FileType = FileTypeOf(false, path);
         own.Owner = nullptr;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <utility>
 
 #include <thread>
@@ -295,6 +296,42 @@ TEST_F(BatchSaverTest, LoggerKeepsRowsQueuedDuringAWriteAndReadsEditsMadeElsewhe
     while (saver.Cycle()) {
     }
     EXPECT_EQ(values(), (QList<double>{1, 100, 101, 102, 7, 103}));
+}
+
+// The logger's copy of one file is never taken for another file that
+// happens to have the same time and size (the gauge was linked anew).
+TEST_F(BatchSaverTest, LoggerLinkedAnewReadsTheNewFile)
+{
+    TThreadBatchSave saver;
+    const QString a = Path("A.tse"), b = Path("B.tse");
+    {
+        TBatchList l;
+        FillBatch(*l.Add(), 2, 1);
+        l.SaveToFile(a, false);
+        TBatchList m;
+        FillBatch(*m.Add(), 2, 5);
+        m.SaveToFile(b, false);
+    }
+    ASSERT_EQ(QFileInfo(a).size(), QFileInfo(b).size());
+    const auto when = std::filesystem::last_write_time(a.toStdString());
+    std::filesystem::last_write_time(b.toStdString(), when);
+    TFileItem own;
+    auto appendRow = [](TFileItem &item) {
+        TBatchItem *batch = item.Batches()->GetItem(0);
+        batch->SetRowCount(batch->Rows + 1);
+        batch->SetReadingType(batch->Rows - 1, TReadingTypeSet{rtReading});
+        batch->SetReading(batch->Rows - 1, 9);
+        return true;
+    };
+    ASSERT_TRUE(saver.UpdateLoggerFile(a, own, appendRow));
+    ASSERT_TRUE(saver.UpdateLoggerFile(b, own, appendRow));
+    while (saver.Cycle()) {
+    }
+    TBatchList back;
+    back.LoadFromFile(b);
+    ASSERT_EQ(back.GetItem(0)->Rows, 3);
+    EXPECT_EQ(back.GetItem(0)->GetReading(0), 5);
+    EXPECT_EQ(back.GetItem(0)->GetReading(2), 9);
 }
 
 TEST_F(BatchSaverTest, StoppingWritesEverythingQueued)
