@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick poppler-utils xdotool fonts-liberation
   python3 python3-xlrd unzip zip
-  dbus-daemon libdbus-1-dev python3-dbusmock
+  dbus-daemon dbus-bin libdbus-1-dev python3-dbusmock
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,19 +1,55 @@
 #pragma once
-// The binding of the system Bluetooth stack, reached through our BlueZ layer
-// library with the radio and device functions of the Windows Bluetooth API.
+// The binding of the system Bluetooth stack: radios, devices and pairing
+// through the radio library (on Linux our BlueZ layer, libirprops.so), the
+// gauge link over an RFCOMM socket of the socket library (UnitWinSock2).
 #include "comms/bluetooth/UnitBlueToothBase.h"
 #include "comms/bluetooth/UnitBlueToothBinding.h"
+#include "platform/bluetooth/UnitRadioApi.h"
+#include "platform/bluetooth/UnitSocketApi.h"
 
-inline constexpr const char *MicrosoftStackLibrary = "libirprops.so";
+#include <atomic>
 
-// The radio search parameters the layer takes (only the size is set).
-struct TBluetoothFindRadioParams
+inline constexpr const char *MicrosoftStackLibrary = BT_RADIO_LIBRARY;
+
+struct TMicrosoftTimings
 {
-    std::uint32_t dwSize;
+    static inline std::atomic<int> BondSleepMs{1000};
+    static inline std::atomic<int> CloseSleepMs{1000};
+    static inline std::atomic<int> ClosePollMs{250};
+    static inline std::atomic<int> CloseWaitMs{5000};
+    static inline std::atomic<int> NameWaitMs{5000};
+    // Length of a new inquiry in units of 1.28 s.
+    static inline std::atomic<int> InquiryMultiplier{12};
 };
+
+// "00:19:A1:B2:C3:D4": six upper-case pairs, most significant first.
+QString MicrosoftAddressToText(std::uint64_t address);
 
 class TBlueToothMicrosoft : public TBlueToothBase
 {
+public:
+    TBlueToothMicrosoft() = default;
+    ~TBlueToothMicrosoft() override; // closes an open socket, without waits
+
+    // Asks the stack whether the device of the link is connected.
+    bool GetConnected() override;
+    bool InRange(std::uint64_t address) override;
+    bool Bond(const QString &pin, std::uint64_t address) override;
+    void UnBond(std::uint64_t address) override;
+    void Open(std::uint64_t address) override;
+    void Close() override;
+    std::uint8_t ReadByte(int timeoutMs) override;
+    void Write(const void *buffer, int count) override;
+    void WriteString(const QByteArray &text) override;
+    bool DataAvailable() override;
+    void Inquiry(TGaugeList &list) override;
+
+private:
+    TBtDeviceInfo GetDeviceInfo(std::uint64_t address) const;
+    void ScanDevices(TGaugeList &list, bool issueInquiry);
+    bool HasSocket() const { return FSocket != WS_INVALID_SOCKET; }
+
+    TWsSocket FSocket = WS_INVALID_SOCKET;
 };
 
 TBlueToothBinding &MicrosoftBinding();

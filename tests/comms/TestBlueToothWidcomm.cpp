@@ -9,6 +9,7 @@
 #include "core/UnitBatchItem.h"
 #include "core/UnitGaugeList.h"
 #include "core/UnitGaugeManage.h"
+#include "tests/comms/BlueToothPacketLink.h"
 #include "tests/comms/PacketTestSupport.h"
 #include "tests/sim/UnitSimPacketGauge.h"
 #include "tests/sim/widcomm/UnitFakeTarnlink.h"
@@ -380,45 +381,6 @@ TEST_F(WidcommFake, FreeingAnObjectClosesItsLinkOrFreesItsDroppedPort)
 namespace TestBlueToothWidcommImpl {
 
 // The host side of a packet gauge link over a Bluetooth stack object.
-class TBlueToothPacketLink : public TPacketLink
-{
-public:
-    explicit TBlueToothPacketLink(TBlueToothBase &bt) : FBt(bt) {}
-    bool Connected() override { return FBt.GetConnected(); }
-    void Write(QByteArrayView bytes) override { FBt.Write(bytes.data(), static_cast<int>(bytes.size())); }
-    int Available() override { return FBt.DataAvailable() ? 1 : 0; }
-    bool WaitReadable(int timeoutMs) override
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!FBt.DataAvailable()) {
-            if (t.elapsed() >= timeoutMs)
-                return false;
-            QThread::msleep(1);
-        }
-        return true;
-    }
-    int ReadSome(char *buffer, int max) override
-    {
-        int n = 0;
-        while (n < max && FBt.DataAvailable())
-            buffer[n++] = char(FBt.ReadByte(1000));
-        return n;
-    }
-    void Purge() override
-    {
-        while (FBt.DataAvailable())
-            FBt.ReadByte(1000);
-    }
-    void SetBaud(int baud) override { FBaud = baud; }
-    int Baud() override { return FBaud; }
-    void Close() override {}
-
-private:
-    TBlueToothBase &FBt;
-    int FBaud = 19200;
-};
-
 class WidcommReal : public WidcommBindingTest
 {
 protected:

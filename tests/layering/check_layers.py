@@ -16,6 +16,7 @@ ALLOWED = {
     'reports': {'platform', 'core', 'controls'},
     'app': {'platform', 'core', 'comms', 'controls', 'reports'},
     'tarnlink': set(),
+    'bluez': {'platform'},
     'panelwright': set(),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
