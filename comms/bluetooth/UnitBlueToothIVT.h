@@ -1,24 +1,66 @@
 #pragma once
 // The binding of the IVT BlueSoleil stack: its function library (one entry
-// point optional), the pairing library as a flag, the version gate, and a
-// radio poll that brings the library up when a radio appears and down when
-// it goes.
+// point optional), the pairing library as a flag, the version gate, a radio
+// poll that brings the library up when a radio appears and down when it
+// goes, and the link over the virtual COM port the stack assigns.
 #include "comms/bluetooth/UnitBlueToothBase.h"
 #include "comms/bluetooth/UnitBlueToothBinding.h"
-#include <QString>
+#include "platform/bluetooth/UnitBtfuncApi.h"
 
-inline constexpr const char *IVTStackLibrary = "libbtfunc.so";
-inline constexpr const char *IVTPairingLibrary = "libbssdk.so";
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class TComPort;
+
+inline constexpr const char *IVTStackLibrary = IVT_STACK_LIBRARY;
+inline constexpr const char *IVTPairingLibrary = IVT_PAIRING_LIBRARY;
 // The oldest library version used as it is; this exact version needs a
 // new enough BlueSoleil program running beside it.
 inline constexpr const char *IVTMinimumVersion = "0.79";
 inline constexpr const char *IVTMinimumProgramVersion = "1.6.1.4";
-inline constexpr std::uint8_t IVTEventPin = 2;
-inline constexpr std::uint8_t IVTEventConnection = 3;
+inline constexpr std::uint8_t IVTEventPin = IvtEventPin;
+inline constexpr std::uint8_t IVTEventConnection = IvtEventConnection;
 inline constexpr int IVTPinCallbackIdleMs = 15000;
+
+struct TIVTTimings
+{
+    static inline std::atomic<int> ShortWaitMs{250};
+    static inline std::atomic<int> LongWaitMs{1000};
+    static inline std::atomic<int> InquirySleepMs{15000};
+    static inline std::atomic<int> ReadPollMs{5};
+};
 
 class TBlueToothIVT : public TBlueToothBase
 {
+public:
+    TBlueToothIVT();
+    ~TBlueToothIVT() override; // closes an open connection first
+
+    bool InRange(std::uint64_t address) override;
+    bool Bond(const QString &pin, std::uint64_t address) override;
+    void UnBond(std::uint64_t address) override;
+    void Open(std::uint64_t address) override;
+    void Close() override;
+    std::uint8_t ReadByte(int timeoutMs) override;
+    void Write(const void *buffer, int count) override;
+    void WriteString(const QByteArray &text) override;
+    bool DataAvailable() override;
+    void Inquiry(TGaugeList &list) override;
+
+    // The stack's callbacks (on its own threads).
+    static void PinCallback(const std::uint8_t *address, std::uint8_t *pinLength, std::uint8_t *pin);
+    static void ConnectionCallback(void *, const std::uint8_t *address, std::uint8_t status);
+
+private:
+    std::mutex FPinLock;
+    QByteArray FPinText;
+    std::uint32_t FConnectionHandle = 0;
+    std::array<std::uint8_t, IvtDeviceRecordSize * IvtInquiryRecords> FDeviceRecords{};
+    std::unique_ptr<TComPort> FComPort;
 };
 
 TBlueToothBinding &IVTBinding();
@@ -33,3 +75,6 @@ void UnloadIVTStack();
 int CompareVersionText(const QString &a, const QString &b);
 // The library version as "%d.%d" of its lowest byte and the next one.
 QString IVTVersionText(std::uint32_t version);
+// Address bytes of the stack, least significant first.
+std::array<std::uint8_t, 6> IVTAddressToBytes(std::uint64_t address);
+std::uint64_t IVTBytesToAddress(const std::uint8_t *bytes);

@@ -1,0 +1,288 @@
+// The IVT stack binding end to end against the stand-in function library:
+// inquiry records, pairing and the PIN callback, the link over the virtual
+// COM port (a pseudo-terminal served by a simulated packet gauge), the
+// connection callback, and closing.
+#include "comms/bluetooth/UnitBlueTooth.h"
+#include "comms/bluetooth/UnitBlueToothIVT.h"
+#include "comms/protocols/UnitVostrelPacketInterface.h"
+#include "comms/transports/CPort.h"
+#include "core/UnitGaugeList.h"
+#include "platform/UnitComPortTable.h"
+#include "tests/comms/BlueToothPacketLink.h"
+#include "tests/sim/UnitSimPacketGauge.h"
+#include "tests/sim/UnitSimPty.h"
+#include "tests/sim/ivt/UnitSimIvtStack.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace TestBlueToothIVTImpl {
+
+constexpr std::uint64_t IvtGauge = 0x0019A1B2C3D4ull;
+const std::array<std::uint8_t, 6> IvtGaugeBytes{0xD4, 0xC3, 0xB2, 0xA1, 0x19, 0x00};
+
+bool IvtWaitUntil(const std::function<bool()> &condition)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > 10000)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+template <class F>
+QString IvtRaised(F &&f)
+{
+    try {
+        f();
+    } catch (const VostBlueToothException &e) {
+        return e.Message();
+    }
+    return {};
+}
+
+bool Called(const std::vector<std::string> &calls, const std::string &call)
+{
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+class IVTStack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FLibrary = ::dlopen(TESSALY_IVT_STUBS "/libbtfunc.so", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_TRUE(FLibrary) << ::dlerror();
+        auto state = reinterpret_cast<TSimIvtStateFn>(::dlsym(FLibrary, "SimIvtState"));
+        ASSERT_TRUE(state);
+        Stack = state();
+        Stack->Reset();
+        FSaved = {TBlueToothTimings::RadioPollMs.exchange(2), TIVTTimings::ShortWaitMs.exchange(1),
+                  TIVTTimings::LongWaitMs.exchange(2), TIVTTimings::InquirySleepMs.exchange(1),
+                  TComPortTimings::CloseDelayMs.exchange(1)};
+        SetComPortTableFile(FDir.filePath(QStringLiteral("comports.txt")));
+        SetBlueToothLibraryFolder(QString::fromUtf8(TESSALY_IVT_STUBS));
+        InitializeBlueToothStacks();
+        ASSERT_TRUE(IVTPairingLibraryLoaded());
+        ASSERT_TRUE(IvtWaitUntil([] { return IVTAvailable(); }));
+    }
+    void TearDown() override
+    {
+        FinalizeBlueToothStacks();
+        SetBlueToothLibraryFolder(QString());
+        TBlueToothTimings::RadioPollMs = FSaved[0];
+        TIVTTimings::ShortWaitMs = FSaved[1];
+        TIVTTimings::LongWaitMs = FSaved[2];
+        TIVTTimings::InquirySleepMs = FSaved[3];
+        TComPortTimings::CloseDelayMs = FSaved[4];
+        if (FLibrary)
+            ::dlclose(FLibrary);
+    }
+    TSimIvtDevice Device(std::uint8_t last, const std::string &name)
+    {
+        TSimIvtDevice d;
+        d.Address = {last, 0x00, 0x00, 0xA1, 0x19, 0x00};
+        d.Name = name;
+        return d;
+    }
+
+    TSimIvtState *Stack = nullptr;
+    void *FLibrary = nullptr;
+    QTemporaryDir FDir;
+    std::array<int, 5> FSaved{};
+};
+
+} // namespace TestBlueToothIVTImpl
+
+using namespace TestBlueToothIVTImpl;
+
+TEST(IVTAddresses, SixBytesLeastSignificantFirst)
+{
+    EXPECT_EQ(IVTAddressToBytes(IvtGauge), IvtGaugeBytes);
+    EXPECT_EQ(IVTBytesToAddress(IvtGaugeBytes.data()), IvtGauge);
+}
+
+TEST_F(IVTStack, InquiryReadsNamedRecordsWithinTheirBoundsUpToAHundred)
+{
+    const std::string full(IvtDeviceRecordSize - IvtDeviceNameOffset, 'N'); // fills the record: no terminator
+    {
+        std::lock_guard<std::mutex> lock(Stack->Lock);
+        Stack->Devices = {Device(1, "Vostrel-Aspen/4 1"), Device(2, ""), Device(3, full)};
+        for (int i = 0; i < 120; ++i)
+            Stack->Devices.push_back(Device(static_cast<std::uint8_t>(10 + i), "More"));
+    }
+    TBlueToothIVT bt;
+    TGaugeList list;
+    list.Add()->Description = QStringLiteral("cleared first");
+    bt.Inquiry(list);
+    ASSERT_EQ(list.Count(), 99) << "100 records, one without a name";
+    EXPECT_EQ(list.GetItem(0)->Address, 0x0019A1000001ull);
+    EXPECT_EQ(list.GetItem(0)->Description, QStringLiteral("Vostrel-Aspen/4 1"));
+    EXPECT_EQ(list.GetItem(1)->Description, QString::fromStdString(full));
+    const auto calls = Stack->TakeCalls();
+    EXPECT_TRUE(Called(calls, "Inquire 3 10"));
+    EXPECT_TRUE(Called(calls, "Inquire 0 1"));
+}
+
+TEST_F(IVTStack, PairingAndThePinCallbackAnswerOnlyTheirGauge)
+{
+    TSimIvtDevice gauge = Device(1, "Gauge");
+    gauge.Pin = "1234";
+    {
+        std::lock_guard<std::mutex> lock(Stack->Lock);
+        Stack->Devices = {gauge, Device(2, "Other")};
+    }
+    const std::uint64_t address = 0x0019A1000001ull;
+    TBlueToothIVT bt;
+    EXPECT_FALSE(bt.Bond(QStringLiteral("9999"), address));
+    EXPECT_TRUE(bt.Bond(QStringLiteral("1234"), address));
+    EXPECT_EQ(bt.GetAddress(), address);
+    EXPECT_TRUE(bt.InRange(address)); // registers the PIN callback
+    TIvtPinCallback onPin;
+    {
+        std::lock_guard<std::mutex> lock(Stack->Lock);
+        onPin = Stack->OnPin;
+    }
+    ASSERT_TRUE(onPin);
+    const struct
+    {
+        std::uint64_t Asked;
+        QString Pin;
+        QByteArray Answer; // empty: buffer untouched
+    } cases[] = {
+        {0x0019A1000002ull, QStringLiteral("1234"), {}},
+        {address, QStringLiteral("1234"), "1234"},
+        {address, QStringLiteral("12345678901234567890"), "1234567890123456"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Pin.toStdString());
+        bt.Bond(c.Pin, address);
+        std::uint8_t buffer[IvtPinBufferSize + 8];
+        std::memset(buffer, 0xEE, sizeof buffer);
+        std::uint8_t length = 0xEE;
+        const auto asked = IVTAddressToBytes(c.Asked);
+        std::thread stackThread([&] { onPin(asked.data(), &length, buffer); });
+        stackThread.join();
+        if (c.Answer.isEmpty()) {
+            EXPECT_EQ(length, 0xEE);
+            EXPECT_EQ(buffer[0], 0xEE);
+            continue;
+        }
+        ASSERT_EQ(length, c.Answer.size());
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(buffer), length), c.Answer);
+        EXPECT_EQ(buffer[length], 0);
+        EXPECT_EQ(buffer[IvtPinBufferSize], 0xEE) << "nothing past the stack's buffer";
+    }
+    bt.UnBond(address);
+    EXPECT_TRUE(Called(Stack->TakeCalls(), "Unpair"));
+}
+
+TEST_F(IVTStack, ALinkOverTheVirtualComPortReachesTheGauge)
+{
+    using Sim = TSimPacketGauge;
+    Sim gauge(TSimPacketModel::AspenMK4);
+    TSimBatch batch;
+    batch.ListName = Sim::HexName(QStringLiteral("Deck 1"));
+    batch.Slot = 0x1C;
+    batch.Readings = 3;
+    gauge.Batches = {batch};
+    gauge.Baud = 115200;
+    TSimPty pty;
+    ASSERT_TRUE(pty.IsOpen());
+    gauge.Output = [&](QByteArrayView bytes, int baud) { pty.Send(bytes, baud); };
+    {
+        std::lock_guard g(pty.Lock());
+        pty.Start([&](QByteArrayView bytes, int baud) { gauge.Receive(bytes, baud); });
+    }
+    ASSERT_TRUE(ComPortTable().Map(40, pty.SlavePath()));
+    TSimIvtDevice d = Device(0, "Gauge");
+    d.Address = IvtGaugeBytes;
+    d.ComNumber = 40;
+    d.Pin = "1234";
+    {
+        std::lock_guard<std::mutex> lock(Stack->Lock);
+        Stack->Devices = {d};
+        Stack->AskPinOnConnect = true; // the PIN comes through the callback
+    }
+    TBlueToothIVT bt;
+    bt.Bond(QStringLiteral("1234"), IvtGauge);
+    Stack->TakeCalls();
+    bt.Open(IvtGauge);
+    EXPECT_TRUE(bt.GetConnected());
+    EXPECT_EQ(bt.GetAddress(), IvtGauge);
+    auto calls = Stack->TakeCalls();
+    EXPECT_TRUE(Called(calls, "Register 2"));
+    EXPECT_TRUE(Called(calls, "Browse 1"));
+    EXPECT_TRUE(Called(calls, "Connect"));
+    {
+        TVostrelPacketInterface gaugeInterface(TPacketFamily::AspenMK4);
+        gaugeInterface.SetLink(std::make_unique<TBlueToothPacketLink>(bt));
+        gaugeInterface.Wakeup(gauge.Baud);
+        bool valid = false;
+        TPacketIdentification id;
+        gaugeInterface.ReadIdentification(valid, id);
+        ASSERT_TRUE(valid);
+        EXPECT_EQ(id.SerialNumber, "SN12345");
+    }
+    // The stack reports the link lost for this address only.
+    TIvtConnectionCallback onConnection;
+    {
+        std::lock_guard<std::mutex> lock(Stack->Lock);
+        onConnection = Stack->OnConnection;
+    }
+    ASSERT_TRUE(onConnection);
+    const auto other = IVTAddressToBytes(0x0019A1000009ull);
+    std::thread([&] { onConnection(nullptr, other.data(), IvtLinkLost); }).join();
+    EXPECT_TRUE(bt.GetConnected());
+    std::thread([&] { onConnection(nullptr, IvtGaugeBytes.data(), 2); }).join();
+    EXPECT_TRUE(bt.GetConnected());
+    std::thread([&] { onConnection(nullptr, IvtGaugeBytes.data(), IvtLinkLost); }).join();
+    EXPECT_FALSE(bt.GetConnected());
+    EXPECT_EQ(IvtRaised([&] { bt.ReadByte(20); }), QString::fromUtf8("Bluetooth\u00AE Error: (Read Timeout)"));
+    bt.Close();
+    EXPECT_EQ(bt.GetAddress(), 0u);
+    EXPECT_TRUE(Called(Stack->TakeCalls(), "Disconnect 256"));
+
+    // A connection the stack already has is used as it is.
+    {
+        std::lock_guard<std::mutex> lock(Stack->Lock);
+        Stack->Devices[0].ExistingHandle = 0x77;
+    }
+    bt.Open(IvtGauge);
+    calls = Stack->TakeCalls();
+    EXPECT_FALSE(Called(calls, "Browse 1"));
+    EXPECT_FALSE(Called(calls, "Connect"));
+    bt.Close();
+    EXPECT_TRUE(Called(Stack->TakeCalls(), "Disconnect 119"));
+    pty.Stop();
+}
+
+TEST_F(IVTStack, AGaugeThatIsAwayOrRefusesDoesNotOpen)
+{
+    TSimIvtDevice away = Device(1, "Away");
+    away.Present = false;
+    TSimIvtDevice refusing = Device(2, "Refusing");
+    refusing.Pin = "1234";
+    {
+        std::lock_guard<std::mutex> lock(Stack->Lock);
+        Stack->Devices = {away, refusing};
+        Stack->AskPinOnConnect = true;
+    }
+    const QString setupFailed = QString::fromUtf8("Bluetooth\u00AE Error: (Unable to setup connection with device)");
+    TBlueToothIVT bt;
+    EXPECT_FALSE(bt.InRange(0x0019A1000001ull));
+    EXPECT_EQ(IvtRaised([&] { bt.Open(0x0019A1000001ull); }), setupFailed);
+    bt.Bond(QStringLiteral("0000"), 0x0019A1000002ull); // the wrong PIN
+    EXPECT_EQ(IvtRaised([&] { bt.Open(0x0019A1000002ull); }), setupFailed);
+    EXPECT_FALSE(bt.GetConnected());
+}
