@@ -1,6 +1,7 @@
 #include "comms/bluetooth/UnitBlueToothIVT.h"
 #include "comms/UnitLogComms.h"
 
+#include "comms/bluetooth/UnitEnumProcs.h"
 #include "comms/transports/CPort.h"
 #include "comms/transports/UnitLinkStrings.h"
 #include "core/UnitGaugeList.h"
@@ -115,12 +116,12 @@ void FinishPoll()
     }
 }
 
-// The version gate. The exact minimum version is usable only beside a
-// BlueSoleil program of a recent version, which Linux never runs.
+// The version gate: newer than the minimum, or the minimum itself beside
+// a recent enough BlueSoleil program.
 bool VersionAccepted(std::uint32_t version)
 {
     const int order = CompareVersionText(IVTVersionText(version), QString::fromLatin1(IVTMinimumVersion));
-    return order > 0;
+    return order > 0 || (order == 0 && IVTProgramAccepted());
 }
 
 // Registered at the first in-range probe or link, unregistered by the
@@ -178,6 +179,20 @@ std::uint32_t ExistingConnection(std::uint64_t address)
 }
 
 } // namespace UnitBlueToothIVTImpl
+
+bool IVTProgramAccepted(const QString &procRoot)
+{
+    TProcessList processes(procRoot);
+    for (int i = 0; i < processes.Count(); ++i) {
+        const TProcess *p = processes.GetItem(i);
+        if (p->ExeName.compare(QLatin1String("BLUESOLEIL.EXE"), Qt::CaseInsensitive) != 0)
+            continue;
+        // The first such process decides, whatever its version.
+        return CompareVersionText(FileProductVersion(p->ExePath + p->ExeName),
+                                  QString::fromLatin1(IVTMinimumProgramVersion)) >= 0;
+    }
+    return false;
+}
 
 int CompareVersionText(const QString &a, const QString &b)
 {

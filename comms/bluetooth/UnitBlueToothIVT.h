@@ -73,6 +73,9 @@ void UnloadIVTStack();
 // Version texts "a.b.c.d" (parts split at "." or ","; empty or missing
 // parts 0): 1 when a is higher, -1 when lower, 0 when equal.
 int CompareVersionText(const QString &a, const QString &b);
+// A BlueSoleil program of at least the minimum version runs (the first
+// process named "BlueSoleil.exe", any case, decides).
+bool IVTProgramAccepted(const QString &procRoot = QStringLiteral("/proc"));
 // The library version as "%d.%d" of its lowest byte and the next one.
 QString IVTVersionText(std::uint32_t version);
 // Address bytes of the stack, least significant first.

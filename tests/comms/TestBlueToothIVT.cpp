@@ -4,6 +4,7 @@
 // connection callback, and closing.
 #include "comms/bluetooth/UnitBlueTooth.h"
 #include "comms/bluetooth/UnitBlueToothIVT.h"
+#include "comms/bluetooth/UnitEnumProcs.h"
 #include "comms/protocols/UnitVostrelPacketInterface.h"
 #include "comms/transports/CPort.h"
 #include "core/UnitGaugeList.h"
@@ -285,4 +286,46 @@ TEST_F(IVTStack, AGaugeThatIsAwayOrRefusesDoesNotOpen)
     bt.Bond(QStringLiteral("0000"), 0x0019A1000002ull); // the wrong PIN
     EXPECT_EQ(IvtRaised([&] { bt.Open(0x0019A1000002ull); }), setupFailed);
     EXPECT_FALSE(bt.GetConnected());
+}
+
+TEST(IVTProgram, TheFirstBlueSoleilProcessDecidesByItsProductVersion)
+{
+    QTemporaryDir dir;
+    auto executable = [&](const QString &name, std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d) {
+        QByteArray bytes(64, 'x');
+        const std::uint32_t words[6] = {0xFEEF04BD, 0x10000, 0, 0, std::uint32_t(a) << 16 | b, std::uint32_t(c) << 16 | d};
+        bytes.append(reinterpret_cast<const char *>(words), sizeof words);
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    auto process = [&](const QString &root, const QString &id, const QString &target) {
+        QDir().mkpath(root + QLatin1Char('/') + id);
+        EXPECT_TRUE(QFile::link(target, root + QLatin1Char('/') + id + QStringLiteral("/exe")));
+    };
+    const QString recent = executable(QStringLiteral("BlueSoleil.exe"), 1, 6, 1, 4);
+    QDir().mkpath(dir.filePath(QStringLiteral("old")));
+    const QString old = executable(QStringLiteral("old/BLUESOLEIL.EXE"), 1, 6, 1, 3);
+    EXPECT_EQ(FileProductVersion(recent), QStringLiteral("1.6.1.4"));
+    EXPECT_EQ(FileProductVersion(dir.filePath(QStringLiteral("missing"))), QString());
+
+    const QString procA = dir.filePath(QStringLiteral("procA"));
+    process(procA, QStringLiteral("12"), QStringLiteral("/usr/bin/true"));
+    process(procA, QStringLiteral("30"), recent);
+    process(procA, QStringLiteral("self"), old); // not a process number
+    QDir().mkpath(procA + QStringLiteral("/40")); // a link that cannot be read
+    TProcessList list(procA);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItem(1)->ProcessID, 30u);
+    EXPECT_EQ(list.GetItem(1)->ExeName, QStringLiteral("BlueSoleil.exe"));
+    EXPECT_EQ(list.GetItem(1)->ExePath, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(list.GetItem(2), nullptr);
+    EXPECT_TRUE(IVTProgramAccepted(procA));
+
+    const QString procB = dir.filePath(QStringLiteral("procB"));
+    process(procB, QStringLiteral("20"), old); // first one found, too old
+    process(procB, QStringLiteral("30"), recent);
+    EXPECT_FALSE(IVTProgramAccepted(procB));
+    EXPECT_FALSE(IVTProgramAccepted(dir.filePath(QStringLiteral("procNone"))));
 }
