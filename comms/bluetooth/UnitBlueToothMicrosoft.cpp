@@ -238,8 +238,10 @@ void TBlueToothMicrosoft::Inquiry(TGaugeList &list)
     ScanDevices(list, true);
     const std::uint32_t scanned = GetTickCount32();
     while (list.HasUnnamedGauge() &&
-           GetTickCount32() - scanned < static_cast<std::uint32_t>(TMicrosoftTimings::NameWaitMs.load()))
+           GetTickCount32() - scanned < static_cast<std::uint32_t>(TMicrosoftTimings::NameWaitMs.load())) {
+        QThread::msleep(static_cast<unsigned long>(TMicrosoftTimings::NamePollMs.load()));
         ScanDevices(list, false);
+    }
     for (int i = list.Count() - 1; i >= 0; --i)
         if (list.GetItem(i)->Description.isEmpty())
             list.Delete(i);

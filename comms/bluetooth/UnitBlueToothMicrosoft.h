@@ -18,6 +18,8 @@ struct TMicrosoftTimings
     static inline std::atomic<int> ClosePollMs{250};
     static inline std::atomic<int> CloseWaitMs{5000};
     static inline std::atomic<int> NameWaitMs{5000};
+    // Pause between the scans that wait for names (each one asks BlueZ anew).
+    static inline std::atomic<int> NamePollMs{250};
     // Length of a new inquiry in units of 1.28 s.
     static inline std::atomic<int> InquiryMultiplier{12};
 };

@@ -94,7 +94,7 @@ protected:
         FSaved = {TBlueToothTimings::RadioPollMs.exchange(2), TMicrosoftTimings::BondSleepMs.exchange(1),
                   TMicrosoftTimings::CloseSleepMs.exchange(1), TMicrosoftTimings::ClosePollMs.exchange(1),
                   TMicrosoftTimings::CloseWaitMs.exchange(2000), TMicrosoftTimings::NameWaitMs.exchange(300),
-                  TMicrosoftTimings::InquiryMultiplier.exchange(0)};
+                  TMicrosoftTimings::InquiryMultiplier.exchange(0), TMicrosoftTimings::NamePollMs.exchange(5)};
         FStarted = true;
         ASSERT_TRUE(Ws.Load()) << ::dlerror();
         Ws.Reset();
@@ -114,6 +114,7 @@ protected:
         TMicrosoftTimings::CloseWaitMs = FSaved[4];
         TMicrosoftTimings::NameWaitMs = FSaved[5];
         TMicrosoftTimings::InquiryMultiplier = FSaved[6];
+        TMicrosoftTimings::NamePollMs = FSaved[7];
         if (HasFailure())
             std::cerr << "BlueZ mock log:\n" << Bluez.Log().toStdString();
         Bluez.Stop();
@@ -132,7 +133,7 @@ protected:
 
     TSimBluez Bluez;
     TWsStub Ws;
-    std::array<int, 7> FSaved{};
+    std::array<int, 8> FSaved{};
     bool FStarted = false;
 };
 
