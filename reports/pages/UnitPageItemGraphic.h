@@ -1,6 +1,7 @@
 #pragma once
 // A picture fitted into the item's rectangle: the item's own picture or the
 // picture of the batch the item shows.
+#include "reports/pages/UnitPage.h"
 #include "reports/pages/UnitPageItem.h"
 
 inline constexpr TResStringRec SGraphicPrefix{30416, "SGraphicPrefix", "Graphic"};
