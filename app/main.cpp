@@ -1,3 +1,4 @@
+#include "reports/UnitReportPrinter.h"
 #include "reports/pages/UnitReport.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setOrganizationName(QStringLiteral("Vostrel"));
     RegisterReportFileModel(); // folder entries open ".tsr" files through the report model
+    RegisterPrinterInfo();     // paper sizes of pages follow the current printer
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Tessaly"));
     auto *label = new QLabel(QStringLiteral("Tessaly"), &window);
