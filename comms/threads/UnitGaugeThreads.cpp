@@ -1,9 +1,15 @@
 #include "comms/threads/UnitGaugeThreads.h"
 
+#include "comms/threads/UnitThreadGaugeAlder.h"
 #include "comms/threads/UnitThreadGaugeAspen.h"
 #include "comms/threads/UnitThreadGaugeAspenMK4.h"
 #include "comms/threads/UnitThreadGaugeHazel.h"
+#include "comms/threads/UnitThreadGaugeJuniper.h"
+#include "comms/threads/UnitThreadGaugeMaple.h"
 #include "comms/threads/UnitThreadGaugeRowanMK3.h"
+#include "comms/threads/UnitThreadGaugeSpruce.h"
+#include "comms/threads/UnitThreadGaugeSpruceMk2.h"
+#include "comms/threads/UnitThreadGaugeWillow.h"
 #include "core/UnitPerformance.h"
 #include "platform/UnitException.h"
 
@@ -13,6 +19,12 @@ void RegisterGaugeThreads(TGaugeTypeList &list)
     SetGaugeThreadClass(list, TGaugeTypeGroup::Aspen, GaugeThreadClassOf<TThreadGaugeAspen>());
     SetGaugeThreadClass(list, TGaugeTypeGroup::Hazel, GaugeThreadClassOf<TThreadGaugeHazel>());
     SetGaugeThreadClass(list, TGaugeTypeGroup::RowanMk3, GaugeThreadClassOf<TThreadGaugeRowanMK3>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::MapleLarch, GaugeThreadClassOf<TThreadGaugeMaple>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Willow, GaugeThreadClassOf<TThreadGaugeWillow>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Spruce, GaugeThreadClassOf<TThreadGaugeSpruce>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::SpruceMk2, GaugeThreadClassOf<TThreadGaugeSpruceMk2>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Alder, GaugeThreadClassOf<TThreadGaugeAlder>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Juniper, GaugeThreadClassOf<TThreadGaugeJuniper>());
 }
 
 std::unique_ptr<TThreadGaugeComms> CreateGaugeThread(TGaugeTypeList &list, const QString &typeId,

@@ -32,6 +32,8 @@ public:
 
     bool IsOpen() const { return FMaster >= 0; }
     QString SlavePath() const { return FSlavePath; }
+    // The rate the host set on its side; 0 once hung up.
+    int HostBaud() const { return FMaster >= 0 ? SimTerminalBaud(FMaster) : 0; }
     // Starts the reader thread: receiver gets every chunk the host sent
     // with the host's current rate. Called under Lock().
     void Start(TReceiver receiver);

@@ -1,0 +1,45 @@
+#include "comms/threads/UnitThreadGaugeJuniper.h"
+#include "comms/UnitLogComms.h"
+
+#include "core/UnitBatchItem.h"
+
+TThreadGaugeJuniper::TThreadGaugeJuniper(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
+    : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelJuniperInterface>())
+{
+}
+
+TThreadGaugeJuniper::~TThreadGaugeJuniper()
+{
+    TerminateAndWait();
+}
+
+void TThreadGaugeJuniper::WaitForPrintStream()
+{
+    if (!Juniper().DataAvailable()) {
+        SleepUnlessTerminated(TPrintStreamTimings::PollMs.load());
+        return;
+    }
+    BeginPrintOut();
+    try {
+        while (!Terminated()) {
+            int before = 0;
+            {
+                std::lock_guard<TBatchList> lock(BatchList);
+                before = BatchList.Count();
+            }
+            Juniper().ProcessLine(BatchList);
+            QString name;
+            {
+                std::lock_guard<TBatchList> lock(BatchList);
+                if (BatchList.Count() != before && BatchList.Count() > 0)
+                    name = BatchList[BatchList.Count() - 1]->Name;
+            }
+            if (!name.isNull())
+                StatusBatch(name);
+        }
+    } catch (const std::exception &e) {
+        // The gauge stopped sending, or a line came before any batch.
+        qCDebug(lcComms) << "Juniper print-out ended:" << e.what();
+    }
+    EndPrintOut();
+}
