@@ -2,6 +2,7 @@
 
 #include "core/UnitApplicationSettings.h"
 #include "core/UnitBatchItem.h"
+#include "core/UnitPerformance.h"
 
 #include <cmath>
 

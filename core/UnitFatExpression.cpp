@@ -1,4 +1,5 @@
 #include "core/UnitFatExpression.h"
+#include "core/UnitPerformance.h"
 
 #include <cmath>
 

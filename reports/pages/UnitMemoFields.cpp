@@ -1,5 +1,7 @@
 #include "reports/pages/UnitMemoFields.h"
 
+#include "core/UnitPerformance.h"
+
 namespace MemoFieldsImpl {
 
 struct TField

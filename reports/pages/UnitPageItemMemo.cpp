@@ -8,6 +8,7 @@
 #include "core/UnitConversion.h"
 #include "core/UnitFatExpression.h"
 #include "core/UnitGaugeTypeList.h"
+#include "core/UnitPerformance.h"
 #include "core/UnitUtils.h"
 #include "platform/UnitFormat.h"
 #include "reports/UnitLogReports.h"
