@@ -7,6 +7,7 @@
 #include "reports/pages/UnitFormMemoEditor.h"
 #include "reports/pages/UnitMemoFields.h"
 #include "reports/pages/UnitPageItemMemo.h"
+#include "reports/pages/UnitReport.h"
 #include "tests/reports/ChartTestSupport.h"
 #include "tests/reports/ReportTestSupport.h"
 
@@ -485,6 +486,28 @@ TEST(PageItemMemo, ColumnCountChangedAfterCreationNeverReadsPastTheTables)
     m.Page.Property(QStringLiteral("BatchColumnsPerPage")).SetAsInteger(2000000000);
     EXPECT_EQ(Layout(m), QStringList({"9|1", "|2", "|3"}));
     EXPECT_LE(memo->ReadingOffsets.size(), size_t(TPageItemMemo::MaxPagedColumns));
+}
+
+TEST(PageItemMemo, ReportLayoutRepeatsTheInnerPageOverTheReadings)
+{
+    TBatchList batches;
+    FillBatch(*batches.Add(), buMicrons, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    TReport templ;
+    TPage *page = templ.AddPage();
+    page->Property(QStringLiteral("PageType")).SetAsInteger(1);
+    page->BatchList = &batches;
+    auto *memo = page->CreateItem<TPageItemMemo>();
+    memo->Property(QStringLiteral("Text")).SetAsString(QStringLiteral("{R1} {R2} {R3} {R4} {R5}"));
+    TReport out;
+    out.Expand(templ);
+    ASSERT_EQ(out.Count(), 3);
+    out.MaterialisePages(templ, 0, 2);
+    const char *expected[] = {"1 2 3 4 5", "6 7 8 9 10", "11 12   "};
+    for (int i = 0; i < 3; ++i) {
+        auto *copy = dynamic_cast<TPageItemMemo *>(out[i]->GetItem(0));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(Calc(*copy, copy->Property(QStringLiteral("Text")).GetAsString()), expected[i]) << i;
+    }
 }
 
 TEST(PageItemMemo, EveryLayoutPagesAgainAfterTheTemplateWasEvaluated)
