@@ -1,0 +1,174 @@
+#include "app/UnitFileListModel.h"
+
+#include "app/UnitAppTexts.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitFileList.h"
+#include "platform/UnitDateTime.h"
+
+#include <QApplication>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStyle>
+
+TFileListModel::TFileListModel(TFileList &list, QObject *parent) : QAbstractTableModel(parent), FList(list) {}
+
+void TFileListModel::SetItemCount(int count)
+{
+    beginResetModel();
+    FCount = count;
+    endResetModel();
+}
+
+void TFileListModel::SetSearchMode(bool on)
+{
+    if (on == FSearchMode)
+        return;
+    beginResetModel();
+    FSearchMode = on;
+    endResetModel();
+}
+
+void TFileListModel::SetSortMark(int column, bool ascending)
+{
+    FSortColumn = column;
+    FSortAscending = ascending;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void TFileListModel::RepaintAll()
+{
+    if (FCount > 0)
+        Q_EMIT dataChanged(index(0, 0), index(FCount - 1, columnCount() - 1));
+}
+
+int TFileListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : FCount;
+}
+
+int TFileListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : (FSearchMode ? 5 : 4);
+}
+
+QString TFileListModel::Caption(const TFileItem &item)
+{
+    if (item.IsBatchFile())
+        return item.Batch ? item.Batch->Name : QFileInfo(item.FileName).completeBaseName();
+    QString name = item.FileName;
+    if (name.endsWith(u'/'))
+        name.chop(1);
+    return QFileInfo(name).fileName();
+}
+
+void TFileListModel::EnsureRead(TFileItem &item) const
+{
+    if (item.IsBatchFile() && item.LoadState == LoadStates::Unknown) {
+        item.Load();
+        if (EntryRead)
+            EntryRead();
+    }
+}
+
+QIcon TFileListModel::IconOf(const TFileItem &item) const
+{
+    QStyle *style = QApplication::style();
+    switch (item.FileType) {
+    case FileTypes::Folder: return style->standardIcon(QStyle::SP_DirIcon);
+    case FileTypes::SingleBatch: return style->standardIcon(QStyle::SP_FileIcon);
+    case FileTypes::MultiBatch:
+    case FileTypes::ClimateBatch: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    default: break;
+    }
+    const QString suffix = QFileInfo(item.FileName).suffix().toLower();
+    auto found = FIcons.find(suffix);
+    if (found == FIcons.end()) {
+        static QFileIconProvider provider;
+        found = FIcons.insert(suffix, provider.icon(QFileInfo(item.FileName)));
+    }
+    return *found;
+}
+
+void TFileListModel::ResetIconCache()
+{
+    FIcons.clear();
+}
+
+QVariant TFileListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= FList.Count() || index.row() >= FCount)
+        return {};
+    if (IsReady && !IsReady())
+        return {};
+    TFileItem &item = *FList.GetItem(index.row());
+    if (role == Qt::DecorationRole && index.column() == ColumnName)
+        return IconOf(item);
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)
+        return {};
+    EnsureRead(item);
+    const bool batch = item.IsBatchFile();
+    switch (index.column()) {
+    case ColumnName: return Caption(item);
+    case ColumnReadings:
+        if (batch && item.LoadState != LoadStates::Unknown && item.Batch)
+            return QString::number(item.Readings());
+        return QString();
+    case ColumnModified: {
+        if (batch && item.LoadState == LoadStates::Unknown)
+            return QString();
+        const QDateTime when = DosDateTimeToQDateTime(item.ModifiedTime);
+        return when.isValid() ? QLocale().toString(when, QLocale::ShortFormat) : QString();
+    }
+    case ColumnLinkedGauge:
+        if (batch && item.LoadState != LoadStates::Unknown && LinkedGauge)
+            return LinkedGauge(item.FileName);
+        return QString();
+    case ColumnPath: {
+        if (batch && item.LoadState == LoadStates::Unknown)
+            return QString();
+        QString folder = item.Folder();
+        const QString root = StorageRoot ? StorageRoot() : QString();
+        if (!root.isEmpty() && folder.startsWith(root))
+            folder = folder.mid(root.size());
+        if (folder.endsWith(u'/'))
+            folder.chop(1);
+        return folder;
+    }
+    default: return {};
+    }
+}
+
+QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole) {
+        switch (section) {
+        case ColumnName: return LoadResString(SColumnName);
+        case ColumnReadings: return LoadResString(SColumnReadings);
+        case ColumnModified: return LoadResString(SColumnModified);
+        case ColumnLinkedGauge: return LoadResString(SColumnLinkedGauge);
+        case ColumnPath: return LoadResString(SColumnPath);
+        default: return {};
+        }
+    }
+    if (role == Qt::DecorationRole && section == FSortColumn)
+        return QApplication::style()->standardIcon(FSortAscending ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown);
+    return {};
+}
+
+Qt::ItemFlags TFileListModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == ColumnName)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TFileListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.column() != ColumnName || !Rename)
+        return false;
+    return Rename(index.row(), value.toString());
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The file pane's list as an owner-data table over a TFileList: rows are the
+// list's entries by index, the row count is set by the pane (as an owner-data
+// list view's item count), and an entry is read when it is first shown.
+#include <QAbstractTableModel>
+#include <QIcon>
+
+#include <functional>
+#include <vector>
+
+class TFileItem;
+class TFileList;
+
+class TFileListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum TColumn { ColumnName, ColumnReadings, ColumnModified, ColumnLinkedGauge, ColumnPath };
+
+    explicit TFileListModel(TFileList &list, QObject *parent = nullptr);
+
+    // The shown count; rows past the list are ignored.
+    void SetItemCount(int count);
+    int ItemCount() const { return FCount; }
+    void SetSearchMode(bool on);
+    bool SearchMode() const { return FSearchMode; }
+    // The sort mark: column and ascending; column -1 for none.
+    void SetSortMark(int column, bool ascending);
+    // Tells the views that every row may look different.
+    void RepaintAll();
+
+    // Entries are read only while this is set (the pane's Ready).
+    std::function<bool()> IsReady;
+    // The linked gauge of a full path; empty when none.
+    std::function<QString(const QString &)> LinkedGauge;
+    // The folder a search result is shown relative to (the storage root).
+    std::function<QString()> StorageRoot;
+    // Called after an entry was read for showing (the pane saves the cache later).
+    std::function<void()> EntryRead;
+    // Called for an edit of the name column; returns whether it was taken.
+    std::function<bool(int row, const QString &text)> Rename;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+    // The caption of an entry: batch files without extension, others with.
+    static QString Caption(const TFileItem &item);
+    // The icon of an entry (fixed images 0 single batch, 1 folder, 4 multi
+    // batch, the desktop's icon for other files).
+    QIcon IconOf(const TFileItem &item) const;
+    // Reads a batch file entry that has not been read.
+    void EnsureRead(TFileItem &item) const;
+    // Drops the desktop icons (when the folder changes).
+    void ResetIconCache();
+
+private:
+    TFileList &FList;
+    int FCount = 0;
+    bool FSearchMode = false;
+    int FSortColumn = -1;
+    bool FSortAscending = true;
+    mutable QHash<QString, QIcon> FIcons;
+};

@@ -1,0 +1,1008 @@
+#include "app/UnitFormMain.h"
+
+#include "app/UnitAppTexts.h"
+#include "app/UnitFormAbout.h"
+#include "app/UnitFormAdvert.h"
+#include "app/UnitFormLocal.h"
+#include "app/UnitFormPleaseWait.h"
+#include "app/UnitFormSplash.h"
+#include "app/UnitLogApp.h"
+#include "app/UnitPrompts.h"
+#include "app/UnitSettingsDefaults.h"
+#include "app/UnitStorageFolders.h"
+#include "comms/bluetooth/UnitBlueTooth.h"
+#include "comms/threads/UnitThreadBlueToothMonitor.h"
+#include "comms/threads/UnitThreadMobileDetect.h"
+#include "comms/threads/UnitThreadUSBMonitor.h"
+#include "core/UnitApplicationSettings.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitBatchList.h"
+#include "core/UnitGaugeManage.h"
+#include "core/UnitThreadBatchSave.h"
+#include "core/UnitUtils.h"
+#include "core/folders/UnitThreadDirectory.h"
+#include "controls/UnitUIHelpers.h"
+#include "platform/UnitLocale.h"
+#include "platform/UnitLocalizer.h"
+#include "platform/UnitRegistry.h"
+#include "platform/UnitShellExecute.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace FormMainImpl {
+
+TFormMain *Instance = nullptr;
+
+constexpr QEvent::Type ShowPleaseWaitEvent = static_cast<QEvent::Type>(0x8001);
+constexpr QEvent::Type AfterFirstShowEvent = static_cast<QEvent::Type>(0x8002);
+constexpr int PlaceholderRole = Qt::UserRole + 1;
+constexpr int ImageRole = Qt::UserRole + 2;
+
+bool HasSwitch(const QStringList &arguments, const QString &word)
+{
+    for (const QString &a : arguments)
+        if (a.size() > 1 && (a.front() == u'-' || a.front() == u'/') && a.mid(1).compare(word, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString FolderSlash(QString path)
+{
+    path.replace(u'\\', u'/');
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    return path;
+}
+
+QIcon NodeIcon(int image)
+{
+    QStyle *style = QApplication::style();
+    switch (image) {
+    case 0: return style->standardIcon(QStyle::SP_DriveHDIcon);
+    case 1: return style->standardIcon(QStyle::SP_ComputerIcon);
+    case 3: return style->standardIcon(QStyle::SP_FileDialogContentsView);
+    case 4: return style->standardIcon(QStyle::SP_DirHomeIcon);
+    case 5: return style->standardIcon(QStyle::SP_DirIcon);
+    case 11: return style->standardIcon(QStyle::SP_FileDialogInfoView);
+    default: return style->standardIcon(QStyle::SP_DriveNetIcon);
+    }
+}
+
+class TNodeNameValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        for (const QChar c : input)
+            if (!IsValidFileNameChar(c)) {
+                QApplication::beep();
+                return Invalid;
+            }
+        return Acceptable;
+    }
+};
+
+// Edits of node texts go through the window, which renames on disk first.
+class TTreeDelegate : public QStyledItemDelegate
+{
+public:
+    TTreeDelegate(QObject *parent, std::function<void(QTreeWidgetItem *, const QString &)> edited)
+        : QStyledItemDelegate(parent), FEdited(std::move(edited))
+    {
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setValidator(new TNodeNameValidator(line));
+        return editor;
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        auto *tree = qobject_cast<QTreeWidget *>(parent());
+        if (!line || !tree)
+            return;
+        QTreeWidgetItem *node = tree->itemFromIndex(index);
+        if (node && line->text() != node->text(0))
+            FEdited(node, line->text());
+    }
+
+private:
+    std::function<void(QTreeWidgetItem *, const QString &)> FEdited;
+};
+
+} // namespace FormMainImpl
+
+using namespace FormMainImpl;
+
+TFormMain *FormMain()
+{
+    return FormMainImpl::Instance;
+}
+
+TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindow(parent), FArguments(arguments)
+{
+    Instance = this;
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("Tessaly"));
+    resize(798, 570);
+    FHidden = HasSwitch(arguments, QStringLiteral("AUTOMATION")) || HasSwitch(arguments, QStringLiteral("EMBEDDING"));
+
+    // Layout: menus and the selected-folder bar, tree | docked pane, status.
+    BuildMenus();
+    auto *folderBar = addToolBar(QStringLiteral("Folder"));
+    folderBar->setObjectName(QStringLiteral("ToolBarFolder"));
+    folderBar->setMovable(false);
+    ButtonBack = new QToolButton(folderBar);
+    ButtonBack->setObjectName(QStringLiteral("ButtonBack"));
+    ButtonBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    ButtonBack->setToolTip(QStringLiteral("Back"));
+    connect(ButtonBack, &QToolButton::clicked, this, [this] {
+        QTreeWidgetItem *node = TreeViewMain->currentItem();
+        if (node && node->parent() && IsDataNode(node->parent()) && node != DataNode)
+            TreeViewMain->setCurrentItem(node->parent());
+    });
+    folderBar->addWidget(ButtonBack);
+    ImageSelected = new QLabel(folderBar);
+    ImageSelected->setFixedSize(20, 16);
+    folderBar->addWidget(ImageSelected);
+    LabelSelected = new QLabel(folderBar);
+    LabelSelected->setObjectName(QStringLiteral("LabelSelected"));
+    QFont bold = LabelSelected->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    LabelSelected->setFont(bold);
+    folderBar->addWidget(LabelSelected);
+
+    auto *central = new QWidget(this);
+    auto *centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    auto *bevel = new QFrame(central);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFixedHeight(2);
+    centralLayout->addWidget(bevel);
+    SplitterLeftMain = new QSplitter(Qt::Horizontal, central);
+    SplitterLeftMain->setObjectName(QStringLiteral("SplitterLeftMain"));
+    PanelLeft = new QWidget(SplitterLeftMain);
+    PanelLeft->setObjectName(QStringLiteral("PanelLeft"));
+    auto *left = new QVBoxLayout(PanelLeft);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    auto *header = new QLabel(LoadResString(SFolderList), PanelLeft);
+    header->setObjectName(QStringLiteral("LabelFolderList"));
+    header->setFrameShape(QFrame::StyledPanel);
+    header->setContentsMargins(4, 2, 4, 2);
+    TreeViewMain = new QTreeWidget(PanelLeft);
+    TreeViewMain->setObjectName(QStringLiteral("TreeViewMain"));
+    TreeViewMain->setHeaderHidden(true);
+    TreeViewMain->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    TreeViewMain->setItemDelegate(new TTreeDelegate(TreeViewMain, [this](QTreeWidgetItem *node, const QString &text) {
+        FNodeTexts[node] = text;
+        QTimer::singleShot(0, this, [this, node] { TreeViewMainEdited(node); });
+    }));
+    left->addWidget(header);
+    left->addWidget(TreeViewMain);
+    PanelInfoView = new QWidget(SplitterLeftMain);
+    PanelInfoView->setObjectName(QStringLiteral("PanelInfoView"));
+    auto *info = new QVBoxLayout(PanelInfoView);
+    info->setContentsMargins(0, 0, 0, 0);
+    SplitterLeftMain->addWidget(PanelLeft);
+    SplitterLeftMain->addWidget(PanelInfoView);
+    SplitterLeftMain->setStretchFactor(1, 1);
+    SplitterLeftMain->setSizes({235, 563});
+    centralLayout->addWidget(SplitterLeftMain, 1);
+    setCentralWidget(central);
+    StatusPanel0 = new QLabel(this);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel1 = new QLabel(this);
+    statusBar()->addWidget(StatusPanel0, 1);
+    statusBar()->addWidget(StatusPanel1, 2);
+
+    connect(TreeViewMain, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current) { TreeViewMainChange(current); });
+    connect(TreeViewMain, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) { TreeViewMainExpanding(node); });
+
+    // Panes not built yet stand in with their titles.
+    auto *reports = new QListWidget();
+    reports->setObjectName(QStringLiteral("FormReports"));
+    FormReports = reports;
+    auto *dashboard = new QLabel(LoadResString(SMyGauges));
+    dashboard->setObjectName(QStringLiteral("FormRowanMonitor"));
+    dashboard->setAlignment(Qt::AlignCenter);
+    FormRowanMonitor = dashboard;
+
+    ApplyUIFont(this);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    // FormCreate.
+    if (!FHidden) {
+        auto splash = std::make_unique<TFormSplash>();
+        splash->show();
+        QCoreApplication::processEvents();
+        FSplash = splash.release();
+    }
+    FBatchSaver = std::make_unique<TThreadBatchSave>();
+    SetBatchSaver(FBatchSaver.get());
+    FBatchSaver->Start();
+    PrepareStorageFolders();
+    LoadBarReports();
+    ReportBatch = std::make_unique<TBatchFile>();
+    LoadReportBatch(*ReportBatch);
+    Settings().AutoSave = true;
+    try {
+        Settings().Open(GetSettingsFolder() + QStringLiteral("settings.xml"));
+    } catch (const ESettingsFileError &e) {
+        ShowError(e.Message());
+    }
+    Set8020Parameters(Settings().GetSetting(QStringLiteral("8020PercentOfLimitWhich"))->GetAsInteger(),
+                      Settings().GetSetting(QStringLiteral("8020PercentOfLow"))->GetAsFloat());
+    ApplySettingsDefaults();
+    StatusPanel0->setText(LoadResString(SPleaseWait));
+    FTimerBlueToothMonitor = new QTimer(this);
+    FTimerBlueToothMonitor->setInterval(1000);
+    connect(FTimerBlueToothMonitor, &QTimer::timeout, this,
+            [this] { StatusPanel0->setText(BlueToothStackName(DetectBlueToothStack())); });
+    FTimerBlueToothMonitor->start();
+    FUSBMonitor = std::make_unique<TThreadUSBMonitor>();
+    FUSBMonitor->OnChange = [] {
+        // Automatic connection of attached gauges comes with the gauge panels.
+    };
+    FUSBMonitor->Start();
+}
+
+TFormMain::~TFormMain()
+{
+    // Docked forms belong to the program, not to this window.
+    Undock(FDocked);
+    FreeGaugePanels();
+    ReportBatch.reset();
+    BarReports.Clear();
+    StopFolderWatchers();
+    StopGaugeMonitors();
+    FUSBMonitor.reset();
+    if (FBatchSaver) {
+        FBatchSaver->TerminateAndWait(); // writes what is still queued
+        SetBatchSaver(nullptr);
+        FBatchSaver.reset();
+    }
+    delete FSplash.data();
+    delete FormReports;
+    delete FormRowanMonitor;
+    if (RestartOnClose)
+        ShellStartProgram(QCoreApplication::applicationFilePath(), {});
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+void TFormMain::ShowError(const QString &text)
+{
+    Prompts().Message(this, text, QString(), QMessageBox::Ok, TPromptKind::Error);
+}
+
+void TFormMain::BuildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction *change = file->addAction(QStringLiteral("Change Storage Directory..."));
+    change->setObjectName(QStringLiteral("ActionChangeStorageDirectory"));
+    connect(change, &QAction::triggered, this, [this] { ActionChangeStorageDirectoryExecute(); });
+    QAction *rename = file->addAction(QStringLiteral("Rename"));
+    rename->setObjectName(QStringLiteral("ActionRenameFolderFile"));
+    rename->setShortcut(QKeySequence(Qt::Key_F2));
+    connect(rename, &QAction::triggered, this, [this] {
+        if (TreeViewMain->hasFocus()) {
+            if (QTreeWidgetItem *node = TreeViewMain->currentItem())
+                TreeViewMain->editItem(node);
+        } else if (FormLocal) {
+            FormLocal->StartRename();
+        }
+    });
+    file->addSeparator();
+    QAction *exit = file->addAction(QStringLiteral("E&xit"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    QMenu *language = menuBar()->addMenu(QStringLiteral("&Language"));
+    connect(language, &QMenu::aboutToShow, this, [this, language] {
+        language->clear();
+        for (const TLanguageInfo &info : Localizer().Languages()) {
+            if (!info.Native && AnsiCodePageOfLCID(info.LocaleID) != SystemAnsiCodePage())
+                continue;
+            QAction *action = language->addAction(info.Name);
+            action->setCheckable(true);
+            action->setChecked(info.LocaleID == Localizer().CurrentLocale());
+            connect(action, &QAction::triggered, this, [this, id = info.LocaleID] { ChooseLanguage(id); });
+        }
+    });
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction *about = help->addAction(QStringLiteral("About..."));
+    connect(about, &QAction::triggered, this, [this] {
+        if (FormAbout)
+            Prompts().ShowModal(*FormAbout);
+    });
+}
+
+void TFormMain::ChooseLanguage(std::uint32_t localeId)
+{
+    if (localeId == Localizer().CurrentLocale())
+        return;
+    if (Prompts().Message(this, LoadResString(SLanguageChange), QString(), QMessageBox::Yes | QMessageBox::No,
+                          TPromptKind::Question) != QMessageBox::Yes)
+        return;
+    TRegIniFile user(TRegistry::CurrentUser, QStringLiteral("Software\\Vostrel\\Tessaly"), false);
+    user.WriteInteger(QStringLiteral("Settings"), QStringLiteral("LocaleID"), localeId);
+    RestartOnClose = true;
+    close();
+}
+
+// ---- Storage folders --------------------------------------------------------
+
+QString TFormMain::GetStorageRoot() const { return ::GetStorageRoot(); }
+QString TFormMain::GetDataFolder() const { return ::GetDataFolder(); }
+QString TFormMain::GetSettingsFolder() const { return ::GetSettingsFolder(); }
+QString TFormMain::GetReportsFolder() const { return ::GetReportsFolder(); }
+QString TFormMain::GetBarReportsFolder() const { return ::GetBarReportsFolder(); }
+QString TFormMain::GetCustomReportsFolder() const { return ::GetCustomReportsFolder(); }
+
+void TFormMain::LoadBarReports()
+{
+    ::LoadBarReports(BarReports);
+}
+
+void TFormMain::ApplySettingsDefaults()
+{
+    ::ApplySettingsDefaults(GetSettingsFolder());
+}
+
+void TFormMain::ActionChangeStorageDirectoryExecute()
+{
+    QString start = GetStorageRoot();
+    if (!QFileInfo::exists(start))
+        start.clear();
+    const QString chosen = Prompts().SelectFolder(this, LoadResString(SSelectStorageFolder), start);
+    if (chosen.isEmpty())
+        return;
+    StopGaugeMonitors();
+    struct TRestartMonitors
+    {
+        TFormMain *W;
+        bool Done = false;
+        ~TRestartMonitors()
+        {
+            if (!Done)
+                W->StartGaugeMonitors();
+        }
+    } restart{this};
+    FreeGaugePanels();
+    ::SetStorageRoot(chosen);
+    PrepareStorageFolders();
+    Settings().AutoSave = true;
+    try {
+        Settings().Open(GetSettingsFolder() + QStringLiteral("settings.xml"));
+    } catch (const ESettingsFileError &e) {
+        ShowError(e.Message());
+    }
+    ApplySettingsDefaults();
+    LoadBarReports();
+    LoadGaugesAndTree();
+    restart.Done = true;
+}
+
+// ---- Life cycle -------------------------------------------------------------
+
+void TFormMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (FShown)
+        return;
+    FShown = true;
+    LoadGaugesAndTree();
+    delete FSplash.data();
+    TSettingsItem *small = Settings().GetSetting(QStringLiteral("SmallButtons"));
+    if (small->IsUnset()) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (screen && screen->geometry().width() <= 1024)
+            small->SetAsBoolean(true);
+    }
+    QCoreApplication::postEvent(this, new QEvent(AfterFirstShowEvent));
+}
+
+void TFormMain::AfterFirstShow()
+{
+    TRegIniFile user(TRegistry::CurrentUser, QStringLiteral("Software\\Vostrel\\Tessaly"), false);
+    const int count = user.ReadInteger(QStringLiteral("Settings"), QStringLiteral("AdvertCount"), 0);
+    try {
+        user.WriteInteger(QStringLiteral("Settings"), QStringLiteral("AdvertCount"), count + 1);
+    } catch (const std::exception &e) {
+        qCWarning(lcApp) << "start counter not written:" << e.what();
+    }
+    if (user.ReadInteger(QStringLiteral("Settings"), QStringLiteral("AdvertCount"), 0) >= 20) {
+        try {
+            user.WriteInteger(QStringLiteral("Settings"), QStringLiteral("AdvertCount"), 0);
+        } catch (const std::exception &e) {
+            qCWarning(lcApp) << "start counter not written:" << e.what();
+        }
+        if (FormAdvert)
+            Prompts().ShowModal(*FormAdvert);
+    }
+    TSettingsItem *selected = Settings().GetSetting(QStringLiteral("SelectedGauges"));
+    if (selected->GetAsBoolean())
+        return;
+    selected->SetAsBoolean(true);
+    TreeViewMain->setCurrentItem(GaugesNode);
+    // The add-gauge wizard opens here once it exists.
+}
+
+bool TFormMain::event(QEvent *event)
+{
+    if (event->type() == AfterFirstShowEvent) {
+        AfterFirstShow();
+        return true;
+    }
+    if (event->type() == ShowPleaseWaitEvent) {
+        if (FPleaseWaitRequested && FormPleaseWait) {
+            if (Prompts().ShowModal(*FormPleaseWait) == QDialog::Rejected)
+                SetPleaseWait(false);
+        }
+        return true;
+    }
+    if (event->type() == TFolderChangeEvent::EventType) {
+        const int tag = static_cast<TFolderChangeEvent *>(event)->Tag();
+        if (tag >= 0 && tag < 2 && FWatchers[tag]) {
+            SyncFolderNode(FWatchers[tag]->GetPath(), false);
+            if (tag == 1 && FormLocal && !FormLocal->SearchMode)
+                FormLocal->ReloadPending = true;
+        }
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TFormMain::closeEvent(QCloseEvent *event)
+{
+    StopFolderWatchers();
+    StopGaugeMonitors();
+    QMainWindow::closeEvent(event);
+}
+
+void TFormMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (FormLocal)
+        FormLocal->LayoutPanels();
+}
+
+void TFormMain::LoadGaugesAndTree()
+{
+    StopGaugeMonitors();
+    struct TRestartMonitors
+    {
+        TFormMain *W;
+        ~TRestartMonitors() { W->StartGaugeMonitors(); }
+    } restart{this};
+    FreeGaugePanels();
+    RefreshReportsList();
+    {
+        std::lock_guard lock(GaugeList().LockObject());
+        GaugeList().DataFolder = GetDataFolder();
+    }
+    try {
+        LoadGauges();
+    } catch (const std::exception &e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+    BuildTreeRoots();
+    BuildGaugeNodes();
+    SyncFolderNode(GetDataFolder(), false);
+    RootNode->setExpanded(true);
+    DataNode->setExpanded(true);
+    TreeViewMain->setCurrentItem(DataNode);
+}
+
+void TFormMain::StartGaugeMonitors()
+{
+    StopGaugeMonitors();
+    FMobileDetect = std::make_unique<TThreadMobileDetect>();
+    FMobileDetect->OnChange = [] {
+        // The handheld's transient gauge comes with the gauge panels.
+    };
+    FMobileDetect->Start();
+    FBlueToothMonitor =
+        std::make_unique<TThreadBlueToothMonitor>(Settings().GetSetting(QStringLiteral("ConstantScan"))->GetAsBoolean());
+    FBlueToothMonitor->OnUpdate = [] {
+        // Automatic connection comes with the gauge panels.
+    };
+    FBlueToothMonitor->Start();
+}
+
+void TFormMain::StopGaugeMonitors()
+{
+    if (FMobileDetect) {
+        FMobileDetect->TerminateAndWait();
+        FMobileDetect.reset();
+    }
+    if (FBlueToothMonitor) {
+        FBlueToothMonitor->TerminateAndWait();
+        FBlueToothMonitor.reset();
+    }
+}
+
+void TFormMain::SetPleaseWait(bool on)
+{
+    FPleaseWaitRequested = on;
+    if (on) {
+        QCoreApplication::postEvent(this, new QEvent(ShowPleaseWaitEvent));
+    } else if (FormPleaseWait) {
+        FormPleaseWait->done(QDialog::Accepted);
+        FormPleaseWait->hide();
+    }
+}
+
+bool TFormMain::BrowsePanelsVisible() const
+{
+    return PanelLeft->isVisibleTo(this) && (!FormLocal || FormLocal->PanelLocalTop->isVisibleTo(FormLocal));
+}
+
+void TFormMain::SetBrowsePanelsVisible(bool visible)
+{
+    setUpdatesEnabled(false);
+    PanelLeft->setVisible(visible);
+    if (FormLocal)
+        FormLocal->PanelLocalTop->setVisible(visible);
+    setUpdatesEnabled(true);
+}
+
+// ---- Navigation tree ----------------------------------------------------------
+
+void TFormMain::BuildTreeRoots()
+{
+    TreeViewMain->setUpdatesEnabled(false);
+    TreeViewMain->blockSignals(true);
+    TreeViewMain->clear();
+    TreeViewMain->blockSignals(false);
+    QString root = GetStorageRoot();
+    root.chop(1);
+    auto make = [](QTreeWidgetItem *parent, const QString &text, int image) {
+        auto *node = new QTreeWidgetItem(parent, {text});
+        node->setIcon(0, NodeIcon(image));
+        node->setData(0, ImageRole, image);
+        return node;
+    };
+    RootNode = make(nullptr, QFileInfo(root).fileName(), 0);
+    TreeViewMain->addTopLevelItem(RootNode);
+    GaugesNode = make(RootNode, LoadResString(SMyGauges), 1);
+    ReportsNode = make(RootNode, LoadResString(SReports), 3);
+    SearchNode = make(RootNode, LoadResString(SSearch), 11);
+    DataNode = make(RootNode, LoadResString(SData), 4);
+    TreeViewMain->setUpdatesEnabled(true);
+}
+
+void TFormMain::BuildGaugeNodes()
+{
+    qDeleteAll(GaugesNode->takeChildren());
+    int count = 0;
+    {
+        TGaugeList &gauges = GaugeList();
+        std::lock_guard lock(gauges.LockObject());
+        count = gauges.Count();
+        for (int i = 0; i < count; ++i) {
+            TGaugeItem *gauge = gauges.GetItem(i);
+            auto *node = new QTreeWidgetItem(GaugesNode, {gauge->Description});
+            node->setIcon(0, NodeIcon(1));
+            node->setFlags(node->flags() | Qt::ItemIsEditable);
+            gauge->TreeNode = node;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        CreateGaugePanel(i);
+    GaugesNode->setExpanded(true);
+}
+
+void TFormMain::CreateGaugePanel(int index)
+{
+    TGaugeList &gauges = GaugeList();
+    QObject *old = nullptr;
+    QString description;
+    {
+        std::lock_guard lock(gauges.LockObject());
+        if (index < 0 || index >= gauges.Count())
+            return;
+        old = gauges.GetItem(index)->CommsForm;
+        gauges.GetItem(index)->CommsForm = nullptr;
+        description = gauges.GetItem(index)->Description;
+    }
+    delete old;
+    // The connection panel stands in with the gauge's name until it exists.
+    auto *panel = new QLabel(description);
+    panel->setObjectName(QStringLiteral("FormGaugeComms"));
+    panel->setAlignment(Qt::AlignCenter);
+    std::lock_guard lock(gauges.LockObject());
+    if (index < gauges.Count())
+        gauges.GetItem(index)->CommsForm = panel;
+    else
+        delete panel;
+}
+
+void TFormMain::FreeGaugePanels()
+{
+    TGaugeList &gauges = GaugeList();
+    std::vector<QObject *> panels;
+    {
+        std::lock_guard lock(gauges.LockObject());
+        for (int i = 0; i < gauges.Count(); ++i)
+            if (gauges.GetItem(i)->CommsForm)
+                panels.push_back(gauges.GetItem(i)->CommsForm);
+    }
+    for (QObject *panel : panels) {
+        if (panel == FDocked)
+            Undock(FDocked);
+        delete panel;
+    }
+    std::lock_guard lock(gauges.LockObject());
+    gauges.Clear();
+}
+
+bool TFormMain::IsDataNode(const QTreeWidgetItem *node) const
+{
+    for (; node; node = node->parent())
+        if (node == DataNode)
+            return true;
+    return false;
+}
+
+QString TFormMain::GetNodePath(const QTreeWidgetItem *node) const
+{
+    if (!node || node == DataNode)
+        return GetDataFolder();
+    return GetNodePath(node->parent()) + node->text(0) + u'/';
+}
+
+QTreeWidgetItem *TFormMain::FindFolderNode(const QString &basePath, const QString &targetPath,
+                                           QTreeWidgetItem *start) const
+{
+    if (!start)
+        return nullptr;
+    const QString base = FolderSlash(basePath);
+    const QString target = FolderSlash(targetPath);
+    if (!target.startsWith(base))
+        return nullptr;
+    const QString relative = target.mid(base.size());
+    if (relative.isEmpty())
+        return start;
+    const int slash = relative.indexOf(u'/');
+    if (slash < 0)
+        return nullptr;
+    const QString first = relative.left(slash);
+    for (int i = 0; i < start->childCount(); ++i) {
+        QTreeWidgetItem *child = start->child(i);
+        if (child->text(0) == first && !child->data(0, PlaceholderRole).toBool())
+            if (QTreeWidgetItem *found = FindFolderNode(base + first + u'/', target, child))
+                return found;
+    }
+    return nullptr;
+}
+
+void TFormMain::SortChildren(QTreeWidgetItem *node)
+{
+    QList<QTreeWidgetItem *> children = node->takeChildren();
+    std::stable_sort(children.begin(), children.end(), [](QTreeWidgetItem *a, QTreeWidgetItem *b) {
+        return CompareNatural(a->text(0), b->text(0)) < 0;
+    });
+    node->addChildren(children);
+}
+
+void TFormMain::SyncFolderNode(const QString &pathIn, bool recurse)
+{
+    const QString path = FolderSlash(pathIn);
+    QTreeWidgetItem *node = FindFolderNode(GetDataFolder(), path, DataNode);
+    if (!node)
+        return;
+    TFileList entries;
+    ScanFolder(path, entries);
+    entries.DeleteType(FileTypes::Other);
+    entries.DeleteType(FileTypes::SingleBatch);
+    entries.DeleteType(FileTypes::MultiBatch);
+    entries.DeleteType(FileTypes::ClimateBatch);
+    entries.DeleteType(FileTypes::Report);
+    entries.Sort(0, 1);
+    QStringList names;
+    for (int i = 0; i < entries.Count(); ++i) {
+        QString name = entries.GetItem(i)->FileName;
+        if (name.endsWith(u'/'))
+            name.chop(1);
+        names << QFileInfo(name).fileName();
+    }
+    TreeViewMain->setUpdatesEnabled(false);
+    QTreeWidgetItem *current = TreeViewMain->currentItem();
+    for (int i = node->childCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem *child = node->child(i);
+        const int found = child->data(0, PlaceholderRole).toBool() ? -1 : names.indexOf(child->text(0));
+        if (found < 0) {
+            if (child->data(0, PlaceholderRole).toBool() && !recurse && node->isExpanded() == false)
+                continue; // a collapsed node keeps its expand button
+            bool holdsCurrent = false;
+            for (QTreeWidgetItem *c = current; c; c = c->parent())
+                holdsCurrent |= c == child;
+            if (holdsCurrent)
+                TreeViewMain->setCurrentItem(node);
+            delete node->takeChild(i);
+        } else {
+            names.removeAt(found);
+        }
+    }
+    for (const QString &name : names) {
+        auto *child = new QTreeWidgetItem(node, {name});
+        child->setIcon(0, NodeIcon(5));
+        child->setData(0, ImageRole, 5);
+        child->setFlags(child->flags() | Qt::ItemIsEditable);
+    }
+    // A folder node without a placeholder or real children shows no button.
+    for (int i = node->childCount() - 1; i >= 0; --i)
+        if (node->child(i)->data(0, PlaceholderRole).toBool() && node->childCount() > 1)
+            delete node->takeChild(i);
+    if (node->isExpanded())
+        SortChildren(node);
+    for (int i = 0; i < node->childCount(); ++i) {
+        QTreeWidgetItem *child = node->child(i);
+        if (child->data(0, PlaceholderRole).toBool())
+            continue;
+        const QString childPath = path + child->text(0) + u'/';
+        if (child->isExpanded()) {
+            if (recurse)
+                SyncFolderNode(childPath, true);
+        } else if (child->childCount() == 0 && HasSubfolders(childPath)) {
+            auto *placeholder = new QTreeWidgetItem(child);
+            placeholder->setData(0, PlaceholderRole, true);
+            placeholder->setFlags(Qt::NoItemFlags);
+        }
+    }
+    TreeViewMain->setUpdatesEnabled(true);
+}
+
+void TFormMain::SyncFolderPath(const QString &basePath, const QString &targetPath)
+{
+    QString base = FolderSlash(basePath);
+    const QString target = FolderSlash(targetPath);
+    while (target.startsWith(base)) {
+        const QString relative = target.mid(base.size());
+        const int slash = relative.indexOf(u'/');
+        if (slash < 0)
+            break;
+        base += relative.left(slash) + u'/';
+        SyncFolderNode(base, false);
+    }
+}
+
+void TFormMain::TreeViewMainExpanding(QTreeWidgetItem *node)
+{
+    if (!IsDataNode(node))
+        return;
+    const Qt::CursorShape previous = SetScreenCursor(Qt::WaitCursor);
+    for (int i = node->childCount() - 1; i >= 0; --i)
+        if (node->child(i)->data(0, PlaceholderRole).toBool())
+            delete node->takeChild(i);
+    SyncFolderNode(GetNodePath(node), true);
+    SetScreenCursor(previous);
+}
+
+void TFormMain::TreeViewMainEdited(QTreeWidgetItem *node)
+{
+    const auto text = FNodeTexts.take(node);
+    if (text.isEmpty() || text == node->text(0))
+        return;
+    if (IsDataNode(node) && node != DataNode) {
+        QString oldPath = GetNodePath(node);
+        oldPath.chop(1);
+        const QString newPath = QFileInfo(oldPath).path() + u'/' + text;
+        if (QFileInfo::exists(newPath) || !QDir().rename(oldPath, newPath)) {
+            ShowError(LoadResString(SFolderExists));
+            TreeViewMain->setCurrentItem(node);
+            TreeViewMain->editItem(node);
+            return;
+        }
+        node->setText(0, text);
+        if (node->parent())
+            SortChildren(node->parent());
+        TreeViewMain->scrollToItem(node);
+        TreeViewMain->setCurrentItem(node);
+        SelectDataFolder(node);
+        UpdateSelectedCaption();
+        return;
+    }
+    if (node->parent() == GaugesNode) {
+        {
+            TGaugeList &gauges = GaugeList();
+            std::lock_guard lock(gauges.LockObject());
+            for (int i = 0; i < gauges.Count(); ++i)
+                if (gauges.GetItem(i)->TreeNode == node)
+                    gauges.GetItem(i)->Description = text;
+        }
+        try {
+            SaveGauges();
+        } catch (const std::exception &e) {
+            ShowError(QString::fromUtf8(e.what()));
+        }
+        node->setText(0, text);
+        UpdateSelectedCaption();
+    }
+}
+
+int TFormMain::SelectedGaugeIndex() const
+{
+    QTreeWidgetItem *node = TreeViewMain->currentItem();
+    if (!node)
+        return -1;
+    TGaugeList &gauges = GaugeList();
+    std::lock_guard lock(gauges.LockObject());
+    return gauges.IndexOfTreeNode(node);
+}
+
+void TFormMain::TreeViewMainChange(QTreeWidgetItem *node)
+{
+    setUpdatesEnabled(false);
+    UpdateSelectedCaption();
+    if (!(FormLocal && FDocked == FormLocal && IsDataNode(node)))
+        DockPanelForNode();
+    if (FormLocal)
+        FormLocal->SetSearchMode(node && node == SearchNode);
+    if (node && IsDataNode(node))
+        SelectDataFolder(node);
+    ButtonBack->setEnabled(node && IsDataNode(node) && node != DataNode);
+    setUpdatesEnabled(true);
+}
+
+void TFormMain::Dock(QWidget *form)
+{
+    if (!form || FDocked == form)
+        return;
+    Undock(FDocked);
+    form->setParent(PanelInfoView);
+    PanelInfoView->layout()->addWidget(form);
+    form->show();
+    FDocked = form;
+}
+
+void TFormMain::Undock(QWidget *form)
+{
+    if (!form)
+        return;
+    form->hide();
+    PanelInfoView->layout()->removeWidget(form);
+    form->setParent(nullptr);
+    if (FDocked == form)
+        FDocked = nullptr;
+}
+
+void TFormMain::DockPanelForNode()
+{
+    QTreeWidgetItem *node = TreeViewMain->currentItem();
+    Undock(FDocked);
+    if (!node)
+        return;
+    QWidget *panel = nullptr;
+    {
+        TGaugeList &gauges = GaugeList();
+        std::lock_guard lock(gauges.LockObject());
+        const int index = gauges.IndexOfTreeNode(node);
+        if (index >= 0)
+            panel = qobject_cast<QWidget *>(gauges.GetItem(index)->CommsForm);
+    }
+    if (panel)
+        Dock(panel);
+    else if (node == GaugesNode)
+        Dock(FormRowanMonitor);
+    else if (node == ReportsNode)
+        Dock(FormReports);
+    else if ((node == SearchNode || IsDataNode(node)) && FormLocal)
+        Dock(FormLocal);
+}
+
+void TFormMain::RefreshReportsList()
+{
+    auto *list = static_cast<QListWidget *>(FormReports);
+    list->clear();
+    for (int i = 0; i < BarReports.Count(); ++i)
+        list->addItem(QFileInfo(BarReports.GetItem(i)->FileName).completeBaseName());
+    const QDir custom(GetCustomReportsFolder());
+    for (const QString &name : custom.entryList({QStringLiteral("*.tsr")}, QDir::Files, QDir::Name))
+        list->addItem(QFileInfo(name).completeBaseName());
+}
+
+void TFormMain::SelectDataFolder(QTreeWidgetItem *node)
+{
+    const QString parent = node == DataNode ? GetStorageRoot() : GetNodePath(node->parent());
+    const QString folder = GetNodePath(node);
+    if (FormLocal) {
+        FormLocal->Folder = folder;
+        FormLocal->ReloadFileList();
+    }
+    WatchFolders(parent, folder);
+    // What changes before a new watch is open is seen by one more reload.
+    if (FormLocal)
+        FormLocal->ReloadPending = true;
+}
+
+void TFormMain::WatchFolders(const QString &parentFolder, const QString &selectedFolder)
+{
+    const QString paths[2] = {parentFolder, selectedFolder};
+    for (int tag = 0; tag < 2; ++tag) {
+        if (FWatchers[tag]) {
+            // Re-targeting restarts the watch; the same folder keeps its own.
+            if (FWatchers[tag]->GetPath() != paths[tag])
+                FWatchers[tag]->SetPath(paths[tag]);
+        } else {
+            FWatchers[tag] = std::make_unique<TThreadDirectory>(this, paths[tag], tag);
+            FWatchers[tag]->Start();
+        }
+    }
+}
+
+void TFormMain::StopFolderWatchers()
+{
+    for (auto &watcher : FWatchers) {
+        if (watcher) {
+            watcher->Terminate();
+            watcher->Wake();
+            watcher->WaitFor();
+            watcher.reset();
+        }
+    }
+}
+
+TThreadDirectory *TFormMain::FolderWatcher(int tag) const
+{
+    return tag >= 0 && tag < 2 ? FWatchers[tag].get() : nullptr;
+}
+
+QString TFormMain::SelectedCaption() const
+{
+    return LabelSelected->text();
+}
+
+void TFormMain::UpdateSelectedCaption()
+{
+    QTreeWidgetItem *node = TreeViewMain->currentItem();
+    if (!node) {
+        LabelSelected->clear();
+        ImageSelected->clear();
+        return;
+    }
+    const QIcon icon = node->icon(0);
+    if (icon.isNull())
+        ImageSelected->clear();
+    else
+        ImageSelected->setPixmap(icon.pixmap(16, 16));
+    if (IsDataNode(node) && node != DataNode) {
+        QString relative = GetNodePath(node).mid(GetStorageRoot().size());
+        relative.chop(1);
+        LabelSelected->setText(relative);
+    } else {
+        LabelSelected->setText(node->text(0));
+    }
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The main window: the navigation tree on the left, one docked pane on the
+// right, the selected-folder bar and the status bar; owner of the program's
+// long-lived background threads (batch saver, USB monitor, handheld
+// detector, Bluetooth gauge monitor, the two folder watchers).
+#include "core/UnitFileList.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class QLabel;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TFormLocal;
+class TFormPleaseWait;
+class TFormAdvert;
+class TFormAbout;
+class TThreadBatchSave;
+class TThreadBlueToothMonitor;
+class TThreadDirectory;
+class TThreadMobileDetect;
+class TThreadUSBMonitor;
+
+class TFormMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // FormCreate: splash (unless hidden), batch saver, storage folders,
+    // standard reports, sample batch, settings with their defaults, the
+    // Bluetooth status timer and the USB monitor.
+    explicit TFormMain(const QStringList &arguments, QWidget *parent = nullptr);
+    // FormDestroy: gauge panels, watchers, monitors, USB monitor, saver.
+    ~TFormMain() override;
+
+    // Forms the window docks or shows; set by the program before showing.
+    TFormLocal *FormLocal = nullptr;
+    TFormPleaseWait *FormPleaseWait = nullptr;
+    TFormAdvert *FormAdvert = nullptr;
+    TFormAbout *FormAbout = nullptr;
+
+    // ---- Storage folders ----
+    QString GetStorageRoot() const;
+    QString GetDataFolder() const;
+    QString GetSettingsFolder() const;
+    QString GetReportsFolder() const;
+    QString GetBarReportsFolder() const;
+    QString GetCustomReportsFolder() const;
+    void LoadBarReports();
+    void ActionChangeStorageDirectoryExecute();
+    void ApplySettingsDefaults();
+
+    // ---- Life cycle ----
+    void LoadGaugesAndTree();
+    void StartGaugeMonitors();
+    void StopGaugeMonitors();
+    void SetPleaseWait(bool on);
+    bool BrowsePanelsVisible() const;
+    void SetBrowsePanelsVisible(bool visible);
+    bool RestartOnClose = false;
+    int HandheldGaugeKey = -1;
+    bool Hidden() const { return FHidden; }
+    // Work after the first showing (start counter, first-run gauge wizard).
+    void AfterFirstShow();
+
+    // ---- Navigation tree ----
+    QTreeWidget *TreeViewMain;
+    QTreeWidgetItem *RootNode = nullptr;
+    QTreeWidgetItem *GaugesNode = nullptr;
+    QTreeWidgetItem *ReportsNode = nullptr;
+    QTreeWidgetItem *SearchNode = nullptr;
+    QTreeWidgetItem *DataNode = nullptr;
+    void BuildTreeRoots();
+    void BuildGaugeNodes();
+    void CreateGaugePanel(int index);
+    void FreeGaugePanels();
+    bool IsDataNode(const QTreeWidgetItem *node) const;
+    QString GetNodePath(const QTreeWidgetItem *node) const;
+    QTreeWidgetItem *FindFolderNode(const QString &basePath, const QString &targetPath, QTreeWidgetItem *start) const;
+    void SyncFolderNode(const QString &path, bool recurse);
+    void SyncFolderPath(const QString &basePath, const QString &targetPath);
+    void SelectDataFolder(QTreeWidgetItem *node);
+    void WatchFolders(const QString &parentFolder, const QString &selectedFolder);
+    void StopFolderWatchers();
+    void UpdateSelectedCaption();
+    void DockPanelForNode();
+    void SortChildren(QTreeWidgetItem *node);
+    int SelectedGaugeIndex() const;
+    QWidget *DockedForm() const { return FDocked; }
+    QString SelectedCaption() const;
+    // The watcher of a tag (0 parent, 1 selected folder), or null.
+    TThreadDirectory *FolderWatcher(int tag) const;
+
+    // Monitors (for tests).
+    TThreadMobileDetect *MobileDetect() const { return FMobileDetect.get(); }
+    TThreadBlueToothMonitor *BlueToothMonitor() const { return FBlueToothMonitor.get(); }
+    TThreadUSBMonitor *USBMonitor() const { return FUSBMonitor.get(); }
+
+    TFileList BarReports;
+    std::unique_ptr<TBatchFile> ReportBatch;
+
+    // Stand-ins for the panes that the tree docks and that are not built yet.
+    QWidget *FormReports;
+    QWidget *FormRowanMonitor;
+
+    QLabel *StatusPanel0;
+    QLabel *StatusPanel1;
+    QToolButton *ButtonBack;
+    QLabel *ImageSelected;
+    QLabel *LabelSelected;
+    QWidget *PanelLeft;
+    QWidget *PanelInfoView;
+    QSplitter *SplitterLeftMain;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void BuildMenus();
+    void TreeViewMainChange(QTreeWidgetItem *node);
+    void TreeViewMainExpanding(QTreeWidgetItem *node);
+    void TreeViewMainEdited(QTreeWidgetItem *node);
+    void Dock(QWidget *form);
+    void Undock(QWidget *form);
+    void RefreshReportsList();
+    void ChooseLanguage(std::uint32_t localeId);
+    void ShowError(const QString &text);
+
+    QStringList FArguments;
+    bool FHidden = false;
+    bool FShown = false;
+    bool FPleaseWaitRequested = false;
+    bool FEditingNode = false;
+    QPointer<QWidget> FSplash;
+    QPointer<QWidget> FDocked;
+    QTimer *FTimerBlueToothMonitor;
+    std::unique_ptr<TThreadBatchSave> FBatchSaver;
+    std::unique_ptr<TThreadUSBMonitor> FUSBMonitor;
+    std::unique_ptr<TThreadMobileDetect> FMobileDetect;
+    std::unique_ptr<TThreadBlueToothMonitor> FBlueToothMonitor;
+    std::unique_ptr<TThreadDirectory> FWatchers[2];
+    QHash<QTreeWidgetItem *, QString> FNodeTexts; // texts before an edit
+};
+
+// The program's main window while it exists (null otherwise).
+TFormMain *FormMain();

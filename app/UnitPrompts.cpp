@@ -1,0 +1,94 @@
+#include "app/UnitPrompts.h"
+
+#include "controls/misc/BrwsFldr.h"
+#include "core/folders/UnitFolderTree.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace PromptsImpl {
+
+class TDesktopPrompts : public IPromptService
+{
+public:
+    QMessageBox::StandardButton Message(QWidget *parent, const QString &text, const QString &caption,
+                                        QMessageBox::StandardButtons buttons, TPromptKind kind) override
+    {
+        QMessageBox::Icon icon = QMessageBox::Information;
+        switch (kind) {
+        case TPromptKind::Information: icon = QMessageBox::Information; break;
+        case TPromptKind::Warning: icon = QMessageBox::Warning; break;
+        case TPromptKind::Error: icon = QMessageBox::Critical; break;
+        case TPromptKind::Question: icon = QMessageBox::Question; break;
+        }
+        QMessageBox box(icon, caption.isEmpty() ? QApplication::applicationName() : caption, text, buttons, parent);
+        const int result = box.exec();
+        return result == 0 ? QMessageBox::Cancel : static_cast<QMessageBox::StandardButton>(result);
+    }
+
+    QString SelectFolder(QWidget *parent, const QString &title, const QString &start) override
+    {
+        TBrowseForFolder browser;
+        browser.Title = title;
+        browser.Path = start;
+        browser.NewDialogStyle = true;
+        browser.EditBox = false;
+        // Centred on the screen, as the storage-root browser asks.
+        browser.OnSetPosition = [](QObject *, int &left, int &top, int width, int height) {
+            if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+                const QRect area = screen->availableGeometry();
+                left = area.left() + (area.width() - width) / 2;
+                top = area.top() + (area.height() - height) / 2;
+            }
+        };
+        if (!browser.Execute(parent))
+            return QString();
+        return browser.Path;
+    }
+
+    QString OpenFileName(QWidget *parent, const QString &title, const QString &start, const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, title, start, filter);
+    }
+
+    int ShowModal(QDialog &dialog) override { return dialog.exec(); }
+};
+
+std::shared_ptr<IPromptService> &Current()
+{
+    static std::shared_ptr<IPromptService> service = std::make_shared<TDesktopPrompts>();
+    return service;
+}
+
+} // namespace PromptsImpl
+
+IPromptService &Prompts()
+{
+    return *PromptsImpl::Current();
+}
+
+std::shared_ptr<IPromptService> SetPromptService(std::shared_ptr<IPromptService> service)
+{
+    auto previous = PromptsImpl::Current();
+    PromptsImpl::Current() = service ? std::move(service) : std::make_shared<PromptsImpl::TDesktopPrompts>();
+    return previous;
+}
+
+void InstallTreeConfirmation()
+{
+    SetTreeConfirmation([](const TTreeQuestion &question) {
+        const auto answer = Prompts().Message(QApplication::activeWindow(), question.Message, QString(),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel |
+                                                  QMessageBox::YesToAll,
+                                              TPromptKind::Question);
+        switch (answer) {
+        case QMessageBox::Yes: return TTreeAnswer::Yes;
+        case QMessageBox::No: return TTreeAnswer::No;
+        case QMessageBox::YesToAll: return TTreeAnswer::YesToAll;
+        default: return TTreeAnswer::Cancel;
+        }
+    });
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Every question, message box, folder or file dialog and modal window of the
+// program goes through one service, so tests can script the answers and run
+// the windows without anyone at the keyboard.
+//
+//   Prompts().Message(this, text, caption, QMessageBox::Ok, TPromptKind::Error);
+//
+// Tests install their own service with SetPromptService and restore the
+// previous one afterwards.
+#include <QMessageBox>
+#include <QString>
+
+#include <memory>
+
+class QDialog;
+class QWidget;
+
+enum class TPromptKind { Information, Warning, Error, Question };
+
+class IPromptService
+{
+public:
+    virtual ~IPromptService() = default;
+    // A message box with standard buttons; returns the button chosen
+    // (QMessageBox::Cancel when the box is closed otherwise).
+    virtual QMessageBox::StandardButton Message(QWidget *parent, const QString &text, const QString &caption,
+                                                QMessageBox::StandardButtons buttons, TPromptKind kind) = 0;
+    // A folder chosen by the user, starting at `start`; empty when cancelled.
+    virtual QString SelectFolder(QWidget *parent, const QString &title, const QString &start) = 0;
+    // A file to open; empty when cancelled.
+    virtual QString OpenFileName(QWidget *parent, const QString &title, const QString &start,
+                                 const QString &filter) = 0;
+    // Shows a dialog modally; returns its result.
+    virtual int ShowModal(QDialog &dialog) = 0;
+};
+
+// The service in force (the desktop's dialogs unless a test set another).
+IPromptService &Prompts();
+// Installs a service and returns the previous one; null restores the desktop's.
+std::shared_ptr<IPromptService> SetPromptService(std::shared_ptr<IPromptService> service);
+
+// Lets the folder copies and moves ask through the service (Yes, No, Cancel,
+// Yes to All). Run once at start-up.
+void InstallTreeConfirmation();

@@ -1,0 +1,143 @@
+#include "app/UnitStartup.h"
+
+#include "app/UnitFormAbout.h"
+#include "app/UnitFormAdvert.h"
+#include "app/UnitFormLicense.h"
+#include "app/UnitFormLocal.h"
+#include "app/UnitFormMain.h"
+#include "app/UnitFormPleaseWait.h"
+#include "app/UnitLogApp.h"
+#include "app/UnitLongPath.h"
+#include "app/UnitPrinterInfo.h"
+#include "app/UnitPrompts.h"
+#include "comms/bluetooth/UnitBlueTooth.h"
+#include "comms/threads/UnitGaugeThreads.h"
+#include "comms/transports/UnitFTDIInterface.h"
+#include "core/UnitGaugeTypeList.h"
+#include "core/UnitUtils.h"
+#include "controls/bitmaps/UnitFixedBitmap.h"
+#include "platform/UnitLocale.h"
+#include "platform/UnitLocalizer.h"
+#include "reports/charts/UnitChartPageItems.h"
+#include "reports/designer/UnitFormPropertyEditor.h"
+#include "reports/pages/UnitReport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+bool HasCommandSwitch(const QStringList &arguments, const QString &word)
+{
+    for (const QString &a : arguments)
+        if (a.size() > 1 && (a.front() == u'-' || a.front() == u'/') &&
+            a.mid(1).compare(word, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+namespace StartupImpl {
+bool ServicesUp = false;
+}
+
+void InitializeProgramServices()
+{
+    if (StartupImpl::ServicesUp)
+        return;
+    StartupImpl::ServicesUp = true;
+    InitUIFontNames();
+    RegisterSystemPrinter();
+    RegisterReportFileModel();
+    RegisterChartPageItems();
+    if (GaugeTypeList().Count() == 0)
+        RegisterAllGaugeTypes(GaugeTypeList());
+    RegisterGaugeThreads(GaugeTypeList());
+    InitializeFTDIInterface();
+    InitializeBlueToothStacks();
+    RegisterFixedBitmap();
+    InstallTreeConfirmation();
+}
+
+void FinalizeProgramServices()
+{
+    if (!StartupImpl::ServicesUp)
+        return;
+    StartupImpl::ServicesUp = false;
+    FinalizeBlueToothStacks();
+    FinalizeFTDIInterface();
+}
+
+void InitializeLanguage(const QStringList &arguments)
+{
+    const QString program = ExpandLongPathName(QCoreApplication::applicationFilePath());
+    const QString languages = DefaultLanguageFolder();
+    QDir().mkpath(languages);
+    TLocalizer &localizer = Localizer();
+    localizer.SetLanguageFolder(languages);
+    localizer.SetProgramFolder(QFileInfo(program).path());
+    try {
+        const std::uint32_t primary = PrimaryLanguageOf(GetLanguageLocale(arguments));
+        for (const TLanguageInfo &info : localizer.Languages())
+            if (PrimaryLanguageOf(info.LocaleID) == primary) {
+                localizer.SwitchLanguage(info.LocaleID);
+                break;
+            }
+    } catch (const std::exception &e) {
+        qCWarning(lcApp) << "language not switched:" << e.what();
+    }
+}
+
+TTessalyProgram::TTessalyProgram() = default;
+
+TTessalyProgram::~TTessalyProgram()
+{
+    Finish();
+}
+
+bool TTessalyProgram::Start(const QStringList &arguments)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
+    InitializeLanguage(arguments);
+    if (HasCommandSwitch(arguments, QStringLiteral("LANGINIT")))
+        return false;
+    InitializeProgramServices();
+    // The main window first: its creation runs before any other form exists.
+    FMain = std::make_unique<TFormMain>(arguments);
+    FAbout = std::make_unique<TFormAbout>();
+    FLocal = std::make_unique<TFormLocal>();
+    FPleaseWait = std::make_unique<TFormPleaseWait>(FMain.get());
+    FPropertyEditor = std::make_unique<TFormPropertyEditor>();
+    FLicense = std::make_unique<TFormLicense>();
+    FAdvert = std::make_unique<TFormAdvert>();
+    FLocal->MainForm = FMain.get();
+    FMain->FormLocal = FLocal.get();
+    FMain->FormPleaseWait = FPleaseWait.get();
+    FMain->FormAdvert = FAdvert.get();
+    FMain->FormAbout = FAbout.get();
+    if (FMain->Hidden())
+        FMain->LoadGaugesAndTree();
+    else
+        FMain->show();
+    return true;
+}
+
+void TTessalyProgram::Finish()
+{
+    if (!FMain)
+        return;
+    if (FMain->isVisible())
+        FMain->close();
+    FAdvert.reset();
+    FLicense.reset();
+    FPropertyEditor.reset();
+    FPleaseWait.reset();
+    // The pane may be docked in the main window; the window gives it back.
+    FMain->FormLocal = nullptr;
+    FMain->FormPleaseWait = nullptr;
+    FMain->FormAdvert = nullptr;
+    FMain->FormAbout = nullptr;
+    if (FLocal && FLocal->parentWidget())
+        FLocal->setParent(nullptr);
+    FLocal.reset();
+    FAbout.reset();
+    FMain.reset();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The program entry of Tessaly, in two halves so tests can run it without a
+// message loop:
+//
+//   TTessalyProgram program;
+//   if (program.Start(arguments))   // false: "LANGINIT" ended it
+//       app.exec();
+//   program.Finish();               // forms go, main window last; restart
+#include <QStringList>
+
+#include <memory>
+
+class TFormMain;
+class TFormLocal;
+class TFormAbout;
+class TFormAdvert;
+class TFormLicense;
+class TFormPleaseWait;
+class QWidget;
+
+// A switch word in any parameter "-word" or "/word", case ignored.
+bool HasCommandSwitch(const QStringList &arguments, const QString &word);
+
+// Start-up of the shared objects (printer, report model and items, gauge
+// types and their threads, FTDI and Bluetooth layers, the fixed bitmap
+// reader, the copy questions) and the reverse at the end. Once per process.
+void InitializeProgramServices();
+void FinalizeProgramServices();
+
+// Sets up the localizer: language folder (made), program folder and the
+// user-interface language; failures of the switch are swallowed.
+void InitializeLanguage(const QStringList &arguments);
+
+class TTessalyProgram
+{
+public:
+    TTessalyProgram();
+    ~TTessalyProgram();
+    // Everything before the message loop. False when "LANGINIT" ends the
+    // program (no form is made).
+    bool Start(const QStringList &arguments);
+    // Frees the forms, the main window last (which may start the program again).
+    void Finish();
+
+    TFormMain *Main() const { return FMain.get(); }
+    TFormLocal *Local() const { return FLocal.get(); }
+    TFormAbout *About() const { return FAbout.get(); }
+    TFormAdvert *Advert() const { return FAdvert.get(); }
+    TFormLicense *License() const { return FLicense.get(); }
+    TFormPleaseWait *PleaseWait() const { return FPleaseWait.get(); }
+
+private:
+    std::unique_ptr<TFormMain> FMain;
+    std::unique_ptr<TFormAbout> FAbout;
+    std::unique_ptr<TFormLocal> FLocal;
+    std::unique_ptr<TFormPleaseWait> FPleaseWait;
+    std::unique_ptr<TFormLicense> FLicense;
+    std::unique_ptr<TFormAdvert> FAdvert;
+    std::unique_ptr<QWidget> FPropertyEditor;
+};
