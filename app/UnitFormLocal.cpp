@@ -347,6 +347,14 @@ void TFormLocal::ReloadFileList()
     ListViewLocal->selectionModel()->blockSignals(true);
     ListViewLocal->selectionModel()->select(reselect, QItemSelectionModel::ClearAndSelect);
     ListViewLocal->selectionModel()->blockSignals(false);
+    if (!OfficeView() && !ListViewLocal->isPersistentEditorOpen(ListViewLocal->currentIndex()))
+        for (int i = 0; i < Model->columnCount() - 1; ++i) {
+            // Wide enough for what is shown, never narrower than the user made it.
+            const int before = ListViewLocal->columnWidth(i);
+            ListViewLocal->resizeColumnToContents(i);
+            if (ListViewLocal->columnWidth(i) < before)
+                ListViewLocal->setColumnWidth(i, before);
+        }
     ListViewLocal->viewport()->update();
     if (folderChanged && MainForm) {
         if (QTreeWidgetItem *node = MainForm->FindFolderNode(MainForm->GetDataFolder(), Folder, MainForm->DataNode)) {

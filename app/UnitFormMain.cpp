@@ -205,8 +205,8 @@ TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindo
     TreeViewMain->setHeaderHidden(true);
     TreeViewMain->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     TreeViewMain->setItemDelegate(new TTreeDelegate(TreeViewMain, [this](QTreeWidgetItem *node, const QString &text) {
-        FNodeTexts[node] = text;
-        QTimer::singleShot(0, this, [this, node] { TreeViewMainEdited(node); });
+        // After the editor has closed, so a failed rename can open it again.
+        QTimer::singleShot(0, this, [this, node, text] { RenameTreeNode(node, text); });
     }));
     left->addWidget(header);
     left->addWidget(TreeViewMain);
@@ -337,7 +337,7 @@ void TFormMain::BuildMenus()
             QAction *action = language->addAction(info.Name);
             action->setCheckable(true);
             action->setChecked(info.LocaleID == Localizer().CurrentLocale());
-            connect(action, &QAction::triggered, this, [this, id = info.LocaleID] { ChooseLanguage(id); });
+            connect(action, &QAction::triggered, this, [this, id = info.LocaleID] { ActionLanguageExecute(id); });
         }
     });
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -348,7 +348,7 @@ void TFormMain::BuildMenus()
     });
 }
 
-void TFormMain::ChooseLanguage(std::uint32_t localeId)
+void TFormMain::ActionLanguageExecute(std::uint32_t localeId)
 {
     if (localeId == Localizer().CurrentLocale())
         return;
@@ -811,11 +811,10 @@ void TFormMain::TreeViewMainExpanding(QTreeWidgetItem *node)
     SetScreenCursor(previous);
 }
 
-void TFormMain::TreeViewMainEdited(QTreeWidgetItem *node)
+bool TFormMain::RenameTreeNode(QTreeWidgetItem *node, const QString &text)
 {
-    const auto text = FNodeTexts.take(node);
-    if (text.isEmpty() || text == node->text(0))
-        return;
+    if (!node || text.isEmpty() || text == node->text(0))
+        return false;
     if (IsDataNode(node) && node != DataNode) {
         QString oldPath = GetNodePath(node);
         oldPath.chop(1);
@@ -824,7 +823,7 @@ void TFormMain::TreeViewMainEdited(QTreeWidgetItem *node)
             ShowError(LoadResString(SFolderExists));
             TreeViewMain->setCurrentItem(node);
             TreeViewMain->editItem(node);
-            return;
+            return false;
         }
         node->setText(0, text);
         if (node->parent())
@@ -833,7 +832,7 @@ void TFormMain::TreeViewMainEdited(QTreeWidgetItem *node)
         TreeViewMain->setCurrentItem(node);
         SelectDataFolder(node);
         UpdateSelectedCaption();
-        return;
+        return true;
     }
     if (node->parent() == GaugesNode) {
         {
@@ -850,7 +849,9 @@ void TFormMain::TreeViewMainEdited(QTreeWidgetItem *node)
         }
         node->setText(0, text);
         UpdateSelectedCaption();
+        return true;
     }
+    return false;
 }
 
 int TFormMain::SelectedGaugeIndex() const

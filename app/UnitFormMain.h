@@ -67,6 +67,8 @@ public:
     bool Hidden() const { return FHidden; }
     // Work after the first showing (start counter, first-run gauge wizard).
     void AfterFirstShow();
+    // A language chosen in the Language menu: asks, stores it and restarts.
+    void ActionLanguageExecute(std::uint32_t localeId);
 
     // ---- Navigation tree ----
     QTreeWidget *TreeViewMain;
@@ -90,6 +92,9 @@ public:
     void UpdateSelectedCaption();
     void DockPanelForNode();
     void SortChildren(QTreeWidgetItem *node);
+    // An edited node text: a folder is renamed on disk, a gauge renamed.
+    // False (message shown, editing reopened) when the folder rename failed.
+    bool RenameTreeNode(QTreeWidgetItem *node, const QString &text);
     int SelectedGaugeIndex() const;
     QWidget *DockedForm() const { return FDocked; }
     QString SelectedCaption() const;
@@ -127,11 +132,9 @@ private:
     void BuildMenus();
     void TreeViewMainChange(QTreeWidgetItem *node);
     void TreeViewMainExpanding(QTreeWidgetItem *node);
-    void TreeViewMainEdited(QTreeWidgetItem *node);
     void Dock(QWidget *form);
     void Undock(QWidget *form);
     void RefreshReportsList();
-    void ChooseLanguage(std::uint32_t localeId);
     void ShowError(const QString &text);
 
     QStringList FArguments;
@@ -147,7 +150,6 @@ private:
     std::unique_ptr<TThreadMobileDetect> FMobileDetect;
     std::unique_ptr<TThreadBlueToothMonitor> FBlueToothMonitor;
     std::unique_ptr<TThreadDirectory> FWatchers[2];
-    QHash<QTreeWidgetItem *, QString> FNodeTexts; // texts before an edit
 };
 
 // The program's main window while it exists (null otherwise).
