@@ -8,7 +8,7 @@
 #include "app/UnitFormPleaseWait.h"
 #include "app/UnitLogApp.h"
 #include "app/UnitLongPath.h"
-#include "app/UnitPrinterInfo.h"
+#include "reports/UnitReportPrinter.h"
 #include "app/UnitPrompts.h"
 #include "comms/bluetooth/UnitBlueTooth.h"
 #include "comms/threads/UnitGaugeThreads.h"
@@ -45,7 +45,7 @@ void InitializeProgramServices()
         return;
     StartupImpl::ServicesUp = true;
     InitUIFontNames();
-    RegisterSystemPrinter();
+    RegisterPrinterInfo();
     RegisterReportFileModel();
     RegisterChartPageItems();
     if (GaugeTypeList().Count() == 0)
