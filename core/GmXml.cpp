@@ -12,6 +12,7 @@
 #include <QHashFunctions>
 #include <QIODevice>
 #include <QThread>
+#include <algorithm>
 #include <array>
 
 
@@ -91,7 +92,9 @@ TTagParts SplitTag(QStringView tag)
         return parts;
     }
     parts.HasAttribute = true;
-    const qsizetype blank = s.indexOf(u' ');
+    // Hand-edited files break tags with tabs and line breaks as well.
+    const auto blankAt = std::find_if(s.begin(), s.end(), IsTrimmed);
+    const qsizetype blank = blankAt == s.end() ? -1 : qsizetype(blankAt - s.begin());
     if (blank < 0) {
         parts.Name = s;
         return parts;

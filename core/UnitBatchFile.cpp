@@ -1,491 +1,133 @@
-// The "Batch" element of the batch files and the single-batch file (".tsb").
-#include "core/GmXml.h"
-#include "core/UnitLogCore.h"
-#include "core/UnitBatchFileText.h"
+#include "core/UnitBatchFile.h"
+#include "core/UnitFileListInternal.h"
+#include "core/UnitPerformance.h"
+
 #include "core/UnitBatchItem.h"
-#include "core/UnitBatchStrings.h"
-#include "core/UnitCommaText.h"
-#include "core/UnitNumberText.h"
+#include "core/UnitBatchList.h"
+#include "core/UnitFileList.h"
 #include "core/UnitVostGraphic.h"
-#include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace BatchFileImpl {
 
-using namespace BatchStrings;
-
-const QString DataReadingTimeStamp = QStringLiteral("DataReadingTimeStamp");
-const QString DataReadingTag = QStringLiteral("DataReadingTag");
-const QString DataReadingSideTag = QStringLiteral("DataReadingSideTag");
-const QString DataReadingType = QStringLiteral("DataReadingType");
-const QString DataValue = QStringLiteral("DataValue");
-
-void AddText(TGmXmlNodeList &children, QStringView name, const QString &value)
+// Batches after the first of a multi-batch file carry no picture on disk; in
+// a combination they show the first batch's.
+void CopyFirstPicture(const TBatchItem &first, TBatchItem &target)
 {
-    children.AddElement(name)->SetAsString(value);
-}
-
-void AddInteger(TGmXmlNodeList &children, QStringView name, qint64 value)
-{
-    children.AddElement(name)->SetAsInteger(value);
-}
-
-void AddBoolean(TGmXmlNodeList &children, QStringView name, bool value)
-{
-    children.AddElement(name)->SetAsBoolean(value);
-}
-
-void AddReal(TGmXmlNodeList &children, QStringView name, double value)
-{
-    children.AddElement(name)->SetAsFloat(value);
-}
-
-void AddDate(TGmXmlNodeList &children, QStringView name, TDateTime value)
-{
-    QString text;
-    AppendBatchDateTime(text, value);
-    children.AddElement(name)->SetAsString(text);
-}
-
-const TGmXmlNode &Find(const TGmXmlNodeList &children, QStringView name)
-{
-    return *children.FindByName(name);
-}
-
-QString ReadText(const TGmXmlNodeList &children, QStringView name)
-{
-    return Find(children, name).GetAsString();
-}
-
-qint64 ReadInteger(const TGmXmlNodeList &children, QStringView name)
-{
-    return Find(children, name).GetAsInteger();
-}
-
-std::int32_t ReadInt32(const TGmXmlNodeList &children, QStringView name)
-{
-    return static_cast<std::int32_t>(ReadInteger(children, name));
-}
-
-std::uint8_t ReadByte(const TGmXmlNodeList &children, QStringView name)
-{
-    return static_cast<std::uint8_t>(ReadInteger(children, name));
-}
-
-bool ReadBoolean(const TGmXmlNodeList &children, QStringView name)
-{
-    return Find(children, name).GetAsBoolean();
-}
-
-double ReadReal(const TGmXmlNodeList &children, QStringView name)
-{
-    return Find(children, name).GetAsFloat();
-}
-
-TDateTime ReadRequiredDate(const TGmXmlNodeList &children, QStringView name)
-{
-    const TGmXmlNode &node = Find(children, name);
-    if (node.IsMissing())
-        throw EConvertError(BatchText(SBatchFileMissingElement, {name.toString()}));
-    const QString text = node.GetAsString();
-    TDateTime value = 0;
-    if (!TryParseBatchDateTime(text, value))
-        throw EConvertError(BatchText(SBatchFileBadDate, {text, name.toString()}));
-    return value;
-}
-
-// Long items are cut so a message stays readable.
-QString ShownItem(QStringView item)
-{
-    QString shown = item.left(40).toString();
-    if (item.size() > 40)
-        shown += QStringLiteral("...");
-    return shown;
-}
-
-[[noreturn]] void BadItem(int row, const QString &list, QStringView item)
-{
-    throw EConvertError(BatchText(SBatchFileBadValue, {QString::number(row + 1), list, ShownItem(item)}));
-}
-
-// A value item of a reading row: a number, ',' accepted for '.'. The texts
-// that the writer gives NaN and the infinities read back as those.
-bool TryParseReadingValue(QStringView item, double &value)
-{
-    if (TryParseXmlFloat(item, value))
-        return true;
-    if (item.contains(u',')) {
-        QString dotted = item.toString();
-        dotted.replace(u',', u'.');
-        if (TryParseXmlFloat(dotted, value))
-            return true;
-    }
-    if (item == u"NAN") {
-        value = std::numeric_limits<double>::quiet_NaN();
-        return true;
-    }
-    if (item == u"INF" || item == u"-INF") {
-        value = item.front() == u'-' ? -std::numeric_limits<double>::infinity()
-                                     : std::numeric_limits<double>::infinity();
-        return true;
-    }
-    return false;
-}
-
-// Reads up to `limit` items of a text list.
-// Reads one comma list. Every item is counted; the first `limit` are turned
-// into values by parse(index, item), which throws on a bad item.
-template <typename T, typename Parse>
-std::vector<T> ReadList(const TGmXmlNodeList &children, const QString &name, qsizetype limit,
-                        qsizetype &itemCount, Parse parse)
-{
-    std::vector<T> items;
-    const QString text = children.FindByName(name)->GetAsString();
-    TCommaTextReader reader(text);
-    QStringView item;
-    QString scratch;
-    itemCount = 0;
-    while (reader.Next(item, scratch)) {
-        if (itemCount < limit)
-            items.push_back(parse(itemCount, item));
-        ++itemCount;
-    }
-    return items;
-}
-
-std::vector<QString> ReadTextList(const TGmXmlNodeList &children, const QString &name, qsizetype limit,
-                                  qsizetype &itemCount)
-{
-    return ReadList<QString>(children, name, limit, itemCount,
-                             [](qsizetype, QStringView item) { return item.toString(); });
+    if (first.Picture->HasPicture())
+        target.Picture->Assign(*first.Picture);
 }
 
 } // namespace BatchFileImpl
 
-void TBatchItem::WriteXml(TGmXmlNodeList &nodes, bool withPicture) const
+TBatchFile::TBatchFile() : Batches(std::make_unique<TBatchList>()) {}
+
+TBatchFile::~TBatchFile() = default;
+
+void TBatchFile::LoadFromFile(const QString &fileName)
 {
-    using namespace BatchFileImpl;
-    // The rows that exist: a Rows field set without allocating rows must not
-    // give a file whose lists cannot back its row count.
-    const size_t n = std::min(size_t(std::max(Rows, 0)), FValue.size());
-    TGmXmlNode *batch = nodes.AddElement(QStringLiteral("Batch"));
-    TGmXmlNodeList &c = batch->Children();
-    AddText(c, u"Description", Description);
-    AddInteger(c, u"Slot", Slot);
-    AddInteger(c, u"Rows", qint64(n));
-    AddInteger(c, u"Readings", Readings);
-    AddBoolean(c, u"Tagged", Tagged);
-    AddDate(c, u"CreationDate", CreationDate);
-    AddDate(c, u"UpdateDate", UpdateDate);
-    AddText(c, u"ProbeSerialNumber", ProbeSerialNumber);
-    AddText(c, u"ProbeType", ProbeType);
-    AddInteger(c, u"MeasureType", MeasureType);
-    AddInteger(c, u"BatchType", BatchType);
-    AddReal(c, u"HighLimit", HighLimit);
-    AddReal(c, u"Nominal", Nominal);
-    AddReal(c, u"LowLimit", LowLimit);
-    AddReal(c, u"GaugeHighLimit", GaugeHighLimit);
-    AddReal(c, u"GaugeLowLimit", GaugeLowLimit);
-    AddBoolean(c, u"HighLimitApplied", HighLimitApplied);
-    AddBoolean(c, u"NominalApplied", NominalApplied);
-    AddBoolean(c, u"LowLimitApplied", LowLimitApplied);
-    AddText(c, u"Note", Note);
-    AddText(c, u"GaugeSerialNumber", GaugeSerialNumber);
-    AddInteger(c, u"BatchUnits", BatchUnits);
-    AddInteger(c, u"BatchResolution", BatchResolution);
-    AddText(c, u"BatchMiscUnits", BatchMiscUnits);
-    AddText(c, u"BatchMiscUnitsDesc", BatchMiscUnitsDesc);
-    AddInteger(c, u"CalibrationMethod", CalibrationMethod);
-    AddReal(c, u"GaugeOffset", GaugeOffset);
-    AddReal(c, u"Offset", Offset);
-    AddText(c, u"GaugeTypeID", GaugeTypeID);
-    AddInteger(c, u"CountedAverageCount", CountedAverageCount);
-    AddBoolean(c, u"TimeStampedReadings", TimeStampedReadings);
-    AddText(c, u"Sequence", Sequence);
-    AddText(c, u"Tag", Tag);
-    AddBoolean(c, u"NoOffsetColumn", NoOffsetColumn);
-    if (withPicture)
-        WritePictureXml(c);
-    AddText(c, u"ProbeSide0Type", ProbeSideType[0]);
-    AddText(c, u"ProbeSide1Type", ProbeSideType[1]);
-
-    // The five row lists: every item quoted, ", " between items.
-    QString list;
-    list.reserve(qsizetype(n) * 23);
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0)
-            list += QLatin1String(", ");
-        list += u'"';
-        AppendBatchDateTime(list, FTimeStamp[i]);
-        list += u'"';
-    }
-    c.AddElement(DataReadingTimeStamp)->SetAsString(list);
-
-    for (const auto *texts : {&FReadingTag, &FReadingSideTag}) {
-        list.clear();
-        for (size_t i = 0; i < n; ++i) {
-            if (i > 0)
-                list += QLatin1String(", ");
-            AppendQuoted(list, (*texts)[i]);
+    // Read whole before anything changes: a file that fails to load leaves
+    // the batches and the file fields as they were.
+    const QString ext = FileListImpl::LowerExtension(fileName);
+    std::unique_ptr<TBatchList> loaded;
+    if (ext == QLatin1String(".tsb")) {
+        loaded = std::make_unique<TBatchList>();
+        loaded->Add()->LoadFromFile(fileName);
+    } else if (ext == QLatin1String(".tsd") || ext == QLatin1String(".tse")) {
+        loaded = std::make_unique<TBatchList>();
+        loaded->LoadFromFile(fileName);
+        const QString name = FileListImpl::BaseNameOf(fileName);
+        const QString folder = FileListImpl::FolderOf(fileName);
+        for (int i = 0; i < loaded->Count(); ++i) {
+            loaded->GetItem(i)->Name = name;
+            loaded->GetItem(i)->Folder = folder;
         }
-        c.AddElement(texts == &FReadingTag ? DataReadingTag : DataReadingSideTag)->SetAsString(list);
     }
-
-    list.clear();
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0)
-            list += QLatin1String(", ");
-        list += u'"';
-        list += QString::number(FReadingType[i].Bits());
-        list += u'"';
-    }
-    c.AddElement(DataReadingType)->SetAsString(list);
-
-    list.clear();
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0)
-            list += QLatin1String(", ");
-        list += u'"';
-        const TReadingTypeSet t = FReadingType[i];
-        if (t.Contains(rtReading))
-            list += FloatToXmlText(FValue[i]);
-        else if (t.Contains(rtDateTime))
-            AppendBatchDateTime(list, FValue[i]);
-        list += u'"';
-    }
-    c.AddElement(DataValue)->SetAsString(list);
-
-    Tags.WriteXml(c);
+    FileName = fileName;
+    FileDate = FileDateOf(fileName);
+    FileSize = FileSizeOf(fileName);
+    FileCount = 1;
+    if (loaded)
+        Batches->SwapItems(*loaded);
 }
 
-void TBatchItem::ReadXml(const TGmXmlNode &element)
+void TBatchFile::Save()
 {
-    // Everything is read into a fresh batch first, so a damaged element
-    // leaves this batch as it was.
-    TBatchItem fresh;
-    fresh.ReadXmlFields(element);
-    fresh.Name = std::move(Name);
-    fresh.Folder = std::move(Folder);
-    SwapWith(fresh);
+    const QString ext = FileListImpl::LowerExtension(FileName);
+    if (ext == QLatin1String(".tsb"))
+        FirstBatch()->SaveToFile(FileName);
+    else if (ext == QLatin1String(".tsd") || ext == QLatin1String(".tse"))
+        Batches->SaveToFile(FileName, false);
+    else
+        throw Exception(LoadResStringCached(SUnknownBatchFileType));
+    FileDate = FileDateOf(FileName);
+    FileSize = FileSizeOf(FileName);
 }
 
-void TBatchItem::ReadXmlFields(const TGmXmlNode &element)
+TBatchItem *TBatchFile::FirstBatch() const
 {
-    using namespace BatchFileImpl;
-    const TGmXmlNodeList &c = element.Children();
-    Description = ReadText(c, u"Description");
-    Slot = ReadInt32(c, u"Slot");
-    Readings = ReadInt32(c, u"Readings");
-    Tagged = ReadBoolean(c, u"Tagged");
-    CreationDate = ReadRequiredDate(c, u"CreationDate");
-    UpdateDate = ReadRequiredDate(c, u"UpdateDate");
-    ProbeSerialNumber = ReadText(c, u"ProbeSerialNumber");
-    ProbeType = ReadText(c, u"ProbeType");
-    MeasureType = ReadByte(c, u"MeasureType");
-    BatchType = ReadByte(c, u"BatchType");
-    HighLimit = ReadReal(c, u"HighLimit");
-    Nominal = ReadReal(c, u"Nominal");
-    LowLimit = ReadReal(c, u"LowLimit");
-    GaugeHighLimit = ReadReal(c, u"GaugeHighLimit");
-    GaugeLowLimit = ReadReal(c, u"GaugeLowLimit");
-    HighLimitApplied = ReadBoolean(c, u"HighLimitApplied");
-    NominalApplied = ReadBoolean(c, u"NominalApplied");
-    LowLimitApplied = ReadBoolean(c, u"LowLimitApplied");
-    Note = ReadText(c, u"Note");
-    GaugeSerialNumber = ReadText(c, u"GaugeSerialNumber");
-    BatchUnits = ReadByte(c, u"BatchUnits");
-    BatchResolution = ReadInt32(c, u"BatchResolution");
-    BatchMiscUnits = ReadText(c, u"BatchMiscUnits");
-    BatchMiscUnitsDesc = ReadText(c, u"BatchMiscUnitsDesc");
-    CalibrationMethod = ReadByte(c, u"CalibrationMethod");
-    GaugeOffset = ReadReal(c, u"GaugeOffset");
-    Offset = ReadReal(c, u"Offset");
-    GaugeTypeID = ReadText(c, u"GaugeTypeID");
-    CountedAverageCount = ReadInt32(c, u"CountedAverageCount");
-    TimeStampedReadings = ReadBoolean(c, u"TimeStampedReadings");
-    Sequence = ReadText(c, u"Sequence");
-    Tag = ReadText(c, u"Tag");
-    NoOffsetColumn = ReadBoolean(c, u"NoOffsetColumn");
-    ReadPictureXml(c);
-    ProbeSideType[0] = ReadText(c, u"ProbeSide0Type");
-    ProbeSideType[1] = ReadText(c, u"ProbeSide1Type");
+    if (Batches->Count() == 0)
+        throw Exception(LoadResStringCached(SNoBatchItemAvailable));
+    return Batches->GetItem(0);
+}
 
-    FreeRows();
-    // The row count and the five lists must agree: a count that does not
-    // read, or lists that hold more items than rows (or fewer kinds, or fewer
-    // values of reading and date rows), are damage - never rows silently
-    // dropped or left empty.
-    qint64 declared = 0;
-    const TGmXmlNode &rowsNode = Find(c, u"Rows");
-    if (!rowsNode.IsMissing() && (!TryParseXmlInteger(rowsNode.Text(), declared) || declared < 0 ||
-                                  declared > std::numeric_limits<std::int32_t>::max()))
-        throw EConvertError(BatchText(SBatchFileBadRows, {BatchFileImpl::ShownItem(rowsNode.GetAsString())}));
-    const qsizetype rows = qsizetype(declared);
-    Rows = 0;
-    qsizetype tagCount = 0, sideCount = 0, typeCount = 0, stampCount = 0, valueCount = 0;
-    // Items are counted whatever the count; only the first `rows` are kept, so
-    // a damaged count cannot demand memory that the file does not back.
-    std::vector<QString> tags = ReadTextList(c, DataReadingTag, rows, tagCount);
-    std::vector<QString> sideTags = ReadTextList(c, DataReadingSideTag, rows, sideCount);
-
-    std::vector<TReadingTypeSet> types = ReadList<TReadingTypeSet>(
-        c, DataReadingType, rows, typeCount, [](qsizetype index, QStringView item) {
-            qint64 bits = 0;
-            if (!TryParseXmlInteger(item, bits))
-                BadItem(int(index), DataReadingType, item);
-            return TReadingTypeSet::FromBits(static_cast<std::uint16_t>(bits));
-        });
-
-    std::vector<TDateTime> stamps = ReadList<TDateTime>(
-        c, DataReadingTimeStamp, rows, stampCount, [](qsizetype index, QStringView item) {
-            TDateTime t = 0;
-            if (!TryParseBatchDateTime(item, t))
-                BadItem(int(index), DataReadingTimeStamp, item);
-            return t;
-        });
-
-    std::vector<double> values = ReadList<double>(
-        c, DataValue, rows, valueCount, [&types](qsizetype index, QStringView item) {
-            const TReadingTypeSet t = index < qsizetype(types.size()) ? types[size_t(index)] : TReadingTypeSet();
-            double v = 0;
-            if (t.Contains(rtReading)) {
-                if (!TryParseReadingValue(item, v))
-                    BadItem(int(index), DataValue, item);
-            } else if (t.Contains(rtDateTime)) {
-                if (!TryParseBatchDateTime(item, v))
-                    BadItem(int(index), DataValue, item);
+bool TBatchFile::CombineFrom(const TFileList &list)
+{
+    Batches->Clear();
+    FileCount = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TFileItem *item = list.GetItem(i);
+        if (!item->IsBatchFile())
+            continue;
+        ++FileCount;
+        FileName = item->FileName;
+        FileDate = item->ModifiedTime;
+        FileSize = item->FileSize;
+        if (item->FileType == FileTypes::SingleBatch) {
+            Batches->Add()->Assign(item->Batch.get());
+        } else {
+            const TBatchList &source = *item->Batches();
+            for (int b = 0; b < source.Count(); ++b) {
+                TBatchItem *copy = Batches->Add();
+                copy->Assign(source.GetItem(b));
+                if (b > 0)
+                    BatchFileImpl::CopyFirstPicture(*source.GetItem(0), *copy);
             }
-            return v;
-        });
-
-    const std::pair<const QString *, qsizetype> counts[] = {{&DataReadingTimeStamp, stampCount},
-                                                            {&DataReadingTag, tagCount},
-                                                            {&DataReadingSideTag, sideCount},
-                                                            {&DataReadingType, typeCount},
-                                                            {&DataValue, valueCount}};
-    for (const auto &[list, count] : counts)
-        if (count > rows)
-            throw EConvertError(
-                BatchText(SBatchFileListTooLong, {QString::number(rows), *list, QString::number(count)}));
-    if (typeCount < rows)
-        throw EConvertError(
-            BatchText(SBatchFileListTooShort, {QString::number(rows), DataReadingType, QString::number(typeCount)}));
-
-    // A reading or date row needs its value.
-    for (size_t i = values.size(); i < types.size(); ++i)
-        if (types[i].Contains(rtReading) || types[i].Contains(rtDateTime))
-            BadItem(int(i), DataValue, QStringView());
-
-    if (rows > 0) {
-        const size_t n = size_t(rows);
-        tags.resize(n);
-        sideTags.resize(n);
-        stamps.resize(n, 0.0);
-        values.resize(n, 0.0);
-        FReadingTag = std::move(tags);
-        FReadingSideTag = std::move(sideTags);
-        FReadingType = std::move(types);
-        FTimeStamp = std::move(stamps);
-        FValue = std::move(values);
-        Rows = std::int32_t(rows);
+        }
     }
-
-    Tags.ReadXml(c);
-    FStatisticsOutOfDate = true;
+    Combined = FileCount > 1;
+    if (Combined) {
+        FileName.clear();
+        FileDate = DosDateTimeNow();
+        FileSize = FileCount;
+    }
+    return Combined;
 }
 
-void TBatchItem::LoadFromFile(const QString &fileName)
+void TBatchFile::SelectBatches(const QString &name, const TBatchList &list)
 {
-    TGmXML doc;
-    doc.LoadFromFile(fileName);
-    const TGmXmlNode *top = doc.Nodes().FirstNode();
-    if (!top)
-        throw EConvertError(BatchText(BatchStrings::SBatchFileNoElement, {fileName}));
-    TBatchItem fresh;
-    fresh.ReadXmlFields(*top);
-    fresh.Name = BatchFileNameNoExt(fileName);
-    fresh.Folder = BatchFileFolder(fileName);
-    SwapWith(fresh);
+    FileCount = 1;
+    Batches->Clear();
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.GetItem(i)->Name == name)
+            Batches->Add()->Assign(list.GetItem(i));
 }
 
-void TBatchItem::SaveToFile(const QString &fileName) const
+void TBatchFile::Assign(const TBatchFile *source)
 {
-    TGmXML doc;
-    doc.SetEncoding(QStringLiteral("ISO-8859-1"));
-    WriteXml(doc.Nodes(), true);
-    doc.SaveToFile(fileName);
-}
-
-void TBatchItem::SwapWith(TBatchItem &o)
-{
-    using std::swap;
-    swap(Name, o.Name);
-    swap(Description, o.Description);
-    swap(Folder, o.Folder);
-    swap(Slot, o.Slot);
-    swap(Rows, o.Rows);
-    swap(Readings, o.Readings);
-    swap(Tagged, o.Tagged);
-    swap(CreationDate, o.CreationDate);
-    swap(UpdateDate, o.UpdateDate);
-    swap(ProbeSerialNumber, o.ProbeSerialNumber);
-    swap(ProbeType, o.ProbeType);
-    swap(ProbeSideType[0], o.ProbeSideType[0]);
-    swap(ProbeSideType[1], o.ProbeSideType[1]);
-    swap(MeasureType, o.MeasureType);
-    swap(BatchType, o.BatchType);
-    swap(HighLimit, o.HighLimit);
-    swap(Nominal, o.Nominal);
-    swap(LowLimit, o.LowLimit);
-    swap(GaugeHighLimit, o.GaugeHighLimit);
-    swap(GaugeLowLimit, o.GaugeLowLimit);
-    swap(LowLimitApplied, o.LowLimitApplied);
-    swap(NominalApplied, o.NominalApplied);
-    swap(HighLimitApplied, o.HighLimitApplied);
-    swap(Note, o.Note);
-    swap(GaugeSerialNumber, o.GaugeSerialNumber);
-    swap(BatchResolution, o.BatchResolution);
-    swap(BatchUnits, o.BatchUnits);
-    swap(BatchMiscUnits, o.BatchMiscUnits);
-    swap(BatchMiscUnitsDesc, o.BatchMiscUnitsDesc);
-    Tags.Swap(o.Tags);
-    swap(GaugeOffset, o.GaugeOffset);
-    swap(Offset, o.Offset);
-    swap(GaugeTypeID, o.GaugeTypeID);
-    swap(Picture, o.Picture);
-    swap(TimeStampedReadings, o.TimeStampedReadings);
-    swap(Sequence, o.Sequence);
-    swap(Tag, o.Tag);
-    swap(CalibrationMethod, o.CalibrationMethod);
-    swap(CountedAverageCount, o.CountedAverageCount);
-    swap(NoOffsetColumn, o.NoOffsetColumn);
-    swap(FReadingTag, o.FReadingTag);
-    swap(FReadingSideTag, o.FReadingSideTag);
-    swap(FReadingType, o.FReadingType);
-    swap(FTimeStamp, o.FTimeStamp);
-    swap(FValue, o.FValue);
-    swap(FStat, o.FStat);
-    swap(FStatisticsOutOfDate, o.FStatisticsOutOfDate);
-}
-
-void TBatchItem::WritePictureXml(TGmXmlNodeList &children) const
-{
-    children.AddElement(QStringLiteral("VostGraphic"))->SetAsString(EncodeGraphicText(Picture->SaveToText()));
-}
-
-void TBatchItem::ReadPictureXml(const TGmXmlNodeList &children)
-{
-    const QString stored = children.FindByName(QStringLiteral("VostGraphic"))->GetAsString();
-    Picture->Clear();
-    if (stored.isEmpty())
+    if (!source)
+        throw Exception(LoadResStringCached(SCannotAssignFileItem));
+    if (source == this)
         return;
-    try {
-        Picture->LoadFromText(DecodeGraphicText(stored));
-    } catch (const EInvalidGraphic &e) {
-        // A damaged picture must not cost the readings: the batch reads
-        // without it.
-        qCWarning(lcCore) << "Damaged batch picture dropped:" << e.Message();
-        Picture->Clear();
-    }
+    FileName = source->FileName;
+    FileSize = source->FileSize;
+    Combined = source->Combined;
+    FileDate = source->FileDate;
+    Batches->Assign(source->Batches.get());
+    FileCount = source->FileCount;
+}
+
+bool TBatchFile::Differs(const TBatchFile &other) const
+{
+    return FileName != other.FileName || FileSize != other.FileSize || FileDate != other.FileDate ||
+           Combined != other.Combined;
 }

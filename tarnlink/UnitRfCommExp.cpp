@@ -137,16 +137,13 @@ void CRfCommExp::Write(const void *data, std::uint32_t length)
 
 void CRfCommExp::ConnectEvent(std::uint32_t eventMask)
 {
-    if (eventMask & EventConnectError) {
-        FIsConnected = false;
-        FConnecting = false;
-        FConnectSignal.Set();
-    }
-    if (eventMask & EventConnected) {
-        FIsConnected = true;
-        FConnecting = false;
-        FConnectSignal.Set();
-    }
+    if (!(eventMask & (EventConnectError | EventConnected)))
+        return;
+    // Both bits at once: connected wins. The state is settled before the one
+    // signal, so the waiting opener never reads a half-handled event.
+    FIsConnected = (eventMask & EventConnected) != 0;
+    FConnecting = false;
+    FConnectSignal.Set();
 }
 
 void CRfCommExp::OnEventReceived(std::uint32_t eventMask)

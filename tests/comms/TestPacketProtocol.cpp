@@ -3,6 +3,7 @@
 #include "tests/comms/PacketTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace PacketTest;
 namespace pp = PacketProtocol;
@@ -51,12 +52,20 @@ TEST(PacketProtocolReadPacket, RepliesFromByteStreams)
 
 TEST(PacketProtocolReadPacket, SilenceAndEndlessTalkEndWithTheirMessages)
 {
+    // Each case leaves only its own limit reachable, so a stalled machine
+    // cannot trip the other one first.
     TScriptedInterface silent;
+    pp::TPacketTimeouts onlyByteLimit = FastTimeouts();
+    onlyByteLimit.PacketMs = 600000;
+    silent.Interface.SetTimeouts(onlyByteLimit);
     silent.Link->Deliver(Bytes({0x01, 0x41})); // no ETB, then nothing
     pp::TPacket p;
     EXPECT_EQ(ProtocolError([&] { silent.Interface.ReadPacket(p); }), "Communications Error: (Read data timeout)");
 
     TScriptedInterface talker;
+    pp::TPacketTimeouts onlyPacketLimit = FastTimeouts();
+    onlyPacketLimit.ByteMs = 600000;
+    talker.Interface.SetTimeouts(onlyPacketLimit);
     talker.Link->Deliver(Bytes({0x01}));
     talker.Link->SetEndless(true, 'x'); // bytes keep coming, never an ETB
     EXPECT_EQ(ProtocolError([&] { talker.Interface.ReadPacket(p); }), "Communications Error: (Communication lost)");
@@ -148,6 +157,8 @@ TEST(PacketProtocolFields, SplittingAndDecoding)
     EXPECT_EQ(pp::HexValue("FFFFFFFF"), -1);
     EXPECT_EQ(pp::HexValue("0000007fffffff"), 0x7FFFFFFF);
     EXPECT_EQ(pp::DecimalValue("-45"), -45);
+    EXPECT_EQ(pp::DecimalValue("2147483647"), 2147483647);
+    EXPECT_EQ(pp::DecimalValue("-2147483648"), std::numeric_limits<std::int32_t>::min());
 }
 
 TEST(PacketProtocolFields, LittleEndianNumbers)
@@ -190,6 +201,8 @@ TEST(PacketProtocolFields, MalformedNumbersRaiseTheProtocolError)
         [] { pp::HexValue("100000000"); },     // beyond 32 bits
         [] { pp::DecimalValue("1.5"); },
         [] { pp::DecimalValue("99999999999"); },
+        [] { pp::DecimalValue("2147483648"); },  // one past the 32-bit range, never a wrap
+        [] { pp::DecimalValue("-2147483649"); },
         [] { pp::DecodeName("00G1"); },
         [] { pp::Int16LEValue("F6"); },
     };

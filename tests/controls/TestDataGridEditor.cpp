@@ -118,6 +118,39 @@ TEST(DataGridEditor, CommitNormalisesNumbersAndDates)
     }
 }
 
+// Keys that leave the cell commit the typed value before the move, so the
+// value lands in the cell it was typed in.
+TEST(DataGridEditor, KeysThatLeaveTheCellCommitFirst)
+{
+    // A refused move shows that the key itself commits, not the cell change.
+    struct LeaveCase { const char *Name; Qt::Key Key; int Col, Row; bool Refused; };
+    for (const LeaveCase &c : {LeaveCase{"Tab", Qt::Key_Tab, 3, 1, false}, LeaveCase{"Down", Qt::Key_Down, 2, 2, false},
+                               LeaveCase{"Page Down", Qt::Key_PageDown, 2, 4, false},
+                               LeaveCase{"Tab, move refused", Qt::Key_Tab, 2, 1, true},
+                               LeaveCase{"Down, move refused", Qt::Key_Down, 2, 1, true}}) {
+        SCOPED_TRACE(c.Name);
+        EditorFixture f;
+        f.Grid->SetOptions(f.Grid->Options() | goTabs);
+        f.Grid->Columns()[2]->SetFormat(TColumnFormat::cfNumber);
+        f.Grid->SetCells(2, 1, QStringLiteral("1"));
+        f.Grid->SetCells(2, 2, QStringLiteral("2"));
+        std::vector<std::pair<int, int>> committedAt; // the current cell when the value was committed
+        f.Grid->OnUserChanged = [&](QObject *) { committedAt.emplace_back(f.Grid->Col(), f.Grid->Row()); };
+        TDataGridInplaceEdit *e = f.Edit(2, 1);
+        ASSERT_NE(e, nullptr);
+        if (c.Refused)
+            f.Grid->OnSelectCell = [](QObject *, int, int, bool &can) { can = false; };
+        f.Type(e, QStringLiteral("007.50"));
+        QTest::keyClick(e, c.Key);
+        EXPECT_EQ(committedAt, (std::vector<std::pair<int, int>>{{2, 1}}));
+        f.Grid->OnUserChanged = nullptr;
+        EXPECT_EQ(f.Grid->Col(), c.Col);
+        EXPECT_EQ(f.Grid->Row(), c.Row);
+        EXPECT_EQ(f.Grid->Cells(2, 1), QStringLiteral("7.5"));
+        EXPECT_EQ(f.Grid->Cells(2, 2), QStringLiteral("2"));
+    }
+}
+
 TEST(DataGridEditor, CommitRunsWhenTheEditorLosesTheFocus)
 {
     EditorFixture f;

@@ -90,6 +90,67 @@ TEST(GridBase, KeysMoveTheCurrentCell)
     }
 }
 
+// Page keys move by the rows in view; Ctrl+Up/Down scroll without moving the
+// cell; Ctrl+Page Up/Down go to the top and bottom rows in view.
+TEST(GridBase, PageAndCtrlVerticalKeysFollowTheRowsInView)
+{
+    struct PageCase
+    {
+        const char *Name;
+        int StartTop, StartRow;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Mods;
+        int Top, Row; // in rows in view below the start's top row (v = rows in view)
+        bool RowIsLastInView;
+    };
+    const std::vector<PageCase> cases = {
+        {"Page Down moves cell and view by a page", 1, 1, Qt::Key_PageDown, Qt::NoModifier, -1, -1, false},
+        {"Page Up moves them back", -1, -1, Qt::Key_PageUp, Qt::NoModifier, 1, 1, false},
+        {"Ctrl+Down scrolls, the cell stays", 1, 2, Qt::Key_Down, Qt::ControlModifier, 2, 2, false},
+        {"Ctrl+Up scrolls back, the cell stays", 3, 4, Qt::Key_Up, Qt::ControlModifier, 2, 4, false},
+        {"Ctrl+Page Up goes to the top row in view", 3, 6, Qt::Key_PageUp, Qt::ControlModifier, 3, 3, false},
+        {"Ctrl+Page Down goes to the last row in view", 3, 4, Qt::Key_PageDown, Qt::ControlModifier, 3, 0, true},
+    };
+    for (const PageCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto *g = new TMyStringGrid;
+        TGridTestWindow w(g, QSize(300, 300));
+        g->SetRowCount(60);
+        g->setFocus();
+        const int v = g->VisibleRowCount();
+        ASSERT_GT(v, 3);
+        ASSERT_LT(v, 20);
+        const int page = v - 1; // the last row in view becomes the first
+        const int startTop = c.StartTop < 0 ? 1 + page : c.StartTop;
+        const int startRow = c.StartRow < 0 ? 1 + page : c.StartRow;
+        g->SetTopRow(startTop);
+        g->SetRow(startRow);
+        g->SetTopRow(startTop);
+        ASSERT_EQ(g->TopRow(), startTop);
+        QTest::keyClick(g, c.Key, c.Mods);
+        EXPECT_EQ(g->TopRow(), c.Top < 0 ? 1 + page : c.Top);
+        EXPECT_EQ(g->Row(), c.RowIsLastInView ? startTop + v - 1 : (c.Row < 0 ? 1 + page : c.Row));
+        EXPECT_EQ(g->Col(), 1);
+    }
+}
+
+// Ctrl with a letter reaches the grid's key press as its control character.
+TEST(GridBase, CtrlLetterIsItsControlCharacter)
+{
+    for (const auto &[key, expected] : std::vector<std::pair<Qt::Key, int>>{
+             {Qt::Key_A, 1}, {Qt::Key_C, 3}, {Qt::Key_V, 22}, {Qt::Key_Z, 26}}) {
+        SCOPED_TRACE(expected);
+        auto *g = new TMyStringGrid;
+        TGridTestWindow w(g, QSize(300, 300));
+        std::vector<int> pressed;
+        g->OnKeyPress = [&](QObject *, QChar &k) { pressed.push_back(k.unicode()); };
+        g->setFocus();
+        QTest::keyClick(g, key, Qt::ControlModifier);
+        EXPECT_EQ(pressed, std::vector<int>{expected});
+        g->OnKeyPress = nullptr;
+    }
+}
+
 TEST(GridBase, ShiftArrowsExtendTheSelectionFromTheAnchor)
 {
     auto *g = new TMyStringGrid;

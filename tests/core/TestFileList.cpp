@@ -176,6 +176,16 @@ TEST_F(FileListTest, CacheRoundTripKeepsStatesAndReadings)
     EXPECT_EQ(again.GetItem(i)->Batch->Readings, 12);
     EXPECT_EQ(again.GetItem(i)->Batch->Name, "Three");
     EXPECT_EQ(again.GetItem(again.IndexOf(Path("notes.txt"), 6))->Readings(), 0);
+
+    // An entry taken from the cache keeps its state through the next save.
+    again.SaveCache();
+    TFileList third;
+    third.SetFolder(Folder);
+    EXPECT_FALSE(third.Reconcile());
+    const int j = third.IndexOf(Path("Three.tsd"), FileTypes::MultiBatch);
+    ASSERT_GE(j, 0);
+    EXPECT_EQ(third.GetItem(j)->LoadState, LoadStates::Header);
+    EXPECT_EQ(third.GetItem(j)->Batch->Readings, 12);
 }
 
 TEST_F(FileListTest, ReconcileDropsChangedAndGoneEntriesAndAppendsNewOnes)
@@ -183,6 +193,7 @@ TEST_F(FileListTest, ReconcileDropsChangedAndGoneEntriesAndAppendsNewOnes)
     MakeSingleBatchFile(Path("Keep.tsb"), 3);
     MakeSingleBatchFile(Path("Change.tsb"), 3);
     MakeSingleBatchFile(Path("Gone.tsb"), 3);
+    MakeSingleBatchFile(Path("Touched.tsb"), 3);
     TFileList list;
     list.SetFolder(Folder);
     list.Reconcile();
@@ -193,11 +204,16 @@ TEST_F(FileListTest, ReconcileDropsChangedAndGoneEntriesAndAppendsNewOnes)
     MakeSingleBatchFile(Path("Change.tsb"), 30); // other size
     QFile::remove(Path("Gone.tsb"));
     MakeSingleBatchFile(Path("New.tsb"), 1);
+    // Same size, new time: rewritten in place, so its cached count is stale.
+    const qint64 touchedSize = QFileInfo(Path("Touched.tsb")).size();
+    Touch(Path("Touched.tsb"), QFileInfo(Path("Touched.tsb")).lastModified().addSecs(3600));
+    ASSERT_EQ(QFileInfo(Path("Touched.tsb")).size(), touchedSize);
 
     TFileList again;
     again.SetFolder(Folder);
     EXPECT_TRUE(again.Reconcile());
-    ASSERT_EQ(again.Count(), 3);
+    ASSERT_EQ(again.Count(), 4);
+    EXPECT_EQ(again.GetItem(again.IndexOf(Path("Touched.tsb"), 6))->LoadState, LoadStates::Unknown);
     EXPECT_EQ(again.GetItem(0)->FileName, Path("Keep.tsb"));
     EXPECT_EQ(again.GetItem(0)->LoadState, LoadStates::Header);
     EXPECT_EQ(again.IndexOf(Path("Gone.tsb"), 6), -1);

@@ -174,6 +174,7 @@ TEST(GmXmlName, StartTagsSplitIntoNameAndOneAttribute)
         {u"<Item  key = \" two words \" >", u"Item", u"key", u"two words", u"<Item key=\"two words\">"},
         {u"<a b=\"1\" c=\"2\">", u"a", u"b", u"1 c=2", u"<a b=\"1 c=2\">"},
         {u"<a b=3>", u"a", u"b", u"", u"<a b=\"\">"},
+        {u"<Item\tkey=\"v\"\r\n>", u"Item", u"key", u"v", u"<Item key=\"v\">"},
         {u"<a=b>", u"a=b", u"", u"", u"<a=b>"},
         {u"<!-- note -->", u"!-- note --", u"", u"", u"<!-- note -->"},
         {u"<", u"", u"", u"", u"<>"},
@@ -218,6 +219,8 @@ TEST(GmXmlParse, LenientReadingOfWhatOthersWrote)
         {"<a><!-- c -->1</a>", "a[1]"},            // comments and declarations are skipped
         {"<!DOCTYPE a><a>1</a>", "a[1]"},
         {"<a >1</a >", "a[1]"},                     // blanks in tags
+        {"<a\t>1</a\r\n>", "a[1]"},                 // hand-edited: tabs and line breaks too
+        {"<a\r\n\tid=\"1\"><b\t/></a>", "a(b)"},
         {"<a>x<b>1</b>y</a>", "a(b[1])"},
         {"<a>1</a><a>2</a>", "a[1] a[2]"},
         {"<a>&pos;&apos;</a>", "a[&pos;&apos;]"},   // texts stay escaped as they were

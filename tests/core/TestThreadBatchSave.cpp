@@ -2,6 +2,7 @@
 #include "core/GmXml.h"
 #include "core/UnitThreadBatchSave.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <utility>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -174,6 +176,30 @@ TEST_F(BatchSaverTest, FileDeletedAndMadeAgainDuringAWriteKeepsItsNewContent)
     EXPECT_TRUE(saver.Cycle());
     EXPECT_EQ(RowsOnDisk(a), 3);
     EXPECT_EQ(saver.Queue.Count(), 0);
+}
+
+// The deletion comes while the write is under way (its file beside the
+// target exists): it waits for the write, and the file stays deleted.
+TEST_F(BatchSaverTest, FileDeletedDuringTheWriteStaysDeleted)
+{
+    TThreadBatchSave saver;
+    const QString a = Path("A.tsb");
+    MakeSingleBatchFile(a, 1);
+    QueueRows(saver, a, 50000); // a write long enough to be caught in the middle
+    std::atomic<bool> cycleDone{false}, sawWrite{false}, removed{false};
+    std::thread deleter([&] {
+        const QDir dir(Dir.path());
+        while (!cycleDone && !sawWrite)
+            sawWrite = !dir.entryList({QStringLiteral(".A.tsb.*.tmp")}, QDir::Files | QDir::Hidden).isEmpty();
+        removed = saver.DeleteFile(a);
+    });
+    EXPECT_TRUE(saver.Cycle());
+    cycleDone = true;
+    deleter.join();
+    EXPECT_TRUE(sawWrite) << "the write ended before the deletion could meet it";
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_EQ(SavedRows(saver, a), -1);
 }
 
 TEST_F(BatchSaverTest, LiveReadingAppendsToTheNewestContent)

@@ -125,8 +125,10 @@ TEST_F(FreeNameTest, MakeCopyNameTakesTheFirstFreeCopyName)
 TEST_F(FreeNameTest, MakeCopyNameRaisesWhenAllTwoHundredAreTaken)
 {
     Touch(QStringLiteral("Copy of B.tsd"));
-    for (int n = 2; n <= 200; ++n)
+    for (int n = 2; n <= 199; ++n)
         Touch(QStringLiteral("Copy (%1) of B.tsd").arg(n));
+    EXPECT_EQ(MakeCopyName(Path(QStringLiteral("B.tsd"))), Path(QStringLiteral("Copy (200) of B.tsd")));
+    Touch(QStringLiteral("Copy (200) of B.tsd"));
     try {
         MakeCopyName(Path(QStringLiteral("B.tsd")));
         FAIL() << "no exception";

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <future>
 #include <sys/resource.h>
@@ -216,19 +218,36 @@ TEST(VostThread, StoppingSelfFreeingThreadEarlyFreesOnce)
 
 TEST(VostThread, TerminateWakesSleepAndCallsTerminatedSet)
 {
-    std::promise<void> sleeping;
-    std::atomic<bool> sleepResult{true};
-    TLambdaThread t([&](TLambdaThread &self) {
-        sleeping.set_value();
-        sleepResult = self.SleepUnlessTerminated(60 * 60 * 1000);
-    });
-    t.Start();
-    sleeping.get_future().wait();
-    t.Terminate();
-    t.WaitFor(); // would take an hour if Terminate did not wake the sleep
-    EXPECT_FALSE(sleepResult);
-    EXPECT_TRUE(t.Terminated());
-    EXPECT_EQ(t.TerminatedSetCalls, 1);
+    // A lost wake-up would leave the thread asleep for an hour: wait with a
+    // bound and leave with a message rather than hang until the suite's time-out.
+    for (const bool terminateFirst : {true, false}) {
+        SCOPED_TRACE(terminateFirst ? "terminated before the sleep starts" : "terminated while asleep");
+        std::promise<void> ready, terminated, woke;
+        std::future<void> terminatedFuture = terminated.get_future();
+        std::atomic<bool> sleepResult{true};
+        TLambdaThread t([&](TLambdaThread &self) {
+            ready.set_value();
+            if (terminateFirst)
+                terminatedFuture.wait();
+            sleepResult = self.SleepUnlessTerminated(60 * 60 * 1000);
+            woke.set_value();
+        });
+        t.Start();
+        ready.get_future().wait();
+        if (!terminateFirst)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // let it fall asleep
+        t.Terminate();
+        terminated.set_value();
+        if (woke.get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "Terminate did not wake the sleeping thread (lost wake-up)";
+            std::fflush(nullptr);
+            std::_Exit(1); // the thread sleeps on; its destructor would wait for it
+        }
+        t.WaitFor();
+        EXPECT_FALSE(sleepResult);
+        EXPECT_TRUE(t.Terminated());
+        EXPECT_EQ(t.TerminatedSetCalls, 1);
+    }
 }
 
 TEST(VostThread, NeverStartedThreadNeitherRunsNorBlocks)
@@ -339,6 +358,38 @@ TEST(VostThread, NoMainThreadRunsCallsInlineAndSerialised)
     EXPECT_EQ(overlaps, 0);
     EXPECT_EQ(offThread, 0);
     EXPECT_FALSE(IsMainThread());
+
+    // Hold one call open until the other thread is at the door: with broken
+    // serialisation the second call runs inside the first, every time.
+    {
+        std::promise<void> holding, knocking;
+        std::atomic<bool> holderInside{false}, secondRanInside{false}, secondRan{false};
+        std::shared_future<void> knocked = knocking.get_future().share();
+        TLambdaThread holder([&](TLambdaThread &self) {
+            self.Synchronize([&] {
+                holderInside = true;
+                holding.set_value();
+                ASSERT_EQ(knocked.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+                for (int i = 0; i < 100 && !secondRan; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                holderInside = false;
+            });
+        });
+        TLambdaThread second([&](TLambdaThread &self) {
+            knocking.set_value();
+            self.Synchronize([&] {
+                secondRanInside = holderInside.load();
+                secondRan = true;
+            });
+        });
+        holder.Start();
+        ASSERT_EQ(holding.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        second.Start();
+        holder.WaitFor();
+        second.WaitFor();
+        EXPECT_TRUE(secondRan);
+        EXPECT_FALSE(secondRanInside) << "two Synchronize calls ran at once";
+    }
 
     std::atomic<int> destroyed{0};
     std::thread::id destroyedOn, ranOn;

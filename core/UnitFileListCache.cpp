@@ -1,0 +1,127 @@
+// The folder cache "cache.tsc": one "File" element per entry, headers at
+// most, names kept inside the folder.
+#include "core/UnitFileList.h"
+#include "core/UnitFileListInternal.h"
+#include "core/UnitPerformance.h"
+#include "core/UnitLogCore.h"
+
+#include "core/GmXml.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitSafeName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+void TFileItem::WriteCacheXml(TGmXmlNodeList &list) const
+{
+    TGmXmlNode *file = list.AddElement(u"File");
+    TGmXmlNodeList &c = file->Children();
+    c.AddElement(u"FileSize")->SetAsInteger(FileSize);
+    c.AddElement(u"FileType")->SetAsInteger(FileType);
+    c.AddElement(u"FileName")->SetAsString(ShortName());
+    c.AddElement(u"FileModifiedTime")->SetAsInteger(ModifiedTime);
+    c.AddElement(u"Readings")->SetAsInteger(IsBatchFile() ? Batch->Readings : 0);
+    if (LoadState != LoadStates::Unknown)
+        c.AddElement(u"LoadState")->SetAsInteger(LoadStates::Header);
+}
+
+bool TFileItem::ReadCacheXml(const TGmXmlNode &node, const QString &folder)
+{
+    const TGmXmlNodeList &c = node.Children();
+    const QString name = c.FindByName(u"FileName")->GetAsString();
+    const QString path = JoinInsideFolder(folder, name, false);
+    if (path.isEmpty())
+        return false;
+    FileSize = static_cast<std::int32_t>(c.FindByName(u"FileSize")->GetAsInteger());
+    FileType = static_cast<std::uint8_t>(c.FindByName(u"FileType")->GetAsInteger());
+    FileName = path;
+    ModifiedTime = static_cast<std::int32_t>(c.FindByName(u"FileModifiedTime")->GetAsInteger());
+    // The cache records headers at most: an entry never claims to be loaded.
+    LoadState = c.FindByName(u"LoadState")->GetAsInteger() != 0 ? LoadStates::Header : LoadStates::Unknown;
+    ImageIndex = -1;
+    if (IsBatchFile()) {
+        Batch->Name = FileListImpl::BaseNameOf(path);
+        Batch->Folder = FileListImpl::FolderOf(path);
+        Batch->Readings = static_cast<std::int32_t>(c.FindByName(u"Readings")->GetAsInteger());
+    }
+    return true;
+}
+
+void TFileList::SetFolder(const QString &folder)
+{
+    // Cleaned, so that scanned names and cached names compare equal.
+    const QString path = folder.isEmpty() ? QString() : FileListImpl::WithSlash(QDir::cleanPath(folder));
+    if (path == Folder)
+        return;
+    Clear();
+    FCacheError.clear();
+    const QString cache = path + QLatin1String(FolderCacheName);
+    if (QFileInfo::exists(cache)) {
+        try {
+            LoadCacheFile(cache);
+        } catch (const std::exception &e) {
+            qCWarning(lcCore) << "Folder cache not used:" << cache << e.what();
+            const auto *ours = dynamic_cast<const Exception *>(&e);
+            FCacheError = ours ? ours->Message() : QString::fromUtf8(e.what());
+        }
+    }
+    Folder = path;
+}
+
+void TFileList::SaveCache()
+{
+    if (Folder.isEmpty())
+        return; // not a folder listing
+    const QString cache = Folder + QLatin1String(FolderCacheName);
+    if (FItems.empty()) {
+        QFile::remove(cache);
+        Dirty = false;
+        return;
+    }
+    SaveCacheFile(cache);
+}
+
+void TFileList::LoadCacheFile(const QString &fileName)
+{
+    Clear();
+    Dirty = false;
+    TGmXML doc;
+    QStringList problems;
+    try {
+        doc.LoadFromFile(fileName);
+    } catch (const EGmXmlError &e) {
+        // Nothing of a damaged cache is used: the folder is read afresh.
+        throw ECacheFileError(LoadResStringCached(SCacheFileDamaged).arg(fileName, e.Message()));
+    }
+    // A cache is never written without its root (an empty listing deletes
+    // it): one without is cut short.
+    if (doc.Nodes().FindByName(u"FileList")->IsMissing())
+        throw ECacheFileError(LoadResStringCached(SCacheFileDamaged).arg(fileName, QStringLiteral("no \"FileList\"")));
+    const QString folder = FileListImpl::FolderOf(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()));
+    const TGmXmlNode *data = doc.Nodes().FindByName(u"FileList")->Children().FindByName(u"Data");
+    for (const TGmXmlNode *node : data->Children()) {
+        auto item = std::make_unique<TFileItem>();
+        if (!item->ReadCacheXml(*node, folder)) {
+            problems.append(LoadResStringCached(SCacheEntryDropped)
+                                .arg(node->Children().FindByName(u"FileName")->GetAsString()));
+            continue;
+        }
+        item->Owner = this;
+        FItems.push_back(std::move(item));
+    }
+    if (!problems.isEmpty())
+        throw ECacheFileError(LoadResStringCached(SCacheFileDamaged).arg(fileName, problems.join(u"; ")));
+}
+
+void TFileList::SaveCacheFile(const QString &fileName)
+{
+    TGmXML doc;
+    doc.SetIncludeHeader(true);
+    TGmXmlNode *data = doc.Nodes().AddElement(u"FileList")->Children().AddElement(u"Data");
+    for (const auto &item : FItems)
+        item->WriteCacheXml(data->Children());
+    // Written beside and renamed over: a reader never sees half a cache.
+    doc.SaveToFile(fileName);
+    Dirty = false;
+}
