@@ -4,6 +4,7 @@
 // the durations of the tests) and becomes two batches, oscillations and
 // durations. It has no live readings and its rate is never changed.
 #include "comms/protocols/UnitVostrelPrintInterface.h"
+#include "platform/UnitDateTime.h"
 
 #include <QByteArray>
 #include <QChar>
