@@ -10,6 +10,8 @@
 #include "comms/threads/UnitThreadGaugeSpruce.h"
 #include "comms/threads/UnitThreadGaugeSpruceMk2.h"
 #include "comms/threads/UnitThreadGaugeWillow.h"
+#include "comms/threads/UnitThreadGaugeMobile.h"
+#include "comms/threads/UnitThreadGaugeRowanMK2.h"
 #include "core/UnitPerformance.h"
 #include "platform/UnitException.h"
 
@@ -25,6 +27,8 @@ void RegisterGaugeThreads(TGaugeTypeList &list)
     SetGaugeThreadClass(list, TGaugeTypeGroup::SpruceMk2, GaugeThreadClassOf<TThreadGaugeSpruceMk2>());
     SetGaugeThreadClass(list, TGaugeTypeGroup::Alder, GaugeThreadClassOf<TThreadGaugeAlder>());
     SetGaugeThreadClass(list, TGaugeTypeGroup::Juniper, GaugeThreadClassOf<TThreadGaugeJuniper>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::RowanMk2, GaugeThreadClassOf<TThreadGaugeRowanMK2>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Mobile, GaugeThreadClassOf<TThreadGaugeMobile>());
 }
 
 std::unique_ptr<TThreadGaugeComms> CreateGaugeThread(TGaugeTypeList &list, const QString &typeId,

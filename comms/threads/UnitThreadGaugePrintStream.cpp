@@ -1,5 +1,6 @@
 #include "comms/threads/UnitThreadGaugePrintStream.h"
 #include "comms/UnitLogComms.h"
+#include "comms/protocols/UnitPacketProtocol.h"
 
 #include "core/UnitGaugeList.h"
 #include "core/UnitGaugeManage.h"

@@ -1,43 +1,37 @@
 #pragma once
 // Notices when a handheld with a "My Coatings" folder is attached or goes
-// away. The handheld is reached through a remote-API layer; Linux has none,
-// so without a registered one the detector only waits. Connected changes
-// with exactly one OnChange (main thread) per change.
+// away, through the remote API (platform/UnitRapi.h). OnChange runs on the
+// main thread once per change of Connected.
 #include "platform/UnitVostThread.h"
 
 #include <atomic>
 #include <functional>
-#include <memory>
 
-// What the detector needs of a handheld link.
-class IHandheldProbe
-{
-public:
-    virtual ~IHandheldProbe() = default;
-    // A connection could be started.
-    virtual bool Connect() = 0;
-    // The handheld's "My Documents" holds "My Coatings".
-    virtual bool HasCoatingsFolder() = 0;
-    // The handheld still answers.
-    virtual bool StillThere() = 0;
-    virtual void Disconnect() = 0;
-};
-
-// The handheld link of this machine; null when there is none (the default).
-void SetHandheldProbe(std::shared_ptr<IHandheldProbe> probe);
-std::shared_ptr<IHandheldProbe> HandheldProbe();
-
-struct TMobileDetectTimings
+// Pauses and waits of the handheld link, with its values as defaults; tests
+// shorten them here.
+struct TMobileTimings
 {
     static inline std::atomic<int> StartDelayMs{2000};
-    static inline std::atomic<int> SearchIntervalMs{5000};
-    static inline std::atomic<int> ProbeIntervalMs{1000};
+    static inline std::atomic<int> DetectInitWaitMs{30000}; // in steps of InitWaitStepMs
+    static inline std::atomic<int> InitWaitStepMs{100};
+    static inline std::atomic<int> NoLibraryMs{100};
+    static inline std::atomic<int> InitFailedMs{1000};
+    static inline std::atomic<int> FolderRetryMs{5000}; // in steps of 10 ms
+    static inline std::atomic<int> ProbeStepMs{100};     // ten steps between probes
+    static inline std::atomic<int> DownloadInitWaitMs{5000};
+    static inline std::atomic<int> IdleMs{50};
+    static inline std::atomic<int> LiveMs{10};
 };
+
+// Paths on the handheld.
+inline constexpr const char *MobileDocumentsPattern = "\\My Documents\\*";
+inline constexpr const char *MobileFolderName = "My Coatings";
+inline constexpr const char *MobileFolder = "\\My Documents\\My Coatings\\";
 
 class TThreadMobileDetect : public TVostThread
 {
 public:
-    // Suspended, one step above the lowest priority; Connected False.
+    // Created suspended, one step above the lowest priority.
     TThreadMobileDetect();
     ~TThreadMobileDetect() override;
 
@@ -49,5 +43,8 @@ protected:
 
 private:
     void SetConnected(bool value);
+    // True when the folder was found and then the handheld went away (or
+    // the thread was stopped); False when the folder search failed.
+    bool WatchFolder();
     std::atomic<bool> FConnected{false};
 };

@@ -143,6 +143,9 @@ void TSimPty::Send(QByteArrayView bytes, int baud)
         if (n > 0) {
             done += n;
         } else if (errno == EAGAIN || errno == EINTR) {
+            // A host that stopped reading: give up once the simulator stops.
+            if (FStop)
+                return;
             pollfd p{FMaster, POLLOUT, 0};
             ::poll(&p, 1, 10);
         } else {
