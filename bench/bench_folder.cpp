@@ -1,8 +1,17 @@
 // Listing a data folder of 10 000 batch files: the first scan, which reads
-// every file to learn its reading count and writes the folder cache, and the
-// listing from the cache, which reads only "cache.tsc" and the directory.
+// every file's header to learn its reading count and writes the folder cache,
+// and the listing from the cache, which reads only "cache.tsc" and the
+// directory. References: reading every file's bytes, and a plain directory
+// walk with stat.
+#include "bench/BenchRatios.h"
 #include "core/UnitBatchItem.h"
 #include "core/UnitFileList.h"
+#include "platform/UnitFileIO.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,7 +68,7 @@ void BM_FirstScan(benchmark::State &state)
         list.SetFolder(folder.Path);
         list.Reconcile();
         for (int i = 0; i < list.Count(); ++i)
-            list.GetItem(i)->Load();
+            list.GetItem(i)->LoadHeader();
         list.SaveCache();
         benchmark::DoNotOptimize(list.Count());
     }
@@ -90,16 +99,65 @@ void BM_ListFromCache(benchmark::State &state)
     state.counters["files"] = FileCount;
 }
 
-BENCHMARK(BM_FirstScan)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Reference of the first scan: every file of the folder opened, read whole
+// and closed.
+void BM_ReferenceReadBytes(benchmark::State &state)
+{
+    TFolder &folder = Folder();
+    const QByteArray path = QFile::encodeName(folder.Path);
+    std::vector<char> buffer(1 << 16);
+    for (auto _ : state) {
+        std::int64_t total = 0;
+        DIR *dir = ::opendir(path.constData());
+        const int dirFd = ::dirfd(dir);
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            const int fd = ::openat(dirFd, entry->d_name, O_RDONLY);
+            if (fd < 0)
+                continue;
+            for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
+                total += n;
+            ::close(fd);
+        }
+        ::closedir(dir);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(state.iterations() * folder.Bytes);
+}
+
+// Reference of the cached listing: the directory walked, each entry stat'ed.
+void BM_ReferenceWalkStat(benchmark::State &state)
+{
+    TFolder &folder = Folder();
+    const QByteArray path = QFile::encodeName(folder.Path);
+    for (auto _ : state) {
+        std::int64_t total = 0;
+        DIR *dir = ::opendir(path.constData());
+        const int dirFd = ::dirfd(dir);
+        while (const dirent *entry = ::readdir(dir)) {
+            struct stat st{};
+            if (::fstatat(dirFd, entry->d_name, &st, 0) == 0)
+                total += st.st_size + st.st_mtim.tv_sec;
+        }
+        ::closedir(dir);
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+BENCHMARK(BM_FirstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReferenceReadBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListFromCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceWalkStat)->Unit(benchmark::kMillisecond);
 
 } // namespace BenchFolder
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The folder is written once; its flushes are the disk's time.
+    FileSyncToDisk = false;
+    return BenchRatios::RunWithRatios(argc, argv,
+                                      {{"BM_FirstScan", "BM_ReferenceReadBytes", 3.0},
+                                       {"BM_ListFromCache", "BM_ReferenceWalkStat", 2.0}});
 }

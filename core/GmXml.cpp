@@ -330,7 +330,21 @@ void TGmXmlNode::SetName(QStringView tag)
 }
 
 void TGmXmlNode::SetAsString(QStringView s) { SetText(GmXmlEscape(s)); }
-QString TGmXmlNode::GetAsString() const { return GmXmlUnescape(FText); }
+
+void TGmXmlNode::SetAsString(const QString &s)
+{
+    // Most texts need no escape: they are shared, not copied.
+    for (QChar c : s)
+        if (c == u'&' || c == u'<' || c == u'>' || c == u'\'')
+            return SetText(GmXmlEscape(s));
+    SetText(s);
+}
+
+QString TGmXmlNode::GetAsString() const
+{
+    // Without a reference the text is shared, not copied.
+    return FText.contains(u'&') ? GmXmlUnescape(FText) : FText;
+}
 void TGmXmlNode::SetAsInteger(qint64 v) { SetText(IntegerToXmlText(v)); }
 
 qint64 TGmXmlNode::GetAsInteger() const

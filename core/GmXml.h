@@ -153,7 +153,7 @@ public:
     void SetName(const QString &tag) { SetName(QStringView(tag)); }
 
     void SetAsString(QStringView s);
-    void SetAsString(const QString &s) { SetAsString(QStringView(s)); }
+    void SetAsString(const QString &s);
     QString GetAsString() const;
     void SetAsInteger(qint64 v);
     qint64 GetAsInteger() const;     // 0 when the text is not an integer

@@ -1,4 +1,8 @@
 #include "core/UnitApplicationSettings.h"
+#include "core/UnitLogCore.h"
+
+#include "core/GmXml.h"
+#include "core/UnitDamagedFile.h"
 
 #include <QFileInfo>
 
@@ -24,12 +28,23 @@ TBatchTagList &ReportTagList()
 
 namespace ApplicationSettingsImpl {
 
+// A tag file that cannot be read whole is kept aside as "<name>.damaged"
+// and the program goes on without its tags; the start-up never stops there.
 void LoadTagsIfPresent(TBatchTagList &list, const QString &fileName)
 {
-    if (QFileInfo::exists(fileName))
+    list.Clear();
+    if (!QFileInfo::exists(fileName))
+        return;
+    try {
         list.LoadFromFile(fileName);
-    else
+    } catch (const EGmXmlError &e) {
         list.Clear();
+        const QString copy = KeepDamagedFile(fileName);
+        qCWarning(lcCore) << "Tag file damaged:" << fileName << e.Message() << "kept as" << copy;
+    } catch (const Exception &e) {
+        list.Clear();
+        qCWarning(lcCore) << "Tag file not read:" << fileName << e.Message();
+    }
 }
 
 void AddIfMissing(TBatchTagList &list, const QString &tag, const QString &value)

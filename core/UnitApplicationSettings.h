@@ -18,7 +18,9 @@ TBatchTagList &ReportTagList();
 // `applyDefaults` give each unset setting its default with save-on-change
 // off, saves once and switches save-on-change on again; loads "tags.xml" and
 // "report_tags.xml" when they exist (else empties the lists) and adds the
-// report values "DUCTLIMIT" 60 and "DUCTLIMITB" 180 when missing. A settings
+// report values "DUCTLIMIT" 60 and "DUCTLIMITB" 180 when missing. A tag file
+// that cannot be read whole leaves its list empty and is kept as
+// "<name>.damaged" (logged, never raised). A settings
 // file that could not be read whole raises ESettingsFileError at the end,
 // after everything else is done, so the program runs with what was read.
 void OpenApplicationSettings(const QString &settingsFolder, const std::function<void(TSettings &)> &applyDefaults);

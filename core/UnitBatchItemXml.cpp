@@ -142,6 +142,8 @@ std::vector<T> ReadList(const TGmXmlNodeList &children, const QString &name, qsi
 {
     std::vector<T> items;
     const QString text = children.FindByName(name)->GetAsString();
+    // Each item takes at least two characters: the file backs what is reserved.
+    items.reserve(size_t(std::min(limit, text.size() / 2 + 1)));
     TCommaTextReader reader(text);
     QStringView item;
     QString scratch;
@@ -237,7 +239,7 @@ void TBatchItem::WriteXml(TGmXmlNodeList &nodes, bool withPicture) const
         if (i > 0)
             list += QLatin1String(", ");
         list += u'"';
-        list += QString::number(FReadingType[i].Bits());
+        AppendIntegerXmlText(list, FReadingType[i].Bits());
         list += u'"';
     }
     c.AddElement(DataReadingType)->SetAsString(list);
@@ -249,7 +251,7 @@ void TBatchItem::WriteXml(TGmXmlNodeList &nodes, bool withPicture) const
         list += u'"';
         const TReadingTypeSet t = FReadingType[i];
         if (t.Contains(rtReading))
-            list += FloatToXmlText(FValue[i]);
+            AppendFloatXmlText(list, FValue[i]);
         else if (t.Contains(rtDateTime))
             AppendBatchDateTime(list, FValue[i]);
         list += u'"';

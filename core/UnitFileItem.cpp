@@ -9,6 +9,10 @@
 #include "core/UnitFileList.h"
 #include "core/UnitFileReport.h"
 
+#include "core/UnitNumberText.h"
+#include "platform/UnitCodePage.h"
+#include "platform/UnitFileIO.h"
+
 #include <QFile>
 
 #include <sys/stat.h>
@@ -90,6 +94,59 @@ bool TFileItem::Load()
         qCWarning(lcCore) << "Not loaded:" << FileName << e.what();
         return false;
     }
+}
+
+namespace FileListImpl {
+
+// The batch writer puts "Readings" among the first fields, long before the
+// row lists and the picture; this much of a file holds it.
+constexpr qsizetype HeaderBytes = 4096;
+
+// The reading count as a whole load reads it: the text of the first
+// "Readings" element. False when the start of the file does not hold it
+// before any row list or picture (an older or hand-made file).
+bool HeaderReadings(const QByteArray &head, std::int32_t &readings)
+{
+    const QByteArrayView bytes(head);
+    const qsizetype open = bytes.indexOf("<Readings>");
+    if (open < 0)
+        return false;
+    const QByteArrayView before = bytes.first(open);
+    if (before.contains("<Data") || before.contains("<Picture"))
+        return false;
+    const qsizetype from = open + qsizetype(sizeof "<Readings>") - 1;
+    const qsizetype close = bytes.indexOf("</Readings>", from);
+    if (close < 0)
+        return false;
+    qint64 value = 0;
+    if (!TryParseXmlInteger(FromWin1252(bytes.sliced(from, close - from)), value))
+        return false;
+    readings = static_cast<std::int32_t>(value);
+    return true;
+}
+
+} // namespace FileListImpl
+
+bool TFileItem::LoadHeader()
+{
+    if (FileType != FileTypes::SingleBatch || LoadState == LoadStates::Loaded)
+        return Load();
+    if (Owner && (LoadState == LoadStates::Unknown || HasChanged()))
+        SetOwnerDirty();
+    if (Owner && !Owner->Folder.isEmpty() && !FileListImpl::StaysInFolder(Owner->Folder, FileName))
+        return false;
+    QByteArray head;
+    std::int32_t readings = 0;
+    if (!ReadRegularFile(FileName, head, FileListImpl::HeaderBytes).Ok() ||
+        !FileListImpl::HeaderReadings(head, readings))
+        return Load();
+    Batch->Name = FileListImpl::BaseNameOf(FileName);
+    Batch->Folder = FileListImpl::FolderOf(FileName);
+    Batch->Readings = readings;
+    LoadState = LoadStates::Header;
+    FileSize = FileSizeOf(FileName);
+    ModifiedTime = FileDateOf(FileName);
+    return true;
 }
 
 bool TFileItem::Save()

@@ -92,6 +92,11 @@ public:
 
     // False on any failure; the item keeps what it held before the failing step.
     bool Load();
+    // Learns what a listing shows (the reading count) from the start of a
+    // single-batch file, leaving the item at LoadStates::Header; any other
+    // file, or one whose start does not give the count, is loaded whole.
+    // A loaded item is loaded again. False as for Load.
+    bool LoadHeader();
     bool Save();
     bool HasChanged() const;
     bool UpdateFromDisk();

@@ -145,7 +145,7 @@ void TFileList::Sort(int method, int direction)
     if (method == 1)
         for (const auto &item : FItems)
             if (item->IsBatchFile() && item->LoadState == LoadStates::Unknown)
-                item->Load();
+                item->LoadHeader();
     const int sign = direction <= 0 ? -1 : 1;
     std::sort(FItems.begin(), FItems.end(), [method, sign](const auto &a, const auto &b) {
         return sign * FileListImpl::CompareByMethod(method, *a, *b) < 0;

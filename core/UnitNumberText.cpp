@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace NumberTextImpl {
@@ -10,9 +10,34 @@ namespace NumberTextImpl {
 bool IsBlank(QChar c) { return c == u' '; }
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
+// The characters handed to from_chars: on the stack for every number of
+// sensible length, on the heap past that.
+class TNumberChars
+{
+public:
+    void Add(char c)
+    {
+        if (FSize < sizeof FSmall) {
+            FSmall[FSize] = c;
+        } else {
+            if (FLarge.empty())
+                FLarge.assign(FSmall, sizeof FSmall);
+            FLarge += c;
+        }
+        ++FSize;
+    }
+    const char *Begin() const { return FSize <= sizeof FSmall ? FSmall : FLarge.data(); }
+    const char *End() const { return Begin() + FSize; }
+
+private:
+    char FSmall[64];
+    std::size_t FSize = 0;
+    std::string FLarge;
+};
+
 // Skips leading blanks and one sign (a minus goes into text); returns where
 // the digits start.
-qsizetype SkipBlanksAndSign(QStringView s, std::string &text)
+qsizetype SkipBlanksAndSign(QStringView s, TNumberChars &text)
 {
     qsizetype i = 0;
     const qsizetype n = s.size();
@@ -20,75 +45,113 @@ qsizetype SkipBlanksAndSign(QStringView s, std::string &text)
         ++i;
     if (i < n && (s[i] == u'+' || s[i] == u'-')) {
         if (s[i] == u'-')
-            text += '-';
+            text.Add('-');
         ++i;
     }
     return i;
+}
+
+// Room for the longest text FloatText writes ("-1.23456789012345E-308").
+constexpr std::size_t FloatTextRoom = 40;
+
+// The text of FloatToXmlText into out; its length.
+std::size_t FloatText(double v, char *out)
+{
+    const auto put = [out](const char *text) {
+        const std::size_t n = std::strlen(text);
+        std::memcpy(out, text, n);
+        return n;
+    };
+    if (std::isnan(v))
+        return put("NAN");
+    if (std::isinf(v))
+        return put(v < 0 ? "-INF" : "INF");
+    if (v == 0)
+        return put("0");
+
+    // Round to 15 significant digits first: the exponent after rounding
+    // decides the notation (999999999999999.9 becomes 1E15).
+    char sci[64];
+    const char *end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14).ptr;
+    const char *p = sci;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[20];
+    int count = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    int exponent = 0;
+    if (p < end) {
+        ++p; // 'e'
+        const bool below = *p == '-';
+        if (*p == '+' || *p == '-')
+            ++p;
+        std::from_chars(p, end, exponent);
+        if (below)
+            exponent = -exponent;
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+
+    std::size_t n = 0;
+    if (negative)
+        out[n++] = '-';
+    if (exponent >= -4 && exponent < 15) {
+        if (exponent < 0) {
+            out[n++] = '0';
+            out[n++] = '.';
+            for (int z = 0; z < -exponent - 1; ++z)
+                out[n++] = '0';
+            std::memcpy(out + n, digits, std::size_t(count));
+            n += std::size_t(count);
+        } else {
+            const int intLen = exponent + 1;
+            if (count <= intLen) {
+                std::memcpy(out + n, digits, std::size_t(count));
+                n += std::size_t(count);
+                for (int z = count; z < intLen; ++z)
+                    out[n++] = '0';
+            } else {
+                std::memcpy(out + n, digits, std::size_t(intLen));
+                n += std::size_t(intLen);
+                out[n++] = '.';
+                std::memcpy(out + n, digits + intLen, std::size_t(count - intLen));
+                n += std::size_t(count - intLen);
+            }
+        }
+    } else {
+        out[n++] = digits[0];
+        if (count > 1) {
+            out[n++] = '.';
+            std::memcpy(out + n, digits + 1, std::size_t(count - 1));
+            n += std::size_t(count - 1);
+        }
+        out[n++] = 'E';
+        n = std::size_t(std::to_chars(out + n, out + FloatTextRoom, exponent).ptr - out);
+    }
+    return n;
 }
 
 } // namespace NumberTextImpl
 
 QString FloatToXmlText(double v)
 {
-    if (std::isnan(v))
-        return QStringLiteral("NAN");
-    if (std::isinf(v))
-        return v < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    if (v == 0)
-        return QStringLiteral("0");
+    char text[NumberTextImpl::FloatTextRoom];
+    return QString::fromLatin1(text, qsizetype(NumberTextImpl::FloatText(v, text)));
+}
 
-    // Round to 15 significant digits first: the exponent after rounding
-    // decides the notation (999999999999999.9 becomes 1E15).
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-    const bool negative = sci.front() == '-';
-    if (negative)
-        sci.remove_prefix(1);
-    const auto ePos = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, ePos))
-        if (c != '.')
-            digits += c;
-    const int exponent = std::atoi(std::string(sci.substr(ePos + 1)).c_str());
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-
-    std::string out;
-    if (negative)
-        out += '-';
-    if (exponent >= -4 && exponent < 15) {
-        if (exponent < 0) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out += digits;
-        } else {
-            const std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
-            if (digits.size() <= intLen) {
-                out += digits;
-                out.append(intLen - digits.size(), '0');
-            } else {
-                out += digits.substr(0, intLen);
-                out += '.';
-                out += digits.substr(intLen);
-            }
-        }
-    } else {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += '.';
-            out += digits.substr(1);
-        }
-        out += 'E';
-        out += std::to_string(exponent);
-    }
-    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+void AppendFloatXmlText(QString &out, double v)
+{
+    char text[NumberTextImpl::FloatTextRoom];
+    out.append(QLatin1String(text, qsizetype(NumberTextImpl::FloatText(v, text))));
 }
 
 bool TryParseXmlFloat(QStringView s, double &v)
 {
     using namespace NumberTextImpl;
-    std::string text;
+    TNumberChars text;
     qsizetype i = SkipBlanksAndSign(s, text);
     const qsizetype n = s.size();
     int mantissaDigits = 0;
@@ -96,11 +159,11 @@ bool TryParseXmlFloat(QStringView s, double &v)
     for (; i < n; ++i) {
         const QChar c = s[i];
         if (IsDigit(c)) {
-            text += char(c.unicode());
+            text.Add(char(c.unicode()));
             ++mantissaDigits;
         } else if (c == u'.' && !dot) {
             dot = true;
-            text += '.';
+            text.Add('.');
         } else {
             break;
         }
@@ -109,14 +172,14 @@ bool TryParseXmlFloat(QStringView s, double &v)
         return false;
     if (i < n && (s[i] == u'E' || s[i] == u'e')) {
         ++i;
-        text += 'e';
+        text.Add('e');
         if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-            text += char(s[i].unicode());
+            text.Add(char(s[i].unicode()));
             ++i;
         }
         int expDigits = 0;
         for (; i < n && IsDigit(s[i]); ++i, ++expDigits)
-            text += char(s[i].unicode());
+            text.Add(char(s[i].unicode()));
         if (expDigits == 0)
             return false;
     }
@@ -125,9 +188,8 @@ bool TryParseXmlFloat(QStringView s, double &v)
     if (i != n)
         return false;
     double result = 0;
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), result,
-                                     std::chars_format::general);
-    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(result))
+    const auto res = std::from_chars(text.Begin(), text.End(), result, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != text.End() || !std::isfinite(result))
         return false;
     v = result;
     return true;
@@ -136,7 +198,7 @@ bool TryParseXmlFloat(QStringView s, double &v)
 bool TryParseXmlInteger(QStringView s, qint64 &v)
 {
     using namespace NumberTextImpl;
-    std::string text;
+    TNumberChars text;
     qsizetype i = SkipBlanksAndSign(s, text);
     const qsizetype n = s.size();
     if (i == n)
@@ -144,11 +206,11 @@ bool TryParseXmlInteger(QStringView s, qint64 &v)
     for (; i < n; ++i) {
         if (!IsDigit(s[i]))
             return false;
-        text += char(s[i].unicode());
+        text.Add(char(s[i].unicode()));
     }
     qint64 result = 0;
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), result);
-    if (res.ec != std::errc() || res.ptr != text.data() + text.size())
+    const auto res = std::from_chars(text.Begin(), text.End(), result);
+    if (res.ec != std::errc() || res.ptr != text.End())
         return false;
     v = result;
     return true;
@@ -159,4 +221,11 @@ QString IntegerToXmlText(qint64 v)
     char buf[24];
     const auto res = std::to_chars(buf, buf + sizeof buf, v);
     return QString::fromLatin1(buf, static_cast<qsizetype>(res.ptr - buf));
+}
+
+void AppendIntegerXmlText(QString &out, qint64 v)
+{
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(QLatin1String(buf, static_cast<qsizetype>(res.ptr - buf)));
 }

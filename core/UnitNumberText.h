@@ -11,6 +11,8 @@
 // with an exponent without leading zeros ('1E-5', '1.5E15'). NaN and the
 // infinities give "NAN", "INF" and "-INF".
 QString FloatToXmlText(double v);
+// The same text appended to out (no temporary string).
+void AppendFloatXmlText(QString &out, double v);
 
 // Optional blanks, optional sign, digits with at most one '.', an optional
 // exponent ('E' or 'e', optional sign, digits), optional blanks. False for
@@ -23,3 +25,4 @@ bool TryParseXmlInteger(QStringView s, qint64 &v);
 
 // Plain decimal digits with a leading '-' for negative values.
 QString IntegerToXmlText(qint64 v);
+void AppendIntegerXmlText(QString &out, qint64 v);

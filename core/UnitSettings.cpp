@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -19,6 +20,30 @@ struct TLoadingScope
     explicit TLoadingScope(bool &flag) : Flag(flag) { Flag = true; }
     ~TLoadingScope() { Flag = false; }
     bool &Flag;
+};
+
+// Names already read while filling a store from a file: GetSetting looks a
+// name up from the front, which made a file of n entries cost n * n.
+class TReadNames
+{
+public:
+    explicit TReadNames(qsizetype expected) { FSeen.reserve(expected); }
+
+    // A name not read before is new to the store: it is appended without a
+    // search. A repeated one goes through GetSetting as it always did.
+    TSettingsItem *Setting(TSettings &store, const QString &name)
+    {
+        const QString key = name.toCaseFolded();
+        if (FSeen.contains(key))
+            return store.GetSetting(name);
+        FSeen.insert(key);
+        TSettingsItem *item = store.Add();
+        item->Name = name;
+        return item;
+    }
+
+private:
+    QSet<QString> FSeen;
 };
 
 } // namespace SettingsImpl
@@ -178,8 +203,9 @@ void TSettings::LoadFromFile(const QString &fileName)
     }
     if (problem.isEmpty()) {
         const TGmXmlNode *root = doc.Nodes().FindByName(u"Settings");
+        SettingsImpl::TReadNames names(root->Children().Count());
         for (const TGmXmlNode *child : root->Children())
-            GetSetting(child->Name())->SetAsString(child->GetAsString());
+            names.Setting(*this, child->Name())->SetAsString(child->GetAsString());
         return;
     }
     // Nothing of a file that was not read whole: a part of it, saved back,
@@ -222,11 +248,12 @@ void TSettings::SaveToFile(const QString &fileName, bool userConfirmed)
 void TSettings::LoadFromStrings(const QStringList &lines)
 {
     Clear();
+    SettingsImpl::TReadNames names(lines.size());
     for (const QString &line : lines) {
         const qsizetype eq = line.indexOf(u'=');
         const QString name = eq < 0 ? line : line.left(eq);
         const QString value = eq < 0 ? QString() : line.mid(eq + 1);
-        GetSetting(name)->SetAsString(value);
+        names.Setting(*this, name)->SetAsString(value);
     }
 }
 

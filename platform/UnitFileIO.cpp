@@ -103,6 +103,11 @@ QString SystemErrorText(int error)
 
 TFileIOResult ReadRegularFile(const QString &path, QByteArray &bytes)
 {
+    return ReadRegularFile(path, bytes, -1);
+}
+
+TFileIOResult ReadRegularFile(const QString &path, QByteArray &bytes, qsizetype limit)
+{
     using namespace FileIOImpl;
     bytes.clear();
     const QByteArray native = QFile::encodeName(path);
@@ -126,11 +131,15 @@ TFileIOResult ReadRegularFile(const QString &path, QByteArray &bytes)
     // One read of the expected size, one more to see the end; a file that
     // grows meanwhile is read on to its end.
     qsizetype capacity = qsizetype(st.st_size) + 1;
+    if (limit >= 0)
+        capacity = std::min(capacity, limit);
     bytes.resize(capacity);
     qsizetype used = 0;
     for (;;) {
         if (used == capacity) {
-            capacity = capacity * 2;
+            if (limit >= 0 && used >= limit)
+                break;
+            capacity = limit >= 0 ? std::min(capacity * 2, limit) : capacity * 2;
             bytes.resize(capacity);
         }
         const ssize_t n = ::read(fd, bytes.data() + used, static_cast<size_t>(capacity - used));

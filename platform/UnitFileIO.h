@@ -33,6 +33,9 @@ QString SystemErrorText(int error);
 
 // Reads the whole regular file at path into bytes.
 TFileIOResult ReadRegularFile(const QString &path, QByteArray &bytes);
+// The same, reading at most `limit` bytes from the start (the file may be
+// longer): enough to look at a header.
+TFileIOResult ReadRegularFile(const QString &path, QByteArray &bytes, qsizetype limit);
 
 // Replaces the file at path (following a link to the file it names) with
 // bytes: written to a new file beside it, flushed to the disk, then renamed

@@ -64,4 +64,42 @@ TEST(ApplicationSettings, StartUpAppliesDefaultsSavesOnceAndLoadsTags)
     Settings().Clear();
 }
 
+// Damaged tag files: the start-up goes on with no tags from them and keeps
+// each as "<name>.damaged"; a whole settings file is still read.
+TEST(ApplicationSettings, DamagedTagFilesDoNotStopStartUp)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    TSettings good;
+    good.AddValue("Kept", QStringLiteral("yes"));
+    good.SaveToFile(folder + "/settings.xml");
+    TBatchTagList tags;
+    tags.Add("Site", "North");
+    tags.SaveToFile(folder + "/tags.xml");
+    const QByteArray whole = ReadFileBytes(folder + "/tags.xml");
+    const QByteArray cut = whole.left(whole.size() - 12);
+    const QByteArray mismatched = QByteArray(whole).replace("</Tag>", "</Tab>");
+    for (const QByteArray &bytes : {cut, mismatched}) {
+        SCOPED_TRACE(bytes.toStdString());
+        QFile::remove(folder + "/tags.xml.damaged");
+        for (const char *name : {"/tags.xml", "/report_tags.xml"}) {
+            QFile::remove(folder + name);
+            QFile f(folder + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        BatchTagList().Add("Stale", "x");
+        EXPECT_NO_THROW(OpenApplicationSettings(folder, nullptr));
+        EXPECT_EQ(BatchTagList().Count(), 0);
+        ASSERT_EQ(ReportTagList().Count(), 2); // the two defaults only
+        EXPECT_EQ(Settings().GetSetting("Kept")->GetAsString(), "yes");
+        EXPECT_EQ(ReadFileBytes(folder + "/tags.xml.damaged"), bytes);
+        EXPECT_EQ(ReadFileBytes(folder + "/report_tags.xml.damaged"), bytes);
+        EXPECT_EQ(ReadFileBytes(folder + "/tags.xml"), bytes);
+        QFile::remove(folder + "/report_tags.xml.damaged");
+    }
+    Settings().AutoSave = false;
+    Settings().Clear();
+}
+
 } // namespace ApplicationSettingsTests

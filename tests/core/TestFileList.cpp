@@ -460,6 +460,57 @@ TEST_F(FileListTest, SortOrders)
     }
 }
 
+// The first scan reads a single-batch file's count from its start; whatever
+// the file, the count is the one a whole load gives, and a file whose start
+// does not give it is loaded whole.
+TEST_F(FileListTest, HeaderCountIsTheWholeLoadsCount)
+{
+    MakeSingleBatchFile(Path("plain.tsb"), 7);
+    const QByteArray plain = ReadText(Path("plain.tsb"));
+    const QByteArray field = "<Readings>7</Readings>";
+    ASSERT_TRUE(plain.contains(field));
+    QByteArray late = plain; // the count after the row lists
+    late.replace(field, "");
+    late.replace("</Batch>", QByteArray(field + "\r\n</Batch>"));
+    QByteArray far = plain; // the count past the part of the file looked at
+    far.replace("<Description></Description>", QByteArray("<Description>" + QByteArray(5000, 'd') + "</Description>"));
+    QByteArray odd = plain; // a count that is no number
+    odd.replace(field, "<Readings>7x</Readings>");
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Bytes;
+        int State; // after LoadHeader
+    };
+    MakeMultiBatchFile(Path("multi.tsd"), {2, 4});
+    const TCase cases[] = {{"plain.tsb", plain, LoadStates::Header},
+                           {"late.tsb", late, LoadStates::Loaded},
+                           {"far.tsb", far, LoadStates::Loaded},
+                           {"odd.tsb", odd, LoadStates::Loaded},
+                           {"cut.tsb", plain.left(plain.indexOf(field) + 12), LoadStates::Unknown},
+                           {"multi.tsd", ReadText(Path("multi.tsd")), LoadStates::Loaded}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (QByteArray(c.Name) != "plain.tsb" && QByteArray(c.Name) != "multi.tsd")
+            WriteText(Path(c.Name), c.Bytes);
+        TFileItem header, whole;
+        for (TFileItem *item : {&header, &whole}) {
+            item->FileName = Path(c.Name);
+            item->FileType = FileTypeOf(false, item->FileName);
+            item->Batch->Readings = -5;
+        }
+        const bool read = header.LoadHeader();
+        EXPECT_EQ(read, whole.Load());
+        EXPECT_EQ(header.LoadState, c.State);
+        EXPECT_EQ(header.Readings(), whole.Readings());
+        if (read) {
+            EXPECT_EQ(header.FileSize, whole.FileSize);
+            EXPECT_EQ(header.ModifiedTime, whole.ModifiedTime);
+            EXPECT_EQ(header.Batch->Name, whole.Batch->Name);
+        }
+    }
+}
+
 TEST_F(FileListTest, BatchFilesCombineAndSave)
 {
     MakeSingleBatchFile(Path("A.tsb"), 3);
