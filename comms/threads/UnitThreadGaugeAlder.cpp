@@ -27,20 +27,7 @@ void TThreadGaugeAlder::WaitForPrintStream()
     WithGauge([&](TGaugeItem &gauge) { transfer.UnitCode = gauge.GaugeUnits; });
     try {
         while (!Terminated()) {
-            int before = 0;
-            {
-                std::lock_guard<TBatchList> lock(BatchList);
-                before = BatchList.Count();
-            }
-            const bool more = Alder().ProcessLine(BatchList, transfer, Category);
-            QString name;
-            {
-                std::lock_guard<TBatchList> lock(BatchList);
-                if (BatchList.Count() != before && BatchList.Count() > 0)
-                    name = BatchList[BatchList.Count() - 1]->Name;
-            }
-            if (!name.isNull())
-                StatusBatch(name);
+            const bool more = StepReportingNewBatch([&] { return Alder().ProcessLine(BatchList, transfer, Category); });
             if (!more)
                 break;
         }

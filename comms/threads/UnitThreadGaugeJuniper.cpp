@@ -22,20 +22,10 @@ void TThreadGaugeJuniper::WaitForPrintStream()
     BeginPrintOut();
     try {
         while (!Terminated()) {
-            int before = 0;
-            {
-                std::lock_guard<TBatchList> lock(BatchList);
-                before = BatchList.Count();
-            }
-            Juniper().ProcessLine(BatchList);
-            QString name;
-            {
-                std::lock_guard<TBatchList> lock(BatchList);
-                if (BatchList.Count() != before && BatchList.Count() > 0)
-                    name = BatchList[BatchList.Count() - 1]->Name;
-            }
-            if (!name.isNull())
-                StatusBatch(name);
+            StepReportingNewBatch([&] {
+                Juniper().ProcessLine(BatchList);
+                return true;
+            });
         }
     } catch (const std::exception &e) {
         // The gauge stopped sending, or a line came before any batch.

@@ -108,6 +108,25 @@ void TThreadGaugePrintStream::StatusBatch(const QString &name)
     DoStatus(LoadResStringCached(SStatusTransferingBatch).replace(QLatin1String("%s"), name));
 }
 
+bool TThreadGaugePrintStream::StepReportingNewBatch(const std::function<bool()> &step)
+{
+    int before = 0;
+    {
+        std::lock_guard<TBatchList> lock(BatchList);
+        before = BatchList.Count();
+    }
+    const bool more = step();
+    QString name;
+    {
+        std::lock_guard<TBatchList> lock(BatchList);
+        if (BatchList.Count() != before && BatchList.Count() > 0)
+            name = BatchList[BatchList.Count() - 1]->Name;
+    }
+    if (!name.isNull())
+        StatusBatch(name);
+    return more;
+}
+
 int TThreadGaugePrintStream::LiveBaud()
 {
     int baud = 0;

@@ -10,6 +10,7 @@
 #include "comms/protocols/UnitVostrelPrintInterface.h"
 #include "comms/threads/UnitThreadGaugeComms.h"
 
+#include <functional>
 #include <memory>
 
 // "Transfering batch %s ..." and the Spruce's text without a name.
@@ -66,6 +67,9 @@ protected:
     void EndPrintOut();
     // "Transfering batch <name> ...".
     void StatusBatch(const QString &name);
+    // Runs one step of a print-out and says StatusBatch of the batch the
+    // step began, if it began one. Returns what the step returns.
+    bool StepReportingNewBatch(const std::function<bool()> &step);
     // The gauge's latest reading, under the gauge list's lock, then the
     // thread's live record.
     void PublishLiveReading(const TPrintLiveReading &reading);

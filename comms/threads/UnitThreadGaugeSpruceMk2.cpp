@@ -25,20 +25,7 @@ void TThreadGaugeSpruceMk2::WaitForPrintStream()
     TSpruceMk2Transfer transfer;
     try {
         while (!Terminated()) {
-            int before = 0;
-            {
-                std::lock_guard<TBatchList> lock(BatchList);
-                before = BatchList.Count();
-            }
-            const bool more = Mk2().ProcessLine(BatchList, transfer, Category);
-            QString name;
-            {
-                std::lock_guard<TBatchList> lock(BatchList);
-                if (BatchList.Count() != before && BatchList.Count() > 0)
-                    name = BatchList[BatchList.Count() - 1]->Name;
-            }
-            if (!name.isNull())
-                StatusBatch(name);
+            const bool more = StepReportingNewBatch([&] { return Mk2().ProcessLine(BatchList, transfer, Category); });
             if (!more)
                 break;
         }
