@@ -7,7 +7,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev qt6-pdf-dev qt6-tools-dev
   zlib1g-dev libjpeg-dev libftdi1-dev libbluetooth-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
-  xvfb xauth imagemagick poppler-utils xdotool fonts-liberation
+  xvfb xauth imagemagick poppler-utils xdotool fonts-liberation librsvg2-bin
+  libreoffice-writer-nogui libreoffice-calc-nogui
   python3 python3-xlrd unzip zip
   dbus-daemon dbus-bin libdbus-1-dev python3-dbusmock
 )

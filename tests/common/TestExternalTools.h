@@ -1,7 +1,8 @@
 #pragma once
 // Readers this project did not write, run on the files it writes: Python
-// scripts (csv, zipfile, xml, xlrd), Info-ZIP, LibreOffice. scripts/setup.sh
-// installs all but LibreOffice.
+// scripts (csv, zipfile, xml, xlrd), Info-ZIP, LibreOffice, librsvg.
+// scripts/setup.sh installs them all; LibreOffice tests still skip where
+// soffice is missing, as on a machine set up by hand.
 #include <QByteArray>
 #include <QProcess>
 #include <QStandardPaths>

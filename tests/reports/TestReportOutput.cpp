@@ -1,7 +1,9 @@
 // Layout of templates into output pages, and the outputs read back by
 // programs this project did not write: poppler's pdfinfo and pdftoppm, Qt's
-// JPEG reader, and the RTF text itself.
+// JPEG reader, LibreOffice for the RTF document, Python's XML parser and
+// librsvg for the clipboard's SVG.
 #include "ReportTestSupport.h"
+#include "tests/common/TestExternalTools.h"
 
 #include "platform/UnitShellExecute.h"
 #include "reports/UnitReportOutput.h"
@@ -287,6 +289,69 @@ TEST_F(ReportOutputFiles, RtfHoldsOnePicturePerPage)
     EXPECT_TRUE(text.contains(QStringLiteral("\\picwgoal11906")) || text.contains(QStringLiteral("\\picwgoal")));
 }
 
+// LibreOffice lays the RTF document out as a word processor would: one page
+// per report page at the report page's size, each showing its picture.
+TEST_F(ReportOutputFiles, RtfOpensInLibreOfficeWithEveryPageAndItsPicture)
+{
+    using namespace TestExternalTools;
+    const QString soffice = FindTool(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const QString rtf = Path(QStringLiteral("report.rtf"));
+    Output.ExportRtf(Template, false, rtf);
+    // A private profile keeps parallel runs apart.
+    const TToolResult converted =
+        RunTool(soffice,
+                {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                 QStringLiteral("-env:UserInstallation=file://") + Path(QStringLiteral("profile")),
+                 QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                 Path(QStringLiteral("out")), rtf},
+                {}, 180000);
+    ASSERT_EQ(converted.ExitCode, 0) << converted.Describe().toStdString();
+    const QString pdf = Path(QStringLiteral("out/report.pdf"));
+    ASSERT_EQ(PdfPageCount(pdf), 4);
+    // Twips round the millimetres: within a point of A4 either way round.
+    const QStringList sizes = PdfPageSizes(pdf, 4);
+    ASSERT_EQ(sizes.size(), 4) << sizes.join(u' ').toStdString();
+    for (int p = 0; p < 4; ++p) {
+        const QStringList wh = sizes[p].split(u'x');
+        const double w = wh.value(0).toDouble();
+        const double h = wh.value(1).toDouble();
+        EXPECT_NEAR(p < 3 ? w : h, 595.3, 1.0) << p << " " << sizes[p].toStdString();
+        EXPECT_NEAR(p < 3 ? h : w, 841.9, 1.0) << p << " " << sizes[p].toStdString();
+    }
+
+    QByteArray ignored;
+    ASSERT_TRUE(RunProgram(QStringLiteral("pdftoppm"),
+                           {QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-png"), pdf,
+                            Path(QStringLiteral("page"))},
+                           ignored, 30000));
+    // Each page as LibreOffice shows it, against the page drawn to an image.
+    TReport copy;
+    copy.Expand(Template);
+    copy.MaterialisePages(Template, 0, 3);
+    for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(p);
+        QImage rendered(Path(QStringLiteral("page-%1.png").arg(p + 1)));
+        ASSERT_FALSE(rendered.isNull());
+        rendered = rendered.convertToFormat(QImage::Format_RGB32);
+        QImage drawn(rendered.size(), QImage::Format_RGB32);
+        DrawPageOnImage(*copy.GetPage(p), drawn);
+        EXPECT_LT(DifferingShare(rendered, drawn, 64), 0.02);
+    }
+    // The flowing item's bar on page 3 (3/10 of 150 mm from 20 mm) and the
+    // red box beside it; page 4 has no items.
+    const QImage third(Path(QStringLiteral("page-3.png")));
+    const auto mmToPx = [](double mm) { return int(mm / 25.4 * 36); };
+    const QColor bar = third.pixelColor(mmToPx(40), mmToPx(50));
+    EXPECT_LT(bar.red(), 60);
+    EXPECT_GT(bar.blue(), 150);
+    EXPECT_GT(third.pixelColor(mmToPx(70), mmToPx(50)).lightness(), 245);
+    const QColor box = third.pixelColor(mmToPx(165), mmToPx(215));
+    EXPECT_GT(box.red(), 200);
+    EXPECT_LT(box.blue(), 60);
+}
+
 TEST_F(ReportOutputFiles, FailedOutputsLeaveNoUnfinishedFile)
 {
     FlowOf(*Template.GetPage(0))->Property(QStringLiteral("FailOnPage")).SetAsInteger(3);
@@ -362,6 +427,40 @@ TEST_F(ReportOutputFiles, ClipboardGetsSvgAndPng)
     EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
     const QImage image = qvariant_cast<QImage>(data->imageData());
     EXPECT_EQ(image.size(), QSize(794, 1123)); // 210 x 297 mm at 96 pixels per inch
+
+    // Python's XML parser takes the SVG as one well-formed document of the
+    // page's size, and librsvg draws it as the bitmap shows the page.
+    using namespace TestExternalTools;
+    const QString svgFile = Path(QStringLiteral("page.svg"));
+    WriteBytes(svgFile, svg);
+    const TToolResult parsed = RunPython(
+        {QStringLiteral("xml.etree.ElementTree")},
+        QStringLiteral("import sys, xml.etree.ElementTree as E\n"
+                       "r = E.parse(sys.argv[1]).getroot()\n"
+                       "print(r.tag.split('}')[-1], r.get('viewBox'), len(list(r.iter())))\n"),
+        {svgFile});
+    ASSERT_EQ(parsed.ExitCode, 0) << parsed.Describe().toStdString();
+    const QStringList fields = QString::fromUtf8(parsed.Out).simplified().split(u' ');
+    ASSERT_EQ(fields.size(), 6) << parsed.Out.toStdString();
+    EXPECT_EQ(fields.mid(0, 5), (QStringList{u"svg"_qs, u"0"_qs, u"0"_qs, u"794"_qs, u"1123"_qs}));
+    EXPECT_GT(fields[5].toInt(), 3); // more than the frame: the drawing's elements
+
+    const QString rsvg = FindTool(QStringLiteral("rsvg-convert"));
+    ASSERT_FALSE(rsvg.isEmpty()) << "rsvg-convert missing (scripts/setup.sh installs librsvg2-bin)";
+    const QString png = Path(QStringLiteral("page-svg.png"));
+    const TToolResult drawn = RunTool(rsvg, {QStringLiteral("--background-color=white"), QStringLiteral("-o"), png, svgFile});
+    ASSERT_EQ(drawn.ExitCode, 0) << drawn.Describe().toStdString();
+    QImage rendered(png);
+    ASSERT_EQ(rendered.size(), image.size());
+    rendered = rendered.convertToFormat(QImage::Format_RGB32);
+    // Not blank: the flowing item's bar and the red box stand where the
+    // bitmap has them, and the two agree but for edges and text.
+    const auto mmToPx = [](double mm) { return int(mm / 25.4 * 96); };
+    EXPECT_EQ(rendered.pixelColor(mmToPx(25), mmToPx(50)), QColor(0, 0, 200));
+    EXPECT_EQ(rendered.pixelColor(mmToPx(165), mmToPx(215)), QColor(255, 0, 0));
+    EXPECT_EQ(rendered.pixelColor(mmToPx(100), mmToPx(150)), QColor(Qt::white));
+    EXPECT_LT(DifferingShare(rendered, image.convertToFormat(QImage::Format_RGB32), 64), 0.01);
+
     EXPECT_THROW(Output.CopyPageToClipboard(9), EReportOutputError);
 }
 
