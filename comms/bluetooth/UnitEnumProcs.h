@@ -39,6 +39,7 @@ private:
     std::vector<std::unique_ptr<TProcess>> FItems;
 };
 
-// The product version of an executable of the other platform, from the
-// fixed part of its version resource ("%d.%d.%d.%d"); empty when none.
+// The product version of an executable of the other platform: the
+// "ProductVersion" text of its version resource, or when that is empty the
+// resource's fixed product version ("%d.%d.%d.%d"); empty when neither.
 QString FileProductVersion(const QString &fileName);

@@ -329,3 +329,99 @@ TEST(IVTProgram, TheFirstBlueSoleilProcessDecidesByItsProductVersion)
     EXPECT_FALSE(IVTProgramAccepted(procB));
     EXPECT_FALSE(IVTProgramAccepted(dir.filePath(QStringLiteral("procNone"))));
 }
+
+namespace TestBlueToothIVTImpl {
+
+// A block of a version resource: header, UTF-16 key, value and children,
+// each 4-byte aligned from the block's start.
+QByteArray VersionBlock(const QString &key, std::uint16_t type, const QByteArray &value, std::uint16_t valueLength,
+                        const QByteArray &children = {})
+{
+    QByteArray b(6, '\0');
+    for (QChar c : QString(key + QChar(0))) {
+        const char16_t u = c.unicode();
+        b.append(reinterpret_cast<const char *>(&u), 2);
+    }
+    while (b.size() % 4)
+        b.append('\0');
+    b.append(value);
+    if (!children.isEmpty())
+        while (b.size() % 4)
+            b.append('\0');
+    b.append(children);
+    const std::uint16_t header[3] = {static_cast<std::uint16_t>(b.size()), valueLength, type};
+    std::memcpy(b.data(), header, sizeof header);
+    return b;
+}
+
+QByteArray Utf16z(const QString &text)
+{
+    QByteArray b;
+    for (QChar c : QString(text + QChar(0))) {
+        const char16_t u = c.unicode();
+        b.append(reinterpret_cast<const char *>(&u), 2);
+    }
+    return b;
+}
+
+// An executable whose version resource has the fixed product version a.b.c.d
+// and, unless productText is null, a string table with that ProductVersion.
+QByteArray VersionedExecutable(std::array<std::uint16_t, 4> fixed, const QString &productText)
+{
+    const std::uint32_t words[13] = {0xFEEF04BD, 0x10000, 0, 0, std::uint32_t(fixed[0]) << 16 | fixed[1],
+                                     std::uint32_t(fixed[2]) << 16 | fixed[3]};
+    const QByteArray fixedInfo(reinterpret_cast<const char *>(words), sizeof words);
+    QByteArray strings;
+    auto pad = [](QByteArray b) {
+        while (b.size() % 4)
+            b.append('\0');
+        return b;
+    };
+    strings += pad(VersionBlock(QStringLiteral("CompanyName"), 1, Utf16z(QStringLiteral("Maker")), 6));
+    if (!productText.isNull())
+        strings += pad(VersionBlock(QStringLiteral("ProductVersion"), 1, Utf16z(productText),
+                                    static_cast<std::uint16_t>(productText.size() + 1)));
+    const QByteArray table = VersionBlock(QStringLiteral("040904E4"), 1, {}, 0, strings);
+    const QByteArray info = VersionBlock(QStringLiteral("StringFileInfo"), 1, {}, 0, pad(table));
+    const QByteArray root = VersionBlock(QStringLiteral("VS_VERSION_INFO"), 0, fixedInfo, sizeof words, pad(info));
+    return QByteArray(100, 'x') + root + QByteArray(12, 'y');
+}
+
+} // namespace TestBlueToothIVTImpl
+
+TEST(IVTProgram, TheProductVersionTextWinsOverTheFixedVersion)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        std::array<std::uint16_t, 4> Fixed;
+        QString Text;    // null: no ProductVersion string
+        qsizetype CutAt; // 0: whole file
+        QString Read;
+        bool Accepted;
+    } cases[] = {
+        {{1, 6, 1, 3}, QStringLiteral("1, 6, 1, 4"), 0, QStringLiteral("1, 6, 1, 4"), true},
+        {{1, 6, 1, 9}, QStringLiteral("1.6.1.3"), 0, QStringLiteral("1.6.1.3"), false},
+        {{1, 6, 1, 4}, QString(""), 0, QStringLiteral("1.6.1.4"), true},
+        {{1, 6, 1, 4}, QString(), 0, QStringLiteral("1.6.1.4"), true},
+        {{2, 0, 0, 0}, QStringLiteral("2.0 beta"), 0, QStringLiteral("2.0 beta"), true},
+        // Cut inside the string table: the fixed record still stands.
+        {{1, 6, 1, 3}, QStringLiteral("1.6.1.4"), 340, QStringLiteral("1.6.1.3"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text.toStdString() + " cut " + std::to_string(c.CutAt));
+        QByteArray bytes = VersionedExecutable(c.Fixed, c.Text);
+        if (c.CutAt)
+            bytes.truncate(c.CutAt);
+        QFile f(dir.filePath(QStringLiteral("BlueSoleil.exe")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        EXPECT_EQ(FileProductVersion(f.fileName()), c.Read);
+        const QString proc = dir.filePath(QStringLiteral("proc"));
+        QDir(proc).removeRecursively();
+        QDir().mkpath(proc + QStringLiteral("/7"));
+        ASSERT_TRUE(QFile::link(f.fileName(), proc + QStringLiteral("/7/exe")));
+        EXPECT_EQ(IVTProgramAccepted(proc), c.Accepted);
+    }
+}
