@@ -2,9 +2,9 @@
 #include "comms/UnitLogComms.h"
 
 #include "core/UnitBatchItem.h"
+#include "core/UnitClimateBatches.h"
 #include "core/UnitGaugeList.h"
 #include "core/UnitPerformance.h"
-#include "core/mobile/UnitMobileFile.h"
 #include "platform/UnitFormat.h"
 
 #include <cmath>
@@ -86,25 +86,22 @@ void TThreadGaugeRowanMK2::ListLoggerBatches()
             double limits[10];
             bool flags[10];
             Interface->ReadLoggerLimits(n, limits, flags);
-            static const TResStringRec *const names[5] = {&SClimateRH, &SClimateTa, &SClimateTs, &SClimateTd,
-                                                          &SClimateDeltaT};
             std::lock_guard<TBatchList> lock(BatchList);
             for (int i = 0; i < 5; ++i) {
                 TBatchItem &b = *BatchList.Add();
                 b.Name = QStringLiteral("Batch %1").arg(n + 1);
                 b.Readings = readings;
                 b.Slot = n;
-                b.Description = LoadResStringCached(*names[i]);
-                if (i == 0) {
-                    b.BatchType = btClimatic;
+                b.Description = ClimateBatch::Description(i);
+                b.BatchType = ClimateBatch::BatchType(i);
+                if (i == ClimateBatch::RH) {
                     b.BatchResolution = 1;
                     b.BatchMiscUnits = MiscUnitShortName(btClimatic, 3);
                     b.BatchMiscUnitsDesc = MiscUnitLongName(btClimatic, 3);
                 } else {
-                    b.BatchType = btClimaticTemperature;
                     b.BatchUnits = TemperatureUnits;
                     b.BatchResolution = b.DefaultResolution();
-                    b.NoOffsetColumn = i == 4;
+                    b.NoOffsetColumn = i == ClimateBatch::DeltaT;
                 }
                 const auto limit = [&](double v) { return i == 0 ? v : b.FromDisplayUnits(v); };
                 b.SetLowLimit(limit(limits[2 * i]));

@@ -7,6 +7,7 @@
 #include "comms/transports/UnitVostrelRowanMK3RS232Interface.h"
 #include "core/UnitBatchItem.h"
 #include "core/UnitBatchList.h"
+#include "core/UnitClimateBatches.h"
 #include "core/UnitGaugeList.h"
 #include "core/UnitGaugeManage.h"
 #include "core/UnitGaugeTypeList.h"
@@ -43,18 +44,6 @@ int Percent(long long part, long long whole)
 {
     return whole > 0 ? std::max(0, int(std::llround(100.0 * double(part) / double(whole)))) : 0;
 }
-
-struct TChannel
-{
-    const TResStringRec *Description;
-    std::uint8_t BatchType;
-};
-
-// Host order of the channel batches.
-const TChannel Channels[8] = {
-    {&SChannelRH, 8},  {&SChannelTa, 12},     {&SChannelTs, 12},  {&SChannelTd, 12},
-    {&SChannelDeltaT, 12}, {&SChannelTdb, 12}, {&SChannelTwb, 12}, {&SChannelSH, 13},
-};
 
 void AppendRow(TBatchItem &batch, double value, bool valid, TDateTime when, int limit)
 {
@@ -98,11 +87,11 @@ std::unique_ptr<TBatchList> TThreadGaugeRowanMK3::MakeChannelBatches(const TBatc
 {
     using namespace ThreadGaugeRowanMK3Impl;
     auto list = std::make_unique<TBatchList>();
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < ClimateBatch::Count; ++i) {
         TBatchItem *b = list->Add();
         b->Assign(&entry);
-        b->Description = LoadResStringCached(*Channels[i].Description);
-        b->BatchType = Channels[i].BatchType;
+        b->Description = ClimateBatch::Description(i);
+        b->BatchType = ClimateBatch::BatchType(i);
         if (i == 0) {
             // Relative humidity: the climatic type's free-text "%RH".
             b->BatchMiscUnits = MiscUnitShortName(btClimatic, 3);

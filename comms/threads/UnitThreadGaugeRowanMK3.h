@@ -16,16 +16,7 @@
 // The one rate of the Rowan mk3.
 inline constexpr int RowanMK3Baud = 115200;
 
-inline constexpr TResStringRec SInvalidComport{12040, "SInvalidComport", "Invalid comport"};
-// Channel batch descriptions, in host order.
-inline constexpr TResStringRec SChannelRH{12041, "SChannelRH", "RH"};
-inline constexpr TResStringRec SChannelTa{12042, "SChannelTa", "Ta"};
-inline constexpr TResStringRec SChannelTs{12043, "SChannelTs", "Ts"};
-inline constexpr TResStringRec SChannelTd{12044, "SChannelTd", "Td"};
-inline constexpr TResStringRec SChannelDeltaT{12045, "SChannelDeltaT", "Delta T"};
-inline constexpr TResStringRec SChannelTdb{12046, "SChannelTdb", "Tdb"};
-inline constexpr TResStringRec SChannelTwb{12047, "SChannelTwb", "Twb"};
-inline constexpr TResStringRec SChannelSH{12048, "SChannelSH", "SH"};
+inline constexpr TResStringRec SInvalidComport{12049, "SInvalidComport", "Invalid comport"};
 
 // The seven live values of one sample, in host batch order (RH, Ta, Ts,
 // Td, Delta T, Tdb, Twb), each with whether the gauge had a value.

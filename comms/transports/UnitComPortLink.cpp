@@ -39,15 +39,17 @@ void TComPortLink::Write(QByteArrayView bytes)
     }
 }
 
-// One read takes whatever has arrived (the device is non-blocking).
+// One read takes whatever has arrived (the device is non-blocking). A read
+// that raises leaves the buffer empty, never holding bytes that did not come.
 void TComPortLink::Fill()
 {
     if (FBufferPos < FBuffer.size())
         return;
-    FBuffer.resize(4096);
+    FBuffer.clear();
     FBufferPos = 0;
-    const int n = FPort->ReadAvailable(FBuffer.data(), int(FBuffer.size()));
-    FBuffer.resize(n);
+    char chunk[4096];
+    const int n = FPort->ReadAvailable(chunk, int(sizeof chunk));
+    FBuffer.append(chunk, n);
 }
 
 int TComPortLink::Available()

@@ -1,5 +1,6 @@
 // TBatchList: the handheld's text and binary batch files.
 #include "core/UnitBatchList.h"
+#include "core/UnitClimateBatches.h"
 #include "core/UnitLogCore.h"
 #include "core/UnitPerformance.h"
 #include "core/UnitUtils.h"
@@ -293,22 +294,19 @@ void SetUpBatches(TBatchList &list, int kind, bool clearLimitFlags)
         clearFlags(b);
         return;
     }
-    static const TResStringRec *const descriptions[7] = {&SClimateRH, &SClimateTa,     &SClimateTs, &SClimateTd,
-                                                         &SClimateDeltaT, &SClimateTdb, &SClimateTwb};
     for (int i = 0; i < 7; ++i) {
         TBatchItem &b = *list[i];
-        b.Description = LoadResStringCached(*descriptions[i]);
+        b.Description = ClimateBatch::Description(i);
+        b.BatchType = ClimateBatch::BatchType(i);
         b.TimeStampedReadings = true;
-        if (i == 0) {
-            b.BatchType = btClimatic;
+        if (i == ClimateBatch::RH) {
             b.BatchResolution = 1;
             b.BatchMiscUnits = MiscUnitShortName(btClimatic, 3);
             b.BatchMiscUnitsDesc = MiscUnitLongName(btClimatic, 3);
         } else {
-            b.BatchType = btClimaticTemperature;
             b.BatchUnits = buCelsius;
             b.BatchResolution = b.DefaultResolution();
-            b.NoOffsetColumn = i == 4;
+            b.NoOffsetColumn = i == ClimateBatch::DeltaT;
         }
         clearFlags(b);
     }

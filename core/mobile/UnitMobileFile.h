@@ -8,7 +8,8 @@
 #include <QByteArrayView>
 #include <cstdint>
 
-// Texts of the handheld files (identifier block 2150-2169).
+// Texts of the handheld files (identifier block 2150-2159; the climate
+// batch descriptions are in core/UnitClimateBatches.h).
 inline constexpr TResStringRec SUnableToImport{2150, "SUnableToImport", "Unable to import"};
 inline constexpr TResStringRec SInvalidBatchType{2151, "SInvalidBatchType", "Invalid Batch Type"};
 inline constexpr TResStringRec SMobileFileCutShort{2152, "SMobileFileCutShort",
@@ -18,15 +19,6 @@ inline constexpr TResStringRec SMobileFileBadRowCount{
 inline constexpr TResStringRec SMobileFileTooManyRows{
     2154, "SMobileFileTooManyRows", "Handheld batch file holds more than %d rows in one batch"};
 inline constexpr TResStringRec SInvalidInteger{2155, "SInvalidInteger", "'%s' is not a valid integer value"};
-
-// Descriptions of the climate batches (2160-2166), in batch position order.
-inline constexpr TResStringRec SClimateRH{2160, "SClimateRH", "RH"};
-inline constexpr TResStringRec SClimateTa{2161, "SClimateTa", "Ta"};
-inline constexpr TResStringRec SClimateTs{2162, "SClimateTs", "Ts"};
-inline constexpr TResStringRec SClimateTd{2163, "SClimateTd", "Td"};
-inline constexpr TResStringRec SClimateDeltaT{2164, "SClimateDeltaT", "Delta T"};
-inline constexpr TResStringRec SClimateTdb{2165, "SClimateTdb", "Tdb"};
-inline constexpr TResStringRec SClimateTwb{2166, "SClimateTwb", "Twb"};
 
 namespace MobileFile {
 

@@ -1,6 +1,7 @@
 #include "comms/transports/CPort.h"
 #include "comms/transports/CPortCommDrv.h"
 #include "platform/UnitComPortTable.h"
+#include "comms/transports/UnitComPortLink.h"
 #include "comms/transports/UnitEnumComPort.h"
 #include "platform/UnitException.h"
 #include "tests/sim/UnitPtyPair.h"
@@ -159,6 +160,30 @@ TEST_F(ComPortLink, VanishedDeviceGivesCommunicationsErrorNotACrash)
     EXPECT_EQ(MessageOf([&] { port.Read(b, 1); }), QStringLiteral("Communications Error"));
     EXPECT_EQ(MessageOf([&] { port.WriteString("x"); }), QStringLiteral("Communications Error"));
     port.Close();
+}
+
+// The link over the port: a device that went away raises on every look
+// and never shows bytes that did not come.
+TEST_F(ComPortLink, LinkOfAVanishedDeviceKeepsRaisingWithNothingToRead)
+{
+    TComPortLink link;
+    link.OpenPort(QStringLiteral("COM17"), 9600);
+    ASSERT_EQ(::write(FPty.Master(), "ab", 2), 2);
+    char b[4] = {};
+    ASSERT_TRUE(link.WaitReadable(2000));
+    QElapsedTimer t;
+    t.start();
+    while (link.Available() < 2 && t.elapsed() < 2000)
+        QThread::msleep(1);
+    EXPECT_EQ(link.ReadSome(b, 4), 2);
+    FPty.CloseMaster();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(MessageOf([&] { link.Available(); }), QStringLiteral("Communications Error")) << i;
+        int n = -1;
+        EXPECT_EQ(MessageOf([&] { n = link.ReadSome(b, 4); }), QStringLiteral("Communications Error")) << i;
+        EXPECT_EQ(n, -1) << "no bytes from a failed read";
+    }
+    link.Close();
 }
 
 TEST_F(ComPortLink, ComDrvReadsWhatHasArrivedAndAnswersWrites)
