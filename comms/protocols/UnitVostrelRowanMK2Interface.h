@@ -6,6 +6,7 @@
 // after an error reply. Each logged batch becomes five batches (RH, Ta, Ts,
 // Td, Delta T).
 #include "comms/UnitVostGaugeCommsException.h"
+#include "comms/protocols/UnitVostrelRowanInterface.h"
 #include "comms/transports/CPortCommDrv.h"
 #include "core/UnitBatchList.h"
 #include "platform/UnitResString.h"
@@ -16,20 +17,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-
-// The Rowan gauges' exception (message only).
-class VostGaugeRowanException : public VostGaugeCommsException
-{
-public:
-    using VostGaugeCommsException::VostGaugeCommsException;
-};
-
-// Texts of the Rowan gauges (identifiers 12640-12659).
-inline constexpr TResStringRec SRowanInvalidResponse{12640, "SRowanInvalidResponse",
-                                                     "Communications Error: (Invalid Response)"};
-inline constexpr TResStringRec SRowanBadInterval{12641, "SRowanBadInterval", "'%s' is not a valid logging interval"};
-inline constexpr TResStringRec SRowanBadDataLine{12642, "SRowanBadDataLine", "'%s' is not a valid data line"};
-inline constexpr TResStringRec SRowanBadDate{12643, "SRowanBadDate", "'%s' is not a valid date and time"};
 
 // Pauses and bounds of the protocol, with its values as defaults; tests
 // shorten them here.

@@ -12,6 +12,7 @@
 #include "comms/threads/UnitThreadGaugeWillow.h"
 #include "comms/threads/UnitThreadGaugeMobile.h"
 #include "comms/threads/UnitThreadGaugeRowanMK2.h"
+#include "comms/threads/UnitThreadGaugeRowan.h"
 #include "core/UnitPerformance.h"
 #include "platform/UnitException.h"
 
@@ -29,6 +30,7 @@ void RegisterGaugeThreads(TGaugeTypeList &list)
     SetGaugeThreadClass(list, TGaugeTypeGroup::Juniper, GaugeThreadClassOf<TThreadGaugeJuniper>());
     SetGaugeThreadClass(list, TGaugeTypeGroup::RowanMk2, GaugeThreadClassOf<TThreadGaugeRowanMK2>());
     SetGaugeThreadClass(list, TGaugeTypeGroup::Mobile, GaugeThreadClassOf<TThreadGaugeMobile>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Rowan, GaugeThreadClassOf<TThreadGaugeRowan>());
 }
 
 std::unique_ptr<TThreadGaugeComms> CreateGaugeThread(TGaugeTypeList &list, const QString &typeId,

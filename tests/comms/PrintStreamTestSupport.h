@@ -105,7 +105,9 @@ struct TPrintRun
     {
         Key = W.AddGauge(GaugeLink::RS232, 9, baud, typeId);
     }
-    void Start()
+    // Makes and wires the thread (Start does it when not done yet), so a
+    // test can hook into it before it runs.
+    void Create()
     {
         T = CreateGaugeThread(GaugeTypeList(), TypeId, Key, Mode);
         GaugeThreadTest::Wire(*T, Log, &Errors);
@@ -116,6 +118,11 @@ struct TPrintRun
             }
             Log.Add(QStringLiteral("Status"));
         };
+    }
+    void Start()
+    {
+        if (!T)
+            Create();
         T->Start();
     }
     void Stop() { GaugeThreadTest::StopOnMain(W.Main, *T); }

@@ -154,3 +154,19 @@ QStringList SimPrint::JuniperBatchLines(const QString &number, const QString &cr
             QStringLiteral("TEST: ") + test, QStringLiteral("TOTAL OSCILLATIONS: ") + totals,
             QStringLiteral("TEST DURATION: ") + durations + QStringLiteral("sec")};
 }
+
+QString SimPrint::RowanValueLine(const QString &label, const QString &text)
+{
+    return label.leftJustified(6) + text;
+}
+
+QStringList SimPrint::RowanRecordLines(const TRowanRecord &r)
+{
+    const QString degrees = QString(QChar(0xB0)) + r.Scale; // "°C" on the wire
+    return {QStringLiteral("N%1").arg(r.Number, 3, 10, QLatin1Char('0')).leftJustified(7) + r.Date,
+            RowanValueLine(QStringLiteral("Rh"), r.RH + QStringLiteral(" %RH")),
+            RowanValueLine(QStringLiteral("Tair"), r.Ta + QLatin1Char(' ') + degrees),
+            RowanValueLine(QStringLiteral("Tsurf"), r.Ts + QLatin1Char(' ') + degrees),
+            RowanValueLine(QStringLiteral("Tdew"), r.Td + QLatin1Char(' ') + degrees),
+            RowanValueLine(QStringLiteral("Delta"), r.DeltaT + QLatin1Char(' ') + degrees)};
+}

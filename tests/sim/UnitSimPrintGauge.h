@@ -98,4 +98,22 @@ QByteArray AlderLiveLine(const QString &value, const QString &unit);
 // ends with the unit.
 QStringList JuniperBatchLines(const QString &number, const QString &created, const QString &test,
                               const QString &totals, const QString &durations);
+// Rowan: one logged record as printed: "N" and the record number, the
+// date text from column 8, then one line per value with its label in
+// columns 1-5 and value and unit from column 7. scale 'C' or 'F' is the
+// temperatures' unit.
+struct TRowanRecord
+{
+    int Number = 1;
+    QString Date = QStringLiteral("03/04/2009 10:15");
+    QString RH = QStringLiteral("45.5");
+    QString Ta = QStringLiteral("20.1");
+    QString Ts = QStringLiteral("18.4");
+    QString Td = QStringLiteral("8.0");
+    QString DeltaT = QStringLiteral("10.4");
+    QChar Scale = QLatin1Char('C');
+};
+QStringList RowanRecordLines(const TRowanRecord &record);
+// A value line: the label left-aligned in columns 1-6, then text.
+QString RowanValueLine(const QString &label, const QString &text);
 } // namespace SimPrint
