@@ -2,6 +2,7 @@
 // the scripted Tarnlink stands in for a stack that finds devices, and an
 // empty library folder for a machine without Bluetooth.
 #include "comms/bluetooth/UnitBlueTooth.h"
+#include "comms/bluetooth/UnitBlueToothToshiba.h"
 #include "comms/bluetooth/UnitBlueToothWidcomm.h"
 #include "comms/threads/UnitThreadBlueToothMonitor.h"
 #include "comms/threads/UnitThreadBlueToothSearch.h"
@@ -9,6 +10,7 @@
 #include "core/UnitGaugeManage.h"
 #include "core/UnitGaugeTypeList.h"
 #include "tests/common/TestMainThread.h"
+#include "tests/sim/toshiba/UnitSimToshibaStack.h"
 #include "tests/sim/widcomm/UnitFakeTarnlink.h"
 
 #include <QElapsedTimer>
@@ -50,7 +52,8 @@ QList<std::int32_t> GaugeIds(const TGaugeList &list)
     return ids;
 }
 
-// The stacks loaded from one folder: the scripted Tarnlink, or none.
+// The stacks loaded from one folder: the scripted Tarnlink, the Toshiba
+// stand-in, or none.
 class BlueToothThreads : public ::testing::Test
 {
 protected:
@@ -59,6 +62,7 @@ protected:
         FSavedPoll = TBlueToothTimings::RadioPollMs.exchange(2);
         FSavedInterval = TBlueToothMonitorTimings::CheckIntervalMs.exchange(20);
         FSavedSleep = TBlueToothMonitorTimings::SleepMs.exchange(2);
+        FSavedToshibaPoll = TToshibaTimings::PollMs.exchange(1);
         TGaugeTypeList &types = GaugeTypeList();
         std::lock_guard<std::recursive_mutex> lock(types.LockObject());
         if (!types.Find(QStringLiteral("VOSTREL_ASPEN_MK4")))
@@ -71,6 +75,7 @@ protected:
         TBlueToothTimings::RadioPollMs = FSavedPoll;
         TBlueToothMonitorTimings::CheckIntervalMs = FSavedInterval;
         TBlueToothMonitorTimings::SleepMs = FSavedSleep;
+        TToshibaTimings::PollMs = FSavedToshibaPoll;
         std::lock_guard<std::recursive_mutex> lock(GaugeList().LockObject());
         GaugeList().Clear();
         if (FLibrary)
@@ -88,6 +93,18 @@ protected:
         SetBlueToothLibraryFolder(QString::fromUtf8(TESSALY_WIDCOMM_FAKE));
         InitializeBlueToothStacks();
         ASSERT_TRUE(ThreadsWaitUntil([] { return DetectBlueToothStack() == BlueToothStackWidcomm; }));
+    }
+    void LoadToshiba()
+    {
+        FLibrary = ::dlopen(TESSALY_TOSHIBA_STUBS "/libtosbtapi.so", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_TRUE(FLibrary) << ::dlerror();
+        auto state = reinterpret_cast<TSimToshibaStateFn>(::dlsym(FLibrary, "SimToshibaState"));
+        ASSERT_TRUE(state);
+        Toshiba = state();
+        Toshiba->Reset();
+        SetBlueToothLibraryFolder(QString::fromUtf8(TESSALY_TOSHIBA_STUBS));
+        InitializeBlueToothStacks();
+        ASSERT_TRUE(ThreadsWaitUntil([] { return DetectBlueToothStack() == BlueToothStackToshiba; }));
     }
     void LoadNoStack()
     {
@@ -112,9 +129,10 @@ protected:
 
     TTestMainThread Main;
     TFakeTarnlinkState *Fake = nullptr;
+    TSimToshibaState *Toshiba = nullptr;
     void *FLibrary = nullptr;
     QTemporaryDir FEmpty;
-    int FSavedPoll = 1000, FSavedInterval = 5000, FSavedSleep = 100;
+    int FSavedPoll = 1000, FSavedInterval = 5000, FSavedSleep = 100, FSavedToshibaPoll = 250;
 };
 
 } // namespace TestBlueToothThreadsImpl
@@ -239,4 +257,64 @@ TEST_F(BlueToothThreads, TerminatingTheMonitorMidCheckLeavesNoUnconfirmedGauge)
     Main.Drain();
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates[0], QList<std::int32_t>{2});
+}
+
+TEST_F(BlueToothThreads, SearchAndMonitorThroughTheToshibaStack)
+{
+    LoadToshiba();
+    auto device = [](std::uint8_t last, const char *name, const char *pin, bool present = true) {
+        TSimToshibaDevice d;
+        d.Address = ToshibaAddressToBytes(0xA00 + last);
+        d.Name = name;
+        d.Pin = pin;
+        d.Present = present;
+        return d;
+    };
+    {
+        std::lock_guard<std::mutex> lock(Toshiba->Lock);
+        Toshiba->Devices = {device(1, "Vostrel-Aspen/4 0042", ""), device(2, "Phone", ""),
+                            device(3, "Vostrel-Aspen/4 0043", "", false)};
+    }
+    TThreadBlueToothSearch search;
+    QList<std::uint64_t> found;
+    bool finished = false;
+    search.OnFinished = [&] {
+        finished = true;
+        for (int i = 0; i < search.Found.Count(); ++i)
+            found.append(search.Found.GetItem(i)->Address);
+    };
+    search.Start();
+    ASSERT_TRUE(ThreadsWaitUntil([&] { return Main.Run([&] { return finished; }); }));
+    search.Terminate();
+    search.WaitFor();
+    EXPECT_EQ(found, QList<std::uint64_t>{0xA01});
+
+    // Visited from the last: gauge 4 pairs with its PIN and answers, gauge
+    // 3 pairs but is away, gauge 2 is a serial one, gauge 1 answers without
+    // pairing and gets no PIN, not even the one last given for gauge 3.
+    Register({{1, 0, true}, {2, 1, true}, {3, 0, true}, {4, 0, true}});
+    {
+        std::lock_guard<std::recursive_mutex> lock(GaugeList().LockObject());
+        for (int i = 0; i < GaugeList().Count(); ++i) {
+            TGaugeItem *g = GaugeList().GetItem(i);
+            g->Authenticate = g->GaugeID == 3 || g->GaugeID == 4;
+            g->PinCode = QStringLiteral("4321");
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(Toshiba->Lock);
+        Toshiba->Devices.push_back(device(4, "Vostrel-Aspen/4 0044", "4321"));
+    }
+    TThreadBlueToothMonitor monitor(true);
+    QList<std::int32_t> last;
+    monitor.OnUpdate = [&] { last = GaugeIds(monitor.Gauges); };
+    monitor.Start();
+    ASSERT_TRUE(ThreadsWaitUntil([&] { return Main.Run([&] { return !last.isEmpty(); }); }));
+    monitor.Terminate();
+    monitor.WaitFor();
+    EXPECT_EQ(last, QList<std::int32_t>({1, 2, 4}));
+    std::lock_guard<std::mutex> lock(Toshiba->Lock);
+    EXPECT_EQ(Toshiba->AutoReply[ToshibaAddressToBytes(0xA04)], "4321");
+    EXPECT_EQ(Toshiba->AutoReply[ToshibaAddressToBytes(0xA03)], "4321");
+    EXPECT_EQ(Toshiba->AutoReply[ToshibaAddressToBytes(0xA01)], "");
 }
