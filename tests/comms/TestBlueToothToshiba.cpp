@@ -356,3 +356,26 @@ TEST_F(ToshibaStack, WithoutAFreePortOneIsCreatedAndAFailedOpenLeavesTheObjectUs
     EXPECT_EQ(TosRaised([&] { bt.Open(0x0019A1000006ull); }), QString::fromUtf8(TosSetupFailed));
     EXPECT_FALSE(bt.GetConnected());
 }
+
+TEST_F(ToshibaStack, WithoutTheLibraryEveryRequestEndsAtOnce)
+{
+    FinalizeBlueToothStacks();
+    ASSERT_FALSE(ToshibaBinding().Loaded());
+    Stack->TakeCalls();
+    // Limits far beyond the test's patience: nothing may wait for them.
+    TLimit inRange(TToshibaTimings::InRangeLimitMs, 60000), open(TToshibaTimings::OpenLimitMs, 60000),
+        inquiry(TToshibaTimings::InquiryLimitMs, 60000), close(TToshibaTimings::CloseLimitMs, 60000);
+    QElapsedTimer t;
+    t.start();
+    TBlueToothToshiba bt;
+    EXPECT_FALSE(bt.InRange(TosGauge));
+    EXPECT_EQ(TosRaised([&] { bt.Open(TosGauge); }), QString::fromUtf8(TosSetupFailed));
+    TGaugeList list;
+    list.Add();
+    bt.Inquiry(list);
+    EXPECT_EQ(list.Count(), 0);
+    bt.UnBond(TosGauge);
+    bt.Close();
+    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_TRUE(Stack->TakeCalls().empty());
+}
