@@ -4,7 +4,8 @@
 
 namespace BatchFileTextImpl {
 
-void AppendDigits(QString &out, int value, int width)
+// Digits of value, at least width of them, after a '-' for a negative value.
+char *PutDigits(char *out, int value, int width)
 {
     char buf[16];
     int n = 0;
@@ -15,11 +16,12 @@ void AppendDigits(QString &out, int value, int width)
         v /= 10;
     } while (v != 0);
     if (negative)
-        out += u'-';
+        *out++ = '-';
     for (int i = n; i < width; ++i)
-        out += u'0';
+        *out++ = '0';
     while (n > 0)
-        out += QLatin1Char(buf[--n]);
+        *out++ = buf[--n];
+    return out;
 }
 
 // One field by 1-based position and length, as the Windows program cut it:
@@ -38,22 +40,29 @@ bool Field(QStringView text, qsizetype position, qsizetype length, int &value)
 
 } // namespace BatchFileTextImpl
 
-void AppendBatchDateTime(QString &out, TDateTime value)
+std::size_t BatchDateTimeChars(TDateTime value, char *out)
 {
-    using BatchFileTextImpl::AppendDigits;
+    using BatchFileTextImpl::PutDigits;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
     DecodeDateTime(value, year, month, day, hour, minute, second, msec);
-    AppendDigits(out, year, 4);
-    out += u'-';
-    AppendDigits(out, month, 2);
-    out += u'-';
-    AppendDigits(out, day, 2);
-    out += u' ';
-    AppendDigits(out, hour, 2);
-    out += u':';
-    AppendDigits(out, minute, 2);
-    out += u':';
-    AppendDigits(out, second, 2);
+    char *p = PutDigits(out, year, 4);
+    *p++ = '-';
+    p = PutDigits(p, month, 2);
+    *p++ = '-';
+    p = PutDigits(p, day, 2);
+    *p++ = ' ';
+    p = PutDigits(p, hour, 2);
+    *p++ = ':';
+    p = PutDigits(p, minute, 2);
+    *p++ = ':';
+    p = PutDigits(p, second, 2);
+    return std::size_t(p - out);
+}
+
+void AppendBatchDateTime(QString &out, TDateTime value)
+{
+    char text[BatchDateTimeRoom];
+    out.append(QLatin1String(text, qsizetype(BatchDateTimeChars(value, text))));
 }
 
 QString FormatBatchDateTime(TDateTime value)
@@ -66,6 +75,11 @@ QString FormatBatchDateTime(TDateTime value)
 
 bool TryParseBatchDateTime(QStringView text, TDateTime &value)
 {
+    // The form every writer gives: digits at every field position, read
+    // without cutting the text.
+    int fast = 0;
+    if (TryParseFixedBatchDateTime(text.utf16(), text.size(), value, fast))
+        return fast > 0;
     using BatchFileTextImpl::Field;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (!Field(text, 1, 4, year) || !Field(text, 6, 2, month) || !Field(text, 9, 2, day) ||

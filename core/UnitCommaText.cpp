@@ -34,16 +34,16 @@ bool TCommaTextReader::Next(QStringView &item, QString &scratch)
         bool doubled = false;
         qsizetype end = n;
         while (p < n) {
-            if (d[p] == u'"') {
-                if (p + 1 < n && d[p + 1] == u'"') {
-                    doubled = true;
-                    p += 2;
-                    continue;
-                }
-                end = p;
+            const qsizetype quote = FText.indexOf(u'"', p);
+            if (quote < 0)
                 break;
+            if (quote + 1 < n && d[quote + 1] == u'"') {
+                doubled = true;
+                p = quote + 2;
+                continue;
             }
-            ++p;
+            end = quote;
+            break;
         }
         if (doubled) {
             scratch.clear();

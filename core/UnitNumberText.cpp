@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace NumberTextImpl {
@@ -197,22 +199,29 @@ bool TryParseXmlFloat(QStringView s, double &v)
 
 bool TryParseXmlInteger(QStringView s, qint64 &v)
 {
-    using namespace NumberTextImpl;
-    TNumberChars text;
-    qsizetype i = SkipBlanksAndSign(s, text);
+    // Accumulated directly: this reads every field of every date of a batch.
+    const char16_t *p = s.utf16();
     const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && p[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (p[i] == u'+' || p[i] == u'-')) {
+        negative = p[i] == u'-';
+        ++i;
+    }
     if (i == n)
         return false;
+    constexpr std::uint64_t most = std::uint64_t(std::numeric_limits<qint64>::max());
+    const std::uint64_t limit = negative ? most + 1 : most;
+    std::uint64_t value = 0;
     for (; i < n; ++i) {
-        if (!IsDigit(s[i]))
+        const unsigned digit = unsigned(p[i]) - unsigned(u'0');
+        if (digit > 9 || value > (limit - digit) / 10)
             return false;
-        text.Add(char(s[i].unicode()));
+        value = value * 10 + digit;
     }
-    qint64 result = 0;
-    const auto res = std::from_chars(text.Begin(), text.End(), result);
-    if (res.ec != std::errc() || res.ptr != text.End())
-        return false;
-    v = result;
+    v = negative ? qint64(0 - value) : qint64(value);
     return true;
 }
 

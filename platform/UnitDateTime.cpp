@@ -21,6 +21,48 @@ void SplitDays(TDateTime value, std::int64_t &days, std::int64_t &msOfDay)
     }
 }
 
+// Day numbers of the proleptic Gregorian calendar, as QDate counts them for
+// years 1 to 9999, by arithmetic alone (batch files hold a date per reading).
+// Days since 1970-01-01 of a date; the month and day must be valid.
+constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+// The reverse of DaysFromCivil.
+constexpr void CivilFromDays(std::int64_t z, int &year, int &month, int &day)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2));
+}
+
+// TDateTime day 0, 1899-12-30, in days since 1970-01-01.
+constexpr std::int64_t EpochDays = DaysFromCivil(1899, 12, 30);
+// The days of years 1 to 9999, where the arithmetic is QDate's calendar.
+constexpr std::int64_t FirstDay = DaysFromCivil(1, 1, 1) - EpochDays;
+constexpr std::int64_t LastDay = DaysFromCivil(9999, 12, 31) - EpochDays;
+static_assert(EpochDays == -25569 && FirstDay == -693593 && LastDay == 2958465);
+
+constexpr bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+constexpr int MonthLength(int y, int m)
+{
+    constexpr int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeap(y) ? 29 : lengths[m - 1];
+}
+
 } // namespace UnitDateTimeImpl
 
 QDate DateTimeEpoch()
@@ -30,9 +72,10 @@ QDate DateTimeEpoch()
 
 bool TryEncodeDate(int year, int month, int day, TDateTime &result)
 {
-    if (year < 1 || year > 9999 || !QDate::isValid(year, month, day))
+    using namespace UnitDateTimeImpl;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > MonthLength(year, month))
         return false;
-    result = static_cast<double>(DateTimeEpoch().daysTo(QDate(year, month, day)));
+    result = static_cast<double>(DaysFromCivil(year, unsigned(month), unsigned(day)) - EpochDays);
     return true;
 }
 
@@ -84,10 +127,14 @@ void DecodeDateTime(TDateTime value, int &year, int &month, int &day, int &hour,
 {
     std::int64_t days = 0, ms = 0;
     UnitDateTimeImpl::SplitDays(value, days, ms);
-    const QDate d = DateTimeEpoch().addDays(days);
-    year = d.year();
-    month = d.month();
-    day = d.day();
+    if (days >= UnitDateTimeImpl::FirstDay && days <= UnitDateTimeImpl::LastDay) {
+        UnitDateTimeImpl::CivilFromDays(days + UnitDateTimeImpl::EpochDays, year, month, day);
+    } else {
+        const QDate d = DateTimeEpoch().addDays(days);
+        year = d.year();
+        month = d.month();
+        day = d.day();
+    }
     hour = static_cast<int>(ms / 3600000);
     minute = static_cast<int>(ms / 60000 % 60);
     second = static_cast<int>(ms / 1000 % 60);

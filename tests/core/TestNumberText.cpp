@@ -118,6 +118,10 @@ TEST(NumberText, IntegerParsingAcceptsOnlyDecimalDigits)
         {"9223372036854775807", true, std::numeric_limits<qint64>::max()},
         {"-9223372036854775808", true, std::numeric_limits<qint64>::min()},
         {"9223372036854775808", false, 0},
+        {"-9223372036854775809", false, 0},
+        {"18446744073709551617", false, 0},
+        {"99999999999999999999", false, 0},
+        {"1\xd9\xa3", false, 0}, // an Arabic-Indic digit
         {"42 ", false, 0},
         {"4 2", false, 0},
         {"1.0", false, 0},

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace TestDateTime {
 
 TEST(DateTime, EncodesKnownMomentsAndDecodesThemBack)
@@ -53,6 +55,44 @@ TEST(DateTime, InvalidFieldsRaiseConvertError)
     EXPECT_THROW(EncodeDate(2009, 13, 1), EConvertError);
     EXPECT_THROW(EncodeDateTime(2009, 1, 1, 7, 61, 0, 0), EConvertError);
     EXPECT_FALSE(DateTimeToQDateTime(std::numeric_limits<double>::quiet_NaN()).isValid());
+}
+
+// Dates are counted by arithmetic; QDate's calendar is the measure, over
+// every day of four centuries, a stride through years 1 to 9999, the
+// edges of that range and the days beyond it.
+TEST(DateTime, DayNumbersAgreeWithQDateOverTheWholeRange)
+{
+    const QDate epoch(1899, 12, 30), first(1, 1, 1), last(9999, 12, 31);
+    std::vector<qint64> days;
+    for (qint64 d = epoch.daysTo(QDate(1800, 1, 1)); d <= epoch.daysTo(QDate(2200, 1, 1)); ++d)
+        days.push_back(d);
+    for (qint64 d = epoch.daysTo(first) - 400; d <= epoch.daysTo(last) + 400; d += 37)
+        days.push_back(d);
+    for (const QDate edge : {first, last})
+        for (qint64 d = epoch.daysTo(edge) - 3; d <= epoch.daysTo(edge) + 3; ++d)
+            days.push_back(d);
+    for (const qint64 d : days) {
+        const QDate q = epoch.addDays(d);
+        int y, mo, dd, h, mi, s, ms;
+        DecodeDateTime(double(d) + (d < 0 ? -0.5 : 0.5), y, mo, dd, h, mi, s, ms);
+        ASSERT_EQ(QDate(y, mo, dd), q) << d;
+        ASSERT_EQ(h, 12) << d;
+        TDateTime v = 0;
+        const bool inRange = q.year() >= 1 && q.year() <= 9999;
+        ASSERT_EQ(TryEncodeDate(q.year(), q.month(), q.day(), v), inRange) << d;
+        if (inRange)
+            ASSERT_EQ(v, double(d)) << d;
+    }
+    // Fields that name no day, around the month ends and leap days.
+    struct Bad { int Y, M, D; };
+    for (const Bad b : {Bad{2100, 2, 29}, Bad{1900, 2, 29}, Bad{2023, 4, 31}, Bad{2023, 0, 1},
+                        Bad{2023, 13, 1}, Bad{2023, 1, 0}, Bad{2023, 12, 32}, Bad{10000, 1, 1}, Bad{-1, 1, 1}}) {
+        TDateTime v = 0;
+        EXPECT_FALSE(TryEncodeDate(b.Y, b.M, b.D, v)) << b.Y << '-' << b.M << '-' << b.D;
+    }
+    TDateTime v = 0;
+    EXPECT_TRUE(TryEncodeDate(2000, 2, 29, v));
+    EXPECT_TRUE(TryEncodeDate(2024, 2, 29, v));
 }
 
 TEST(DosDateTime, PacksLocalTimeAndClampsOutsideItsRange)
