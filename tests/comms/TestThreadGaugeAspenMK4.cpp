@@ -2,6 +2,7 @@
 // pseudo-terminal reached as "COM7" through the product's serial adapter
 // (or on a stand-in Bluetooth stack), the thread driven as the connection
 // panel drives it, its events served by a stand-in main thread.
+#include "platform/UnitTickCount.h"
 #include "tests/comms/GaugeThreadTestSupport.h"
 #include "tests/comms/PacketTestSupport.h"
 #include "tests/sim/UnitSimTraceReplay.h"
@@ -274,7 +275,13 @@ TEST(ThreadAspenMK4, LiveLinesOffsetOverRangeAndUnreadable)
     std::uint32_t tick = r.T->GetLiveReading().Tick;
     r.W.EditGauge(r.Key, [](TGaugeItem &g) { g.BatchFileName.clear(); });
     ASSERT_TRUE(send(LiveLine("5.0", "mm"), 3));
-    EXPECT_TRUE(WaitUntil([&] { return r.T->GetLiveReading().Tick != tick && r.T->GetLiveReading().Value == 5.0; }));
+    // The new reading is told by its content: two readings can arrive within
+    // one millisecond and share a tick.
+    EXPECT_TRUE(WaitUntil([&] {
+        const TReadingRecord live = r.T->GetLiveReading();
+        return live.Value == 5.0 && live.Probe == "P1" && !live.ReadingType.Contains(rtOverRange);
+    }));
+    EXPECT_LT(TicksSince(tick, r.T->GetLiveReading().Tick), 60000u);
     r.Stop();
     r.W.StopSaver();
     TBatchItem file;
