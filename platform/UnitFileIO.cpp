@@ -1,4 +1,5 @@
 #include "platform/UnitFileIO.h"
+#include "platform/UnitFd.h"
 
 #include <QFile>
 
@@ -37,30 +38,6 @@ TFileIOResult NotRegular(const struct stat &st)
     r.Reason = S_ISDIR(st.st_mode) ? SystemErrorText(EISDIR) : QStringLiteral("Not a regular file");
     return r;
 }
-
-class TFd
-{
-public:
-    explicit TFd(int fd = -1) : FFd(fd) {}
-    ~TFd()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TFd(const TFd &) = delete;
-    TFd &operator=(const TFd &) = delete;
-    int Get() const { return FFd; }
-    // Closes now; the close's own error (a late write failure) in errno.
-    bool Close()
-    {
-        const int fd = FFd;
-        FFd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int FFd;
-};
 
 bool WriteAll(int fd, const char *data, qsizetype size)
 {

@@ -1,15 +1,10 @@
 #include "core/archive/UnitThreadRestore.h"
-#include "core/UnitLogCore.h"
 
-#include "core/UnitBatchTypes.h"
 #include "core/archive/UnitZippit.h"
 
-#include <QFileInfo>
-
 TThreadRestore::TThreadRestore(const QString &zipFileName, const QString &destFolder)
-    : ZipFileName(zipFileName), DestFolder(destFolder)
+    : TThreadZip(zipFileName), DestFolder(destFolder)
 {
-    SetFreeOnTerminate(true);
 }
 
 TThreadRestore::~TThreadRestore()
@@ -17,43 +12,10 @@ TThreadRestore::~TThreadRestore()
     TerminateAndWait();
 }
 
-QString TThreadRestore::StatusText() const
-{
-    std::lock_guard lock(FMutex);
-    return FStatusText;
-}
-
-QString TThreadRestore::ErrorText() const
-{
-    std::lock_guard lock(FMutex);
-    return FErrorText;
-}
-
 QStringList TThreadRestore::SkippedEntries() const
 {
     std::lock_guard lock(FMutex);
     return FSkipped;
-}
-
-void TThreadRestore::ShowStatus(const QString &text)
-{
-    {
-        std::lock_guard lock(FMutex);
-        FStatusText = text;
-    }
-    if (OnStatus)
-        Synchronize([this] { OnStatus(); });
-}
-
-void TThreadRestore::Progress(TZipFile *, int index, bool &goOn, const QString &name, int total)
-{
-    const int percent = ZipProgressPercent(index, total);
-    if (percent < 0 || percent == LastPercent)
-        return;
-    LastPercent = percent;
-    goOn = !Terminated();
-    if (goOn)
-        ShowStatus(BatchText(SRestoringFile, {ZipEntryFileName(name)}));
 }
 
 void TThreadRestore::Overwrite(TZipFile *, const QString &name, bool &replace, bool &goOn)
@@ -96,27 +58,15 @@ void TThreadRestore::Overwrite(TZipFile *, const QString &name, bool &replace, b
 
 void TThreadRestore::Execute()
 {
-    try {
-        TZippit zip;
-        zip.OnProgress = [this](TZipFile *sender, int index, bool &goOn, const QString &name, int total) {
-            Progress(sender, index, goOn, name, total);
-        };
+    Run(SRestoringFile, [this](TZippit &zip) {
         zip.OnOverwrite = [this](TZipFile *sender, const QString &name, bool &replace, bool &goOn) {
             Overwrite(sender, name, replace, goOn);
         };
-        ShowStatus(LoadResString(SPleaseWait));
         const bool done = !Terminated() && zip.ExtractAll(ZipFileName, DestFolder);
         {
             std::lock_guard lock(FMutex);
             FSkipped = zip.SkippedEntries();
         }
-        FResult = done ? TZipThreadResult::Completed : TZipThreadResult::Stopped;
-    } catch (const std::exception &e) {
-        qCWarning(lcCore) << "Archive thread failed:" << e.what();
-        {
-            std::lock_guard lock(FMutex);
-            FErrorText = QString::fromUtf8(e.what());
-        }
-        FResult = TZipThreadResult::Failed;
-    }
+        return done;
+    });
 }

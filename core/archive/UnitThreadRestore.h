@@ -7,11 +7,11 @@
 // archive or one with entries it cannot read ends Failed, never Completed.
 // Entries whose names would leave the destination are left out and listed
 // in SkippedEntries().
-#include "core/archive/UnitThreadArchive.h"
+#include "core/archive/UnitThreadZip.h"
 
 #include <QStringList>
 
-class TThreadRestore : public TVostThread
+class TThreadRestore : public TThreadZip
 {
 public:
     // The answers of the overwrite question.
@@ -20,8 +20,6 @@ public:
     TThreadRestore(const QString &zipFileName, const QString &destFolder);
     ~TThreadRestore() override;
 
-    // On the main thread; the receiver reads StatusText().
-    std::function<void()> OnStatus;
     // On the main thread when an existing file would be replaced: the
     // receiver reads CurrentFile and sets Answer.
     std::function<void()> OnQuery;
@@ -30,26 +28,15 @@ public:
     QString CurrentFile;
     std::uint8_t Answer = AnswerNone;
 
-    QString StatusText() const;
-    TZipThreadResult Result() const { return FResult.load(); }
-    QString ErrorText() const;
     QStringList SkippedEntries() const;
 
-    const QString ZipFileName;
     const QString DestFolder;
-    int LastPercent = -1;
 
 protected:
     void Execute() override;
 
 private:
-    void Progress(TZipFile *sender, int index, bool &goOn, const QString &name, int total);
     void Overwrite(TZipFile *sender, const QString &name, bool &replace, bool &goOn);
-    void ShowStatus(const QString &text);
 
-    mutable std::mutex FMutex;
-    QString FStatusText;
-    QString FErrorText;
     QStringList FSkipped;
-    std::atomic<TZipThreadResult> FResult{TZipThreadResult::Running};
 };

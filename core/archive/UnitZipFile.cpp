@@ -2,6 +2,7 @@
 
 #include "platform/UnitCodePage.h"
 #include "platform/UnitDateTime.h"
+#include "platform/UnitFd.h"
 #include "platform/UnitFileErrors.h"
 #include "platform/UnitFormat.h"
 
@@ -150,41 +151,6 @@ std::string ErrnoText(int err)
 {
     return std::string(std::strerror(err));
 }
-
-// A directory descriptor that closes itself.
-class TFd
-{
-public:
-    explicit TFd(int fd = -1) : FFd(fd) {}
-    ~TFd()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TFd(const TFd &) = delete;
-    TFd &operator=(const TFd &) = delete;
-    TFd(TFd &&o) noexcept : FFd(o.FFd) { o.FFd = -1; }
-    TFd &operator=(TFd &&o) noexcept
-    {
-        if (this != &o) {
-            if (FFd >= 0)
-                ::close(FFd);
-            FFd = o.FFd;
-            o.FFd = -1;
-        }
-        return *this;
-    }
-    int Get() const { return FFd; }
-    int Release()
-    {
-        const int fd = FFd;
-        FFd = -1;
-        return fd;
-    }
-
-private:
-    int FFd;
-};
 
 enum class TPlace { Ok, ThroughLink, Blocked };
 

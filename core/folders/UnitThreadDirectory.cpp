@@ -1,4 +1,5 @@
 #include "core/folders/UnitThreadDirectory.h"
+#include "platform/UnitFd.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,23 +27,6 @@ constexpr std::uint32_t GoneMask = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | 
 // Within a burst the changes are read in steps, so a stream of thousands of
 // changes costs a few reads a second rather than one per change.
 constexpr int StepMs = 20;
-
-class TFd
-{
-public:
-    explicit TFd(int fd = -1) : FFd(fd) {}
-    ~TFd()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TFd(const TFd &) = delete;
-    TFd &operator=(const TFd &) = delete;
-    int Get() const { return FFd; }
-
-private:
-    int FFd;
-};
 
 // Reads every change queued now; returns how many there were.
 int ReadChanges(int fd, bool &gone)
@@ -164,7 +148,6 @@ void TThreadDirectory::ReadBurst(int notifyFd, bool &gone)
 
 void TThreadDirectory::Execute()
 {
-    using ThreadDirectoryImpl::TFd;
     while (!Terminated()) {
         // 1. A watch on the current path.
         const QString path = GetPath();
