@@ -63,6 +63,31 @@ QStringList Five(const QString &name, const QString &rh, const QString &ta, cons
             name + " u" + u + " [" + delta + "] n" + QString::number(delta.split(' ').size())};
 }
 
+// A Rowan on a simulated gauge whose thread tells when it listens: the
+// thread empties the port once connected, so a print-out sent before that
+// could lose its first lines. It asks whether to go on only while waiting
+// for a print-out, after that.
+struct TRowanPrintRun : TPrintRun
+{
+    TRowanPrintRun() : TPrintRun(QStringLiteral("VOSTREL_ROWAN"), GaugeMode::Download, 19200)
+    {
+        Create();
+        auto &rowan = static_cast<TThreadGaugePrintStream &>(*T).Interface();
+        auto goOn = rowan.OnTimeoutContinue;
+        rowan.OnTimeoutContinue = [this, goOn](TVostrelPrintInterface *sender, bool &ATimeoutContinue) {
+            ++Waits;
+            goOn(sender, ATimeoutContinue);
+        };
+    }
+    // Started and listening for a print-out.
+    bool StartListening()
+    {
+        Start();
+        return WaitUntil([&] { return Waits.load() > 0; });
+    }
+    std::atomic<int> Waits{0};
+};
+
 } // namespace PrintRowanTest
 
 using namespace PrintRowanTest;
@@ -277,9 +302,8 @@ TEST(PrintRowan, ALineCutShortLosesTheRecord)
 
 TEST(ThreadPrintRowan, PrintOutThenDownloadRequestThenTheNext)
 {
-    TPrintRun r(QStringLiteral("VOSTREL_ROWAN"), GaugeMode::Download, 19200);
-    r.Start();
-    ASSERT_TRUE(r.Log.WaitFor("Connect"));
+    TRowanPrintRun r;
+    ASSERT_TRUE(r.StartListening());
     EXPECT_EQ(r.Sim.HostBaud(), 19200);
     TRowanRecord a, b;
     b.Number = 2;
@@ -313,25 +337,14 @@ TEST(ThreadPrintRowan, PrintOutThenDownloadRequestThenTheNext)
 
 TEST(ThreadPrintRowan, BytesFromBeforeTheConnectionAreDropped)
 {
-    TPrintRun r(QStringLiteral("VOSTREL_ROWAN"), GaugeMode::Download, 19200);
+    TRowanPrintRun r;
     // A record with a date that does not read, waiting in the port: read,
     // it would end the connection.
     TRowanRecord stale;
     stale.Date = "99/99/2009 10:15";
     r.Sim.Print(SimPrint::Lines(Records({stale})), r.Sim.HostBaud());
     ASSERT_TRUE(r.Sim.WaitSent());
-    r.Create();
-    // The thread asks to go on only while it waits for a print-out, after
-    // it emptied the port.
-    std::atomic<int> waits{0};
-    auto &rowan = static_cast<TThreadGaugePrintStream &>(*r.T).Interface();
-    auto goOn = rowan.OnTimeoutContinue;
-    rowan.OnTimeoutContinue = [&waits, goOn](TVostrelPrintInterface *sender, bool &ATimeoutContinue) {
-        ++waits;
-        goOn(sender, ATimeoutContinue);
-    };
-    r.Start();
-    ASSERT_TRUE(WaitUntil([&] { return waits.load() > 0; }));
+    ASSERT_TRUE(r.StartListening());
     r.Sim.Print(SimPrint::Lines(Records({TRowanRecord{}})), 19200);
     ASSERT_TRUE(r.Log.WaitFor("BatchList")) << r.Events().toStdString();
     EXPECT_EQ(r.Batches(), Five("2009-04-03 10-15-00", "45.5", "20.1", "18.4", "8", "10.4"));
@@ -357,9 +370,8 @@ TEST(ThreadPrintRowan, FaultsOfThePrintOut)
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(int(c.what));
-        TPrintRun r(QStringLiteral("VOSTREL_ROWAN"), GaugeMode::Download, 19200);
-        r.Start();
-        ASSERT_TRUE(r.Log.WaitFor("Connect"));
+        TRowanPrintRun r;
+        ASSERT_TRUE(r.StartListening());
         TRowanRecord a, b;
         b.Date = "03/04/2009 10:30";
         QStringList lines;

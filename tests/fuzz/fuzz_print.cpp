@@ -5,6 +5,7 @@
 #include "comms/protocols/UnitVostrelAlderInterface.h"
 #include "comms/protocols/UnitVostrelJuniperInterface.h"
 #include "comms/protocols/UnitVostrelMapleInterface.h"
+#include "comms/protocols/UnitVostrelRowanInterface.h"
 #include "comms/protocols/UnitVostrelSpruceInterface.h"
 #include "comms/protocols/UnitVostrelSpruceMk2Interface.h"
 #include "comms/protocols/UnitVostrelWillowInterface.h"
@@ -53,7 +54,7 @@ void Run(std::uint8_t mode, QByteArrayView bytes)
 {
     TBatchList list;
     const int steps = 4096;
-    switch (mode % 12) {
+    switch (mode % 13) {
     case 0: {
         auto i = On<TVostrelMapleInterface>(bytes);
         TMapleTransfer t;
@@ -150,6 +151,18 @@ void Run(std::uint8_t mode, QByteArrayView bytes)
         auto i = On<TVostrelSpruceMk2Interface>(bytes);
         for (int n = 0; n < 64; ++n)
             Guard([&] { i->ReadLiveReading(); });
+        break;
+    }
+    case 11: {
+        auto i = On<TVostrelRowanInterface>(bytes);
+        Guard([&] {
+            for (int n = 0; n < steps && i->ReadRecord(list); ++n) {
+            }
+        });
+        // Every batch of a Rowan print-out has one row per record.
+        for (int b = 1; b < list.Count(); ++b)
+            if (list[b]->Rows != list[0]->Rows)
+                __builtin_trap();
         break;
     }
     default: {
