@@ -17,6 +17,12 @@
 
 namespace RowanMK2Impl {
 
+std::uint32_t SilenceTicks()
+{
+    const auto clock = TRowanMK2Timings::SilenceClock.load();
+    return clock ? clock() : GetTickCount32();
+}
+
 void Sleep(int ms)
 {
     if (ms > 0)
@@ -187,20 +193,20 @@ QByteArray TVostrelRowanMK2Interface::ReadReply()
     RowanMK2Impl::Sleep(TRowanMK2Timings::ReplyPauseMs.load());
     QByteArray result;
     char buffer[4096];
-    std::uint32_t last = GetTickCount32();
+    std::uint32_t last = RowanMK2Impl::SilenceTicks();
     while (ContinueWaiting()) {
         const std::uint32_t n = FPort.Read(buffer, sizeof buffer);
         if (n > 0) {
             result.append(buffer, qsizetype(n));
             TraceBytes(0, QByteArrayView(buffer, qsizetype(n)));
-            last = GetTickCount32();
+            last = RowanMK2Impl::SilenceTicks();
             if (result.size() > TRowanMK2Timings::MaxReplyBytes.load()) {
                 qCWarning(lcComms) << "Rowan mk2 reply never ended; dropped after" << result.size() << "bytes";
                 Raise(SRowanInvalidResponse);
             }
             continue;
         }
-        if (std::int64_t(GetTickCount32() - last) > TRowanMK2Timings::SilenceMs.load())
+        if (std::int64_t(RowanMK2Impl::SilenceTicks() - last) > TRowanMK2Timings::SilenceMs.load())
             break;
         RowanMK2Impl::Sleep(TRowanMK2Timings::PollMs.load());
     }

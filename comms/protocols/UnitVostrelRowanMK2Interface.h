@@ -28,6 +28,10 @@ struct TRowanMK2Timings
     // A reply that grows past this is no reply: a logged batch of 65 535
     // readings takes under 4 MB.
     static inline std::atomic<int> MaxReplyBytes{4 << 20};
+    // The millisecond clock the silence is measured on (GetTickCount32 when
+    // unset); tests set one that stands still while the simulated gauge is
+    // busy, so a short silence cannot end a reply it has not sent yet.
+    static inline std::atomic<std::uint32_t (*)()> SilenceClock{nullptr};
 };
 
 enum class TFirmware { fw10A, fw10B };

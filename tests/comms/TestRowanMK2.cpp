@@ -5,6 +5,9 @@
 #include "comms/threads/UnitThreadGaugeRowanMK2.h"
 #include "tests/comms/GaugeThreadTestSupport.h"
 #include "tests/sim/UnitSimRowanMK2.h"
+#include "platform/UnitTickCount.h"
+
+#include <mutex>
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -43,14 +46,45 @@ struct TPtyRowanMK2
     TSimRowanMK2 Gauge;
 };
 
+// The silence of a reply measured only while the simulated gauge has
+// nothing to do: a gauge thread that is slow to run (a loaded machine)
+// cannot make a short silence end a reply it has not sent yet.
+struct TIdleClock
+{
+    static inline std::mutex Lock;
+    static inline TSimPty *Pty = nullptr;
+    static inline std::uint32_t Ticks = 0;
+    static inline std::uint32_t LastReal = 0;
+
+    static std::uint32_t Now()
+    {
+        std::lock_guard<std::mutex> g(Lock);
+        const std::uint32_t real = GetTickCount32();
+        if (Pty && !Pty->Busy())
+            Ticks += real - LastReal;
+        LastReal = real;
+        return Ticks;
+    }
+    static void Install(TSimPty *pty)
+    {
+        std::lock_guard<std::mutex> g(Lock);
+        Pty = pty;
+        LastReal = GetTickCount32();
+        TRowanMK2Timings::SilenceClock = pty ? &Now : nullptr;
+    }
+};
+
 struct TRowanMK2World
 {
     TRowanMK2World()
     {
         W.Timings.Set(TRowanMK2Timings::ReplyPauseMs, 10);
-        W.Timings.Set(TRowanMK2Timings::SilenceMs, 150);
+        W.Timings.Set(TRowanMK2Timings::SilenceMs, 40);
+        W.Timings.Set(TRowanMK2Timings::PollMs, 5);
         W.Timings.Set(TRowanThreadTimings::IdleMs, 5);
+        TIdleClock::Install(&Sim.Pty);
     }
+    ~TRowanMK2World() { TIdleClock::Install(nullptr); }
     TThreadWorld W;
     TPtyRowanMK2 Sim;
 };
@@ -362,7 +396,6 @@ TEST(ThreadRowanMK2, ListsAndDownloadsLoggedBatches)
 TEST(ThreadRowanMK2, OldFirmwareAndBusyLogger)
 {
     TRowanMK2Run r;
-    r.W.Timings.Set(TRowanMK2Timings::SilenceMs, 100); // every query is asked four times
     r.Sim.Locked([](TSimRowanMK2 &g) {
         g.StatusReply = "{STA v1.0a ;1\r";
         g.Busy = true;

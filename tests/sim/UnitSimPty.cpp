@@ -98,13 +98,25 @@ void TSimPty::Run()
         pollfd p{FMaster, POLLIN, 0};
         if (::poll(&p, 1, 10) <= 0)
             continue;
+        // Busy before the read takes the bytes off the line, so Busy never
+        // misses them in between.
+        FInFlight = true;
         const ssize_t n = ::read(FMaster, buffer, sizeof buffer);
-        if (n <= 0)
-            continue;
-        std::lock_guard g(FLock);
-        if (FReceiver)
-            FReceiver(QByteArrayView(buffer, n), SimTerminalBaud(FMaster));
+        if (n > 0) {
+            std::lock_guard g(FLock);
+            if (FReceiver)
+                FReceiver(QByteArrayView(buffer, n), SimTerminalBaud(FMaster));
+        }
+        FInFlight = false;
     }
+}
+
+bool TSimPty::Busy() const
+{
+    int waiting = 0;
+    if (FMaster >= 0 && ::ioctl(FMaster, FIONREAD, &waiting) == 0 && waiting > 0)
+        return true;
+    return FInFlight.load();
 }
 
 void TSimPty::Hangup()

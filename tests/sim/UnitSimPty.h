@@ -44,6 +44,10 @@ public:
     void SetPaced(bool on) { FPaced = on; }
     // The gauge goes away (unplugged): the host's side hangs up.
     void Hangup();
+    // The gauge has work: bytes from the host wait for it, or it is taking
+    // in (and answering) what it read. What it sent is readable on the
+    // host's side by then.
+    bool Busy() const;
     // Serialises the simulated gauge between its thread and the test.
     std::recursive_mutex &Lock() { return FLock; }
 
@@ -56,6 +60,7 @@ private:
     TReceiver FReceiver;
     std::thread FThread;
     std::atomic<bool> FStop{false};
+    std::atomic<bool> FInFlight{false};
     std::atomic<bool> FPaced{false};
     std::chrono::steady_clock::time_point FLineFree{};
     std::recursive_mutex FLock;
