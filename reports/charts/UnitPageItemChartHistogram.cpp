@@ -1,10 +1,7 @@
 #include "reports/charts/UnitPageItemChartHistogram.h"
 #include "core/UnitPerformance.h"
 #include "reports/charts/UnitChartPageItems.h"
-#include "reports/charts/UnitChartSettings.h"
 #include "reports/charts/UnitChartStrings.h"
-#include "reports/pages/UnitPage.h"
-#include <QPainter>
 
 namespace PageItemChartHistogramImpl {
 
@@ -29,26 +26,11 @@ TPageItemChartHistogram::~TPageItemChartHistogram() = default;
 void TPageItemChartHistogram::Draw()
 {
     TPageItem::Draw();
-    TBatchItem *batch = GetBatch();
-    QPainter *canvas = Page().Canvas();
-    if (!batch || !canvas)
-        return;
-    const QRect r = Page().MmRectToPixels(Left(), Top(), Width(), Height()).ToQRect();
     TChartHistogram &chart = *FChart;
-    chart.Batch.Assign(batch);
-    chart.FontName = Property(QStringLiteral("FontName")).GetAsString();
-    chart.View3D = Property(QStringLiteral("3D")).GetAsBoolean();
-    chart.ShowLegend = Property(QStringLiteral("ShowLegend")).GetAsBoolean();
-    chart.Grid = Property(QStringLiteral("Grid")).GetAsBoolean();
-    chart.BarColor = TChartColor(Property(QStringLiteral("BarColor")).GetAsColor());
-    chart.BarGap = Property(QStringLiteral("BarGap")).GetAsBoolean();
-    chart.ShowMarkFrame = Property(QStringLiteral("ShowMarkFrame")).GetAsBoolean();
-    chart.NumberOfSdev = ChartNumberOfSdev();
-    try {
-        chart.Draw(*canvas, r);
-    } catch (...) {
-        ForgetBatch(chart.Batch);
-        throw;
-    }
-    ForgetBatch(chart.Batch);
+    DrawItemChart(*this, chart, [&] {
+        chart.Grid = Property(QStringLiteral("Grid")).GetAsBoolean();
+        chart.BarColor = TChartColor(Property(QStringLiteral("BarColor")).GetAsColor());
+        chart.BarGap = Property(QStringLiteral("BarGap")).GetAsBoolean();
+        chart.ShowMarkFrame = Property(QStringLiteral("ShowMarkFrame")).GetAsBoolean();
+    });
 }

@@ -1,10 +1,7 @@
 #include "reports/charts/UnitPageItemChartLogNormal.h"
 #include "core/UnitPerformance.h"
 #include "reports/charts/UnitChartPageItems.h"
-#include "reports/charts/UnitChartSettings.h"
 #include "reports/charts/UnitChartStrings.h"
-#include "reports/pages/UnitPage.h"
-#include <QPainter>
 
 namespace PageItemChartLogNormalImpl {
 
@@ -28,25 +25,10 @@ TPageItemChartLogNormal::~TPageItemChartLogNormal() = default;
 void TPageItemChartLogNormal::Draw()
 {
     TPageItem::Draw();
-    TBatchItem *batch = GetBatch();
-    QPainter *canvas = Page().Canvas();
-    if (!batch || !canvas)
-        return;
-    const QRect r = Page().MmRectToPixels(Left(), Top(), Width(), Height()).ToQRect();
     TChartLogNormal &chart = *FChart;
-    chart.Batch.Assign(batch);
-    chart.FontName = Property(QStringLiteral("FontName")).GetAsString();
-    chart.View3D = Property(QStringLiteral("3D")).GetAsBoolean();
-    chart.ShowLegend = Property(QStringLiteral("ShowLegend")).GetAsBoolean();
-    chart.Grid = Property(QStringLiteral("Grid")).GetAsBoolean();
-    chart.PointColor = TChartColor(Property(QStringLiteral("PointColor")).GetAsColor());
-    chart.ShowPercentages = Property(QStringLiteral("ShowPercentages")).GetAsBoolean();
-    chart.NumberOfSdev = ChartNumberOfSdev();
-    try {
-        chart.Draw(*canvas, r);
-    } catch (...) {
-        ForgetBatch(chart.Batch);
-        throw;
-    }
-    ForgetBatch(chart.Batch);
+    DrawItemChart(*this, chart, [&] {
+        chart.Grid = Property(QStringLiteral("Grid")).GetAsBoolean();
+        chart.PointColor = TChartColor(Property(QStringLiteral("PointColor")).GetAsColor());
+        chart.ShowPercentages = Property(QStringLiteral("ShowPercentages")).GetAsBoolean();
+    });
 }

@@ -18,60 +18,17 @@ namespace ThreadAspenMK4Test {
 
 constexpr int Com = 7;
 
-// One gauge, its simulator and its thread. Members go in reverse order:
-// the thread first, then the simulator, then the world.
-struct TRun
+// One Aspen mk4 on "COM7", its simulator answering at gaugeBaud.
+struct TRun : TPtyThreadRun
 {
     explicit TRun(std::uint8_t mode, int configuredBaud = 19200, int gaugeBaud = 19200)
-        : Sim(TSimPacketModel::AspenMK4, Com)
+        : TPtyThreadRun(TSimPacketModel::AspenMK4, QStringLiteral("VOSTREL_ASPEN_MK4"), mode, configuredBaud, Com)
     {
         Sim.Locked([&](TSimPacketGauge &g) {
             g.Baud = gaugeBaud;
             return 0;
         });
-        Key = W.AddGauge(GaugeLink::RS232, Com, configuredBaud);
-        Mode = mode;
     }
-    void Create()
-    {
-        T = CreateGaugeThread(GaugeTypeList(), QStringLiteral("VOSTREL_ASPEN_MK4"), Key, Mode);
-        Wire(*T, Log, &Errors);
-    }
-    void Start()
-    {
-        if (!T)
-            Create();
-        T->Start();
-    }
-    void Stop() { StopOnMain(W.Main, *T); }
-    // Tags every batch (as the panel does), then asks for the download.
-    void TagAllAndDownload()
-    {
-        {
-            std::lock_guard<TBatchList> lock(T->BatchList);
-            for (int i = 0; i < T->BatchList.Count(); ++i)
-                T->BatchList[i]->Tagged = true;
-        }
-        T->SetState(GaugeState::Download);
-    }
-    QStringList Commands()
-    {
-        // Copied while the simulator is held: no data shared across threads.
-        return Sim.Locked([](TSimPacketGauge &g) {
-            QStringList out;
-            for (const QByteArray &c : g.Commands)
-                out.append(QString::fromLatin1(c.constData(), c.size()));
-            return out;
-        });
-    }
-
-    TThreadWorld W;
-    TPtyGauge Sim;
-    std::int32_t Key = 0;
-    std::uint8_t Mode = 0;
-    TEventLog Log;
-    QStringList Errors;
-    std::unique_ptr<TThreadGaugeComms> T;
 };
 
 QString LiveLine(const QString &value, const QString &unit = QStringLiteral("um"), const QString &probe = "P1")
