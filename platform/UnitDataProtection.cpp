@@ -1,6 +1,7 @@
 #include "platform/UnitDataProtection.h"
 
 #include "platform/UnitException.h"
+#include "platform/UnitFd.h"
 #include "platform/UnitResString.h"
 
 #include <QDir>
@@ -37,34 +38,6 @@ QString KeyFileName()
     return base + QStringLiteral("/Tessaly/userkey");
 }
 
-bool ReadAll(int fd, unsigned char *buf, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, buf + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const unsigned char *buf, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, buf + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Reads the key, or creates it when no key file exists. Another process may
 // create it at the same moment: O_EXCL lets exactly one write it; the other
 // reads what the first wrote. Returns an error text, empty on success.
@@ -80,7 +53,7 @@ QString LoadKey(QByteArray &key)
             struct stat st{};
             unsigned char buf[crypto_secretbox_KEYBYTES];
             const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                            st.st_size == static_cast<off_t>(sizeof buf) && ReadAll(fd, buf, sizeof buf);
+                            st.st_size == static_cast<off_t>(sizeof buf) && FdReadAll(fd, buf, sizeof buf);
             ::close(fd);
             if (ok) {
                 key = QByteArray(reinterpret_cast<const char *>(buf), sizeof buf);
@@ -106,7 +79,7 @@ QString LoadKey(QByteArray &key)
         }
         unsigned char buf[crypto_secretbox_KEYBYTES];
         crypto_secretbox_keygen(buf);
-        const bool ok = WriteAll(fd, buf, sizeof buf) && ::fsync(fd) == 0;
+        const bool ok = FdWriteAll(fd, buf, sizeof buf) && ::fsync(fd) == 0;
         ::close(fd);
         if (!ok) {
             sodium_memzero(buf, sizeof buf);

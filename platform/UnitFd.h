@@ -1,6 +1,15 @@
 #pragma once
-// A file descriptor that closes itself; movable, not copyable.
+// A file descriptor that closes itself; movable, not copyable. Whole
+// reads and writes on a descriptor.
+#include <QtGlobal>
 #include <unistd.h>
+
+// Writes all size bytes, going on after interruptions and short writes.
+// False with errno set when a write fails.
+bool FdWriteAll(int fd, const void *data, qsizetype size);
+// Reads exactly size bytes. False with errno set when a read fails, or with
+// errno 0 when the file ends first.
+bool FdReadAll(int fd, void *data, qsizetype size);
 
 class TFd
 {

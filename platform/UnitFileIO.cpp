@@ -39,21 +39,6 @@ TFileIOResult NotRegular(const struct stat &st)
     return r;
 }
 
-bool WriteAll(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(std::min<qsizetype>(size, qsizetype(1) << 30)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 // A name beside the target that no other writer uses.
 QByteArray TemporaryName(const QByteArray &target)
 {
@@ -181,7 +166,7 @@ TFileIOResult WriteFileAtomically(const QString &path, QByteArrayView bytes, int
     const mode_t mode = exists ? (st.st_mode & 07777) : newFileMode >= 0 ? mode_t(newFileMode) : mode_t(0);
     if ((exists || newFileMode >= 0) && ::fchmod(fd, mode) != 0)
         return fail(errno);
-    if (!WriteAll(fd, bytes.data(), bytes.size()))
+    if (!FdWriteAll(fd, bytes.data(), bytes.size()))
         return fail(errno);
     if (FileSyncToDisk.load(std::memory_order_relaxed) && ::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
         return fail(errno);

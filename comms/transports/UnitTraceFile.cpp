@@ -1,6 +1,7 @@
 #include "comms/transports/UnitTraceFile.h"
 
 #include "platform/UnitCodePage.h"
+#include "platform/UnitFd.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,20 +13,6 @@
 #include <unistd.h>
 
 namespace TraceFileImpl {
-
-bool WriteAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 // "RS232Trace_x.TXT" -> "RS232Trace_x_2.TXT"
 QString Numbered(const QString &fileName, int n)
@@ -89,7 +76,7 @@ QString WriteTraceFile(const QString &fileName, const QStringList &lines)
     if (fd < 0)
         return {};
     ::fchmod(fd, 0600);
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = FdWriteAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
     ::close(fd);
     QString result;
     bool linkable = true;
@@ -108,7 +95,7 @@ QString WriteTraceFile(const QString &fileName, const QStringList &lines)
                 continue;
             if (out < 0)
                 break;
-            const bool ok = WriteAll(out, bytes);
+            const bool ok = FdWriteAll(out, bytes.constData(), bytes.size());
             ::close(out);
             if (ok)
                 result = path;

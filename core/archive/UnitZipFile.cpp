@@ -179,24 +179,6 @@ TPlace OpenFolders(int root, const QStringList &parts, TFd &result, int &err)
     return TPlace::Ok;
 }
 
-bool WriteAll(int fd, const QByteArray &data, int &err)
-{
-    const char *p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(std::min<qsizetype>(left, 1 << 30)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 } // namespace ZipFileImpl
 
 using namespace ZipFileImpl;
@@ -701,7 +683,8 @@ bool TZipFile::ExtractAll(const QString &zipFileName, const QString &destFolder)
         if (file.Get() < 0)
             throw EZipFileError(Text(SZipCannotWrite, {name, QString::fromStdString(ErrnoText(errno))}));
         const std::int32_t dos = Files[0].LastModFileTimeDate;
-        if (!WriteAll(file.Get(), data, err)) {
+        if (!FdWriteAll(file.Get(), data.constData(), data.size())) {
+            err = errno;
             ::unlinkat(folder.Get(), temp.constData(), 0);
             throw EZipFileError(Text(SZipCannotWrite, {name, QString::fromStdString(ErrnoText(err))}));
         }
