@@ -2,6 +2,7 @@
 #include "core/UnitPerformance.h"
 #include "reports/charts/UnitBinLayout.h"
 #include "reports/charts/UnitChartPainter.h"
+#include "reports/charts/UnitChartSigmaLines.h"
 #include "reports/charts/UnitChartStrings.h"
 #include "reports/charts/UnitHistogramList.h"
 #include <QPainter>
@@ -10,16 +11,9 @@
 
 namespace ChartHistogramImpl {
 
-QString Spaced(const TResStringRec &res)
-{
-    return QStringLiteral("   ") + LoadResStringCached(res) + QStringLiteral("   ");
-}
-
-QString FormatSigmas(const TResStringRec &res, int k)
-{
-    QString text = LoadResStringCached(res);
-    return text.replace(QLatin1String("%d"), QString::number(k));
-}
+constexpr TSigmaLineSeries SigmaLines{TChartHistogram::HighLimitLine, TChartHistogram::LowLimitLine,
+                                      TChartHistogram::PlusSigmaLine, TChartHistogram::MinusSigmaLine,
+                                      TChartHistogram::MeanLine,      TChartHistogram::Labels};
 
 } // namespace ChartHistogramImpl
 
@@ -35,20 +29,7 @@ TChartHistogram::TChartHistogram()
     bars.InLegend = false;
     bars.MarksVisible = true;
     bars.MarksArrowVisible = false;
-    for (int i = HighLimitLine; i <= NormalCurve; ++i) {
-        FModel.Series[size_t(i)].Kind = TChartSeriesKind::Line;
-        FModel.Series[size_t(i)].Colour = clLime;
-        FModel.Series[size_t(i)].InLegend = false;
-    }
-    FModel.Series[HighLimitLine].Title = Spaced(ChartStrings::SHighLimit);
-    FModel.Series[HighLimitLine].Colour = clGreen;
-    FModel.Series[LowLimitLine].Title = Spaced(ChartStrings::SLowLimit);
-    FModel.Series[LowLimitLine].Colour = clRed;
-    TChartSeries &labels = FModel.Series[Labels];
-    labels.Kind = TChartSeriesKind::Point;
-    labels.InLegend = false;
-    labels.PointerVisible = false;
-    labels.MarksVisible = true;
+    SetupSigmaLineSeries(FModel, SigmaLines, HighLimitLine, NormalCurve);
     // The bottom axis shows the bar texts, thinned so that they never overlap.
     FModel.Bottom.TextLabelSeries = Bars;
 }
@@ -99,34 +80,10 @@ bool TChartHistogram::Refresh()
     }
 
     const double top = RoundEven(1.2 * largest);
-    auto vertical = [&](int series, double x) {
-        FModel.Series[size_t(series)].Points.push_back({x, 0});
-        FModel.Series[size_t(series)].Points.push_back({x, top});
-    };
-    FModel.Series[HighLimitLine].InLegend = Batch.HighLimitApplied;
-    FModel.Series[LowLimitLine].InLegend = Batch.LowLimitApplied;
-    if (Batch.HighLimitApplied)
-        vertical(HighLimitLine, Batch.ToDisplayUnits(Batch.HighLimit));
-    if (Batch.LowLimitApplied)
-        vertical(LowLimitLine, Batch.ToDisplayUnits(Batch.LowLimit));
-
+    AddSigmaLines(FModel, SigmaLines, Batch, NumberOfSdev, 0, top);
     const double m = Batch.ToDisplayUnits(Batch.GetMean());
     const double s = Batch.ToDisplayUnitsDelta(Batch.GetStdDev());
     const int k = NumberOfSdev;
-    vertical(PlusSigmaLine, m + k * s);
-    vertical(MinusSigmaLine, m - k * s);
-    vertical(MeanLine, m);
-    auto label = [&](double x, const QString &text) {
-        TChartPoint p;
-        p.X = x;
-        p.Y = top;
-        p.Text = text;
-        p.Mark = text;
-        FModel.Series[Labels].Points.push_back(p);
-    };
-    label(m + k * s, FormatSigmas(ChartStrings::SPlusSigmas, k));
-    label(m - k * s, FormatSigmas(ChartStrings::SMinusSigmas, k));
-    label(m, LoadResStringCached(ChartStrings::SMean));
 
     if (s != 0 && 2 * k * s >= layout->Width) {
         const double step = ((m + 3 * s) - (m - 3 * s)) / 50;

@@ -2,22 +2,16 @@
 #include "core/UnitPerformance.h"
 #include "reports/charts/UnitBinLayout.h"
 #include "reports/charts/UnitChartPainter.h"
+#include "reports/charts/UnitChartSigmaLines.h"
 #include "reports/charts/UnitChartStrings.h"
 #include "reports/charts/UnitHistogramList.h"
 #include <QPainter>
 
 namespace ChartLogNormalImpl {
 
-QString Spaced(const TResStringRec &res)
-{
-    return QStringLiteral("   ") + LoadResStringCached(res) + QStringLiteral("   ");
-}
-
-QString FormatSigmas(const TResStringRec &res, int k)
-{
-    QString text = LoadResStringCached(res);
-    return text.replace(QLatin1String("%d"), QString::number(k));
-}
+constexpr TSigmaLineSeries SigmaLines{TChartLogNormal::HighLimitLine, TChartLogNormal::LowLimitLine,
+                                      TChartLogNormal::PlusSigmaLine, TChartLogNormal::MinusSigmaLine,
+                                      -1,                              TChartLogNormal::Labels};
 
 enum : int { Bottom = 1, Top = 2, Right = 4, Left = 8 };
 
@@ -105,20 +99,7 @@ TChartLogNormal::TChartLogNormal()
     TChartSeries &points = FModel.Series[Points];
     points.Kind = TChartSeriesKind::Point;
     points.InLegend = false;
-    for (int i = HighLimitLine; i <= FittedLine; ++i) {
-        FModel.Series[size_t(i)].Kind = TChartSeriesKind::Line;
-        FModel.Series[size_t(i)].Colour = clLime;
-        FModel.Series[size_t(i)].InLegend = false;
-    }
-    FModel.Series[HighLimitLine].Title = Spaced(ChartStrings::SHighLimit);
-    FModel.Series[HighLimitLine].Colour = clGreen;
-    FModel.Series[LowLimitLine].Title = Spaced(ChartStrings::SLowLimit);
-    FModel.Series[LowLimitLine].Colour = clRed;
-    TChartSeries &labels = FModel.Series[Labels];
-    labels.Kind = TChartSeriesKind::Point;
-    labels.InLegend = false;
-    labels.PointerVisible = false;
-    labels.MarksVisible = true;
+    SetupSigmaLineSeries(FModel, SigmaLines, HighLimitLine, FittedLine);
     FModel.Bottom.TextLabelSeries = AxisLabels;
 }
 
@@ -167,31 +148,7 @@ bool TChartLogNormal::Refresh()
         }
     }
 
-    auto vertical = [&](int series, double x) {
-        FModel.Series[size_t(series)].Points.push_back({x, -4});
-        FModel.Series[size_t(series)].Points.push_back({x, 4});
-    };
-    FModel.Series[HighLimitLine].InLegend = Batch.HighLimitApplied;
-    FModel.Series[LowLimitLine].InLegend = Batch.LowLimitApplied;
-    if (Batch.HighLimitApplied)
-        vertical(HighLimitLine, Batch.ToDisplayUnits(Batch.HighLimit));
-    if (Batch.LowLimitApplied)
-        vertical(LowLimitLine, Batch.ToDisplayUnits(Batch.LowLimit));
-    const double m = Batch.ToDisplayUnits(Batch.GetMean());
-    const double s = Batch.ToDisplayUnitsDelta(Batch.GetStdDev());
-    const int k = NumberOfSdev;
-    vertical(PlusSigmaLine, m + k * s);
-    vertical(MinusSigmaLine, m - k * s);
-    auto label = [&](double x, const QString &text) {
-        TChartPoint p;
-        p.X = x;
-        p.Y = 4;
-        p.Text = text;
-        p.Mark = text;
-        FModel.Series[Labels].Points.push_back(p);
-    };
-    label(m + k * s, FormatSigmas(ChartStrings::SPlusSigmas, k));
-    label(m - k * s, FormatSigmas(ChartStrings::SMinusSigmas, k));
+    AddSigmaLines(FModel, SigmaLines, Batch, NumberOfSdev, -4, 4);
 
     if (!points.Points.empty()) {
         const TFitLine fit = FitLine(points.Points);
