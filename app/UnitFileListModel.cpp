@@ -4,6 +4,7 @@
 #include "core/UnitBatchItem.h"
 #include "core/UnitFileList.h"
 #include "platform/UnitDateTime.h"
+#include "platform/UnitTimeFormats.h"
 
 #include <QApplication>
 #include <QFileIconProvider>
@@ -118,7 +119,7 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
         if (batch && item.LoadState == LoadStates::Unknown)
             return QString();
         const QDateTime when = DosDateTimeToQDateTime(item.ModifiedTime);
-        return when.isValid() ? QLocale().toString(when, QLocale::ShortFormat) : QString();
+        return DateTimeToText(when);
     }
     case ColumnLinkedGauge:
         if (batch && item.LoadState != LoadStates::Unknown && LinkedGauge)

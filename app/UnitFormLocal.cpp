@@ -15,12 +15,14 @@
 #include "controls/UnitUIHelpers.h"
 #include "platform/UnitDateTime.h"
 #include "platform/UnitShellExecute.h"
+#include "platform/UnitTimeFormats.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -108,7 +110,7 @@ public:
             painter->drawText(QRect(r.left(), r.top() + 3, r.width() - 4, h), Qt::AlignRight | Qt::AlignTop,
                               locale.toString(when.date(), QLocale::ShortFormat));
             painter->drawText(QRect(r.left(), r.top() + h + 3, r.width() - 4, h), Qt::AlignRight | Qt::AlignTop,
-                              locale.toString(when.time(), QLocale::ShortFormat));
+                              TimeToText(when.time()));
         }
         if (item.IsBatchFile() && item.LoadState != LoadStates::Unknown) {
             painter->setPen(grey);
@@ -151,7 +153,14 @@ TFormLocal::TFormLocal(QWidget *parent) : QWidget(parent)
     PanelSearch = new QWidget(this);
     PanelSearch->setObjectName(QStringLiteral("PanelSearch"));
     PanelSearch->setFixedHeight(31);
-    PanelSearch->hide(); // the search panel comes with the search
+    PanelSearch->hide(); // shown by the main window's Find action
+    auto *search = new QHBoxLayout(PanelSearch);
+    search->setContentsMargins(4, 2, 4, 2);
+    EditSearch = new QLineEdit(PanelSearch);
+    EditSearch->setObjectName(QStringLiteral("EditSearch"));
+    EditSearch->setPlaceholderText(LoadResString(SSearchStandIn));
+    EditSearch->setEnabled(false);
+    search->addWidget(EditSearch);
     BevelFindOffice2003 = new QFrame(this);
     BevelFindOffice2003->setFrameShape(QFrame::HLine);
     BevelFindNonOffice2003 = new QFrame(this);

@@ -12,6 +12,7 @@
 
 class QFrame;
 class QHeaderView;
+class QLineEdit;
 class QSplitter;
 class QTimer;
 class QTreeView;
@@ -39,6 +40,7 @@ public:
     bool ReloadPending = false;
 
     QWidget *PanelSearch;
+    QLineEdit *EditSearch; // stands in until the batch search exists
     QWidget *PanelLocalTop;
     QHeaderView *HeaderControlLocal; // office view: "Name" and "Modified"
     QTreeView *ListViewLocal;

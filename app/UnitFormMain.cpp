@@ -11,6 +11,7 @@
 #include "app/UnitPrompts.h"
 #include "app/UnitSettingsDefaults.h"
 #include "app/UnitStorageFolders.h"
+#include "app/UnitTreeViewMain.h"
 #include "comms/bluetooth/UnitBlueTooth.h"
 #include "comms/threads/UnitThreadBlueToothMonitor.h"
 #include "comms/threads/UnitThreadMobileDetect.h"
@@ -27,6 +28,7 @@
 #include "platform/UnitLocalizer.h"
 #include "platform/UnitRegistry.h"
 #include "platform/UnitShellExecute.h"
+#include "platform/UnitTimeFormats.h"
 
 #include <QAction>
 #include <QApplication>
@@ -134,19 +136,14 @@ TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindo
     FHidden = HasSwitch(arguments, QStringLiteral("AUTOMATION")) || HasSwitch(arguments, QStringLiteral("EMBEDDING"));
 
     // Layout: menus and the selected-folder bar, tree | docked pane, status.
+    BuildActions();
     BuildMenus();
     auto *folderBar = addToolBar(QStringLiteral("Folder"));
     folderBar->setObjectName(QStringLiteral("ToolBarFolder"));
     folderBar->setMovable(false);
     ButtonBack = new QToolButton(folderBar);
     ButtonBack->setObjectName(QStringLiteral("ButtonBack"));
-    ButtonBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    ButtonBack->setToolTip(QStringLiteral("Back"));
-    connect(ButtonBack, &QToolButton::clicked, this, [this] {
-        QTreeWidgetItem *node = TreeViewMain->currentItem();
-        if (node && node->parent() && IsDataNode(node->parent()) && node != DataNode)
-            TreeViewMain->setCurrentItem(node->parent());
-    });
+    ButtonBack->setDefaultAction(ActionBack);
     folderBar->addWidget(ButtonBack);
     ImageSelected = new QLabel(folderBar);
     ImageSelected->setFixedSize(20, 16);
@@ -177,7 +174,7 @@ TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindo
     header->setObjectName(QStringLiteral("LabelFolderList"));
     header->setFrameShape(QFrame::StyledPanel);
     header->setContentsMargins(4, 2, 4, 2);
-    TreeViewMain = new QTreeWidget(PanelLeft);
+    TreeViewMain = new TTreeViewMain(PanelLeft);
     TreeViewMain->setObjectName(QStringLiteral("TreeViewMain"));
     TreeViewMain->setHeaderHidden(true);
     TreeViewMain->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -217,6 +214,7 @@ TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindo
     FormRowanMonitor = dashboard;
 
     ApplyUIFont(this);
+    SetTimeFormatFromLocale();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -254,10 +252,15 @@ TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindo
         // Automatic connection of attached gauges comes with the gauge panels.
     };
     FUSBMonitor->Start();
+    ConnectTreeDragAndDrop();
+    // Wheel turns anywhere in the window pass through FormMouseWheel.
+    qApp->installEventFilter(this);
 }
 
 TFormMain::~TFormMain()
 {
+    qApp->removeEventFilter(this);
+    DisconnectTreeDragAndDrop();
     // Docked forms belong to the program, not to this window.
     Undock(FDocked);
     FreeGaugePanels();
@@ -275,7 +278,7 @@ TFormMain::~TFormMain()
     delete FormReports;
     delete FormRowanMonitor;
     if (RestartOnClose)
-        ShellStartProgram(QCoreApplication::applicationFilePath(), {});
+        ShellStartProgram(QCoreApplication::applicationFilePath(), {}, QString(), FWasMaximized);
     if (Instance == this)
         Instance = nullptr;
 }
@@ -283,46 +286,6 @@ TFormMain::~TFormMain()
 void TFormMain::ShowError(const QString &text)
 {
     Prompts().Message(this, text, QString(), QMessageBox::Ok, TPromptKind::Error);
-}
-
-void TFormMain::BuildMenus()
-{
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction *change = file->addAction(QStringLiteral("Change Storage Directory..."));
-    change->setObjectName(QStringLiteral("ActionChangeStorageDirectory"));
-    connect(change, &QAction::triggered, this, [this] { ActionChangeStorageDirectoryExecute(); });
-    QAction *rename = file->addAction(QStringLiteral("Rename"));
-    rename->setObjectName(QStringLiteral("ActionRenameFolderFile"));
-    rename->setShortcut(QKeySequence(Qt::Key_F2));
-    connect(rename, &QAction::triggered, this, [this] {
-        if (TreeViewMain->hasFocus()) {
-            if (QTreeWidgetItem *node = TreeViewMain->currentItem())
-                TreeViewMain->editItem(node);
-        } else if (FormLocal) {
-            FormLocal->StartRename();
-        }
-    });
-    file->addSeparator();
-    QAction *exit = file->addAction(QStringLiteral("E&xit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-    QMenu *language = menuBar()->addMenu(QStringLiteral("&Language"));
-    connect(language, &QMenu::aboutToShow, this, [this, language] {
-        language->clear();
-        for (const TLanguageInfo &info : Localizer().Languages()) {
-            if (!info.Native && AnsiCodePageOfLCID(info.LocaleID) != SystemAnsiCodePage())
-                continue;
-            QAction *action = language->addAction(info.Name);
-            action->setCheckable(true);
-            action->setChecked(info.LocaleID == Localizer().CurrentLocale());
-            connect(action, &QAction::triggered, this, [this, id = info.LocaleID] { ActionLanguageExecute(id); });
-        }
-    });
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction *about = help->addAction(QStringLiteral("About..."));
-    connect(about, &QAction::triggered, this, [this] {
-        if (FormAbout)
-            Prompts().ShowModal(*FormAbout);
-    });
 }
 
 void TFormMain::ActionLanguageExecute(std::uint32_t localeId)
@@ -354,7 +317,8 @@ void TFormMain::LoadBarReports()
 
 void TFormMain::ApplySettingsDefaults()
 {
-    ::ApplySettingsDefaults(GetSettingsFolder());
+    ::ApplySettingsDefaults(GetSettingsFolder(), [this] { ApplyToggleStates(); });
+    UpdateAverageCaption();
 }
 
 void TFormMain::ActionChangeStorageDirectoryExecute()
@@ -399,6 +363,8 @@ void TFormMain::showEvent(QShowEvent *event)
     if (FShown)
         return;
     FShown = true;
+    TreeViewMain->DragStart = QPoint(-1, -1);
+    ActionFindExecute(); // the search panel follows the saved setting
     LoadGaugesAndTree();
     delete FSplash.data();
     TSettingsItem *small = Settings().GetSetting(QStringLiteral("SmallButtons"));
@@ -407,6 +373,10 @@ void TFormMain::showEvent(QShowEvent *event)
         if (screen && screen->geometry().width() <= 1024)
             small->SetAsBoolean(true);
     }
+    // The headers above the tree and the file list line up.
+    if (FormLocal)
+        findChild<QLabel *>(QStringLiteral("LabelFolderList"))
+            ->setFixedHeight(FormLocal->ListViewLocal->header()->sizeHint().height());
     QCoreApplication::postEvent(this, new QEvent(AfterFirstShowEvent));
 }
 
@@ -433,7 +403,7 @@ void TFormMain::AfterFirstShow()
         return;
     selected->SetAsBoolean(true);
     TreeViewMain->setCurrentItem(GaugesNode);
-    // The add-gauge wizard opens here once it exists.
+    ActionAddGauge->trigger();
 }
 
 bool TFormMain::event(QEvent *event)
@@ -463,6 +433,7 @@ bool TFormMain::event(QEvent *event)
 
 void TFormMain::closeEvent(QCloseEvent *event)
 {
+    FWasMaximized = isMaximized();
     StopFolderWatchers();
     StopGaugeMonitors();
     QMainWindow::closeEvent(event);
@@ -543,14 +514,21 @@ void TFormMain::SetPleaseWait(bool on)
 
 bool TFormMain::BrowsePanelsVisible() const
 {
-    return PanelLeft->isVisibleTo(this) && (!FormLocal || FormLocal->PanelLocalTop->isVisibleTo(FormLocal));
+    return PanelLeft->isVisibleTo(this) && SplitterLeftMain->handle(1)->isVisibleTo(this) &&
+           (!FormLocal || (FormLocal->PanelLocalTop->isVisibleTo(FormLocal) &&
+                           FormLocal->SplitterTopMain->handle(1)->isVisibleTo(FormLocal)));
 }
 
 void TFormMain::SetBrowsePanelsVisible(bool visible)
 {
     setUpdatesEnabled(false);
     PanelLeft->setVisible(visible);
-    if (FormLocal)
+    SplitterLeftMain->handle(1)->setVisible(visible);
+    if (FormLocal) {
         FormLocal->PanelLocalTop->setVisible(visible);
+        FormLocal->SplitterTopMain->handle(1)->setVisible(visible);
+        FormLocal->PanelSearch->setVisible(visible && ActionFind->isChecked());
+    }
+    UpdateActions();
     setUpdatesEnabled(true);
 }

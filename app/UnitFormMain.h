@@ -3,6 +3,7 @@
 // right, the selected-folder bar and the status bar; owner of the program's
 // long-lived background threads (batch saver, USB monitor, handheld
 // detector, Bluetooth gauge monitor, the two folder watchers).
+#include "app/UnitTreeViewMain.h"
 #include "core/UnitFileList.h"
 
 #include <QMainWindow>
@@ -11,7 +12,9 @@
 
 #include <memory>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QTimer;
 class QToolButton;
@@ -21,6 +24,8 @@ class TFormLocal;
 class TFormPleaseWait;
 class TFormAdvert;
 class TFormAbout;
+class TFormAddGaugeWizard;
+class TFormPreferences;
 class TThreadBatchSave;
 class TThreadBlueToothMonitor;
 class TThreadDirectory;
@@ -43,6 +48,8 @@ public:
     TFormPleaseWait *FormPleaseWait = nullptr;
     TFormAdvert *FormAdvert = nullptr;
     TFormAbout *FormAbout = nullptr;
+    TFormPreferences *FormPreferences = nullptr;
+    TFormAddGaugeWizard *FormAddGaugeWizard = nullptr;
 
     // ---- Storage folders ----
     QString GetStorageRoot() const;
@@ -70,8 +77,44 @@ public:
     // A language chosen in the Language menu: asks, stores it and restarts.
     void ActionLanguageExecute(std::uint32_t localeId);
 
+    // ---- Actions the window's own steps use ----
+    QAction *ActionChangeStorageDirectory;
+    QAction *ActionRenameFolderFile;
+    QAction *ActionCutFolderFile;
+    QAction *ActionCopyFolderFile;
+    QAction *ActionPasteFolderFile;
+    QAction *ActionBack;
+    QAction *ActionPreferences;
+    QAction *ActionAddGauge;
+    // View toggles, checked from their settings by the defaults pass.
+    QAction *ActionCombineLinear;
+    QAction *ActionAverage;
+    QAction *ActionSSPC;
+    QAction *ActionDateAndTime;
+    QAction *ActionFind;
+    QMenu *PopupMenuAverage; // counts 2 to 15, 20, 25, 30
+    void ApplyToggleStates();
+    void UpdateAverageCaption();
+    void ActionCombineLinearExecute();
+    void ActionAverageExecute();
+    void AverageCountChosen(int count);
+    void ActionSSPCExecute();
+    void ActionDateAndTimeExecute();
+    void ActionFindExecute();
+    void ActionPreferencesExecute();
+    void ActionAddGaugeExecute();
+    // The batch views take the toggles again.
+    void RefreshViews();
+    // Enabled states that follow the tree's selection and the layout.
+    void UpdateActions();
+
+    // The mouse wheel over `under` goes to the nearest page designer,
+    // scroll box, list view or draw grid holding it, whatever has the
+    // focus; false (not handled) when there is none.
+    bool FormMouseWheel(QWidget *under, int delta);
+
     // ---- Navigation tree ----
-    QTreeWidget *TreeViewMain;
+    TTreeViewMain *TreeViewMain;
     QTreeWidgetItem *RootNode = nullptr;
     QTreeWidgetItem *GaugesNode = nullptr;
     QTreeWidgetItem *ReportsNode = nullptr;
@@ -100,6 +143,27 @@ public:
     QString SelectedCaption() const;
     // The watcher of a tag (0 parent, 1 selected folder), or null.
     TThreadDirectory *FolderWatcher(int tag) const;
+    QObject *SelectedGaugePanel() const;
+
+    // ---- Files dragged onto the tree, folders dragged out of it ----
+    QString DragSourceFolder; // folder of the first file of a drag that entered the tree
+    QTreeWidgetItem *DropHighlight() const;
+    void DropFileTargetMainEnter(const QStringList &files);
+    // The effect of dropping `files` at a point of the tree's viewport;
+    // `scroll` is set near the top and bottom edges.
+    Qt::DropAction DropFileTargetMainGetDropEffect(const QStringList &files, Qt::KeyboardModifiers keys,
+                                                   const QPoint &pos, Qt::DropActions offered, bool &scroll);
+    void DropFileTargetMainDrop(const QStringList &files, const QPoint &pos, Qt::DropAction effect);
+    void DropFileTargetMainLeave();
+    // Links a batch file dropped on a live-capable gauge's node and starts
+    // its live readings; true when it was linked.
+    bool LinkDroppedBatchFile(QTreeWidgetItem *node, const QString &file);
+    void DropFilesOnFolder(QTreeWidgetItem *node, const QStringList &files, Qt::DropAction effect);
+    QTreeWidgetItem *FocusedFolderNode() const;
+    void CopyFolderToClipboard();
+    void CutFolderToClipboard();
+    void PasteIntoFolder();
+    void StartFolderDrag();
 
     // Monitors (for tests).
     TThreadMobileDetect *MobileDetect() const { return FMobileDetect.get(); }
@@ -127,9 +191,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void BuildActions();
     void BuildMenus();
+    void ConnectTreeDragAndDrop();
+    void DisconnectTreeDragAndDrop();
+    QString LiveGaugeTypeOfNode(QTreeWidgetItem *node) const;
     void TreeViewMainChange(QTreeWidgetItem *node);
     void TreeViewMainExpanding(QTreeWidgetItem *node);
     void Dock(QWidget *form);
@@ -142,6 +211,7 @@ private:
     bool FShown = false;
     bool FPleaseWaitRequested = false;
     bool FEditingNode = false;
+    bool FWasMaximized = false;
     QPointer<QWidget> FSplash;
     QPointer<QWidget> FDocked;
     QTimer *FTimerBlueToothMonitor;

@@ -7,6 +7,7 @@
 #include "app/UnitFormLocal.h"
 #include "app/UnitFormMainImpl.h"
 #include "app/UnitPrompts.h"
+#include "app/UnitTreeViewMain.h"
 #include "core/UnitBatchItem.h"
 #include "core/UnitFileList.h"
 #include "core/UnitGaugeManage.h"
@@ -321,7 +322,7 @@ void TFormMain::TreeViewMainChange(QTreeWidgetItem *node)
         FormLocal->SetSearchMode(node && node == SearchNode);
     if (node && IsDataNode(node))
         SelectDataFolder(node);
-    ButtonBack->setEnabled(node && IsDataNode(node) && node != DataNode);
+    UpdateActions();
     setUpdatesEnabled(true);
 }
 
@@ -453,4 +454,15 @@ void TFormMain::UpdateSelectedCaption()
     } else {
         LabelSelected->setText(node->text(0));
     }
+}
+
+QObject *TFormMain::SelectedGaugePanel() const
+{
+    QTreeWidgetItem *node = TreeViewMain->currentItem();
+    if (!node)
+        return nullptr;
+    TGaugeList &gauges = GaugeList();
+    std::lock_guard lock(gauges.LockObject());
+    const int index = gauges.IndexOfTreeNode(node);
+    return index >= 0 ? gauges.GetItem(index)->CommsForm : nullptr;
 }

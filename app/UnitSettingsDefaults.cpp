@@ -122,7 +122,7 @@ void ApplyDefaultsTable(TSettings &s)
     DefaultInt(s, "MonitorZoom", 0);
 }
 
-void ApplySettingsDefaults(const QString &settingsFolder)
+void ApplySettingsDefaults(const QString &settingsFolder, const std::function<void()> &afterUnits)
 {
     QString folder = settingsFolder;
     if (!folder.endsWith(u'/'))
@@ -131,6 +131,8 @@ void ApplySettingsDefaults(const QString &settingsFolder)
     SetGaugesFileName(folder + QStringLiteral("gauges.xml"));
     ApplyLocaleDefaults(settings);
     SetReportUnits(settings.GetSetting(QStringLiteral("ReportUnits"))->GetAsInteger());
+    if (afterUnits)
+        afterUnits();
     LoadTagListIfPresent(BatchTagList(), folder + QStringLiteral("tags.xml"));
     LoadTagListIfPresent(ReportTagList(), folder + QStringLiteral("report_tags.xml"));
     for (const auto &[tag, value] : {std::pair{"DUCTLIMIT", "60"}, std::pair{"DUCTLIMITB", "180"}}) {

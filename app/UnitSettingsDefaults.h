@@ -3,6 +3,8 @@
 // "settings.xml" is opened at start-up and after a change of storage root.
 #include <QString>
 
+#include <functional>
+
 class TSettings;
 
 // 0 metric, 1 U.S. customary, -1 when the locale gives no answer (the C
@@ -19,5 +21,6 @@ void ApplyDefaultsTable(TSettings &settings);
 // defaults, the report unit, the tag lists of the Settings folder (with the
 // report tag defaults), the table with save-on-change off and one save
 // (also when a default raised), and the 80/20 parameters from the values
-// now in force.
-void ApplySettingsDefaults(const QString &settingsFolder);
+// now in force. `afterUnits` runs once the report unit is set, before the
+// tag lists are read (the window takes its toggles' checked states there).
+void ApplySettingsDefaults(const QString &settingsFolder, const std::function<void()> &afterUnits = {});

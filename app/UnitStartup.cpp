@@ -1,11 +1,13 @@
 #include "app/UnitStartup.h"
 
 #include "app/UnitFormAbout.h"
+#include "app/UnitFormAddGaugeWizard.h"
 #include "app/UnitFormAdvert.h"
 #include "app/UnitFormLicense.h"
 #include "app/UnitFormLocal.h"
 #include "app/UnitFormMain.h"
 #include "app/UnitFormPleaseWait.h"
+#include "app/UnitFormPreferences.h"
 #include "app/UnitLogApp.h"
 #include "app/UnitLongPath.h"
 #include "reports/UnitReportPrinter.h"
@@ -18,6 +20,7 @@
 #include "controls/bitmaps/UnitFixedBitmap.h"
 #include "platform/UnitLocale.h"
 #include "platform/UnitLocalizer.h"
+#include "platform/UnitShellExecute.h"
 #include "reports/charts/UnitChartPageItems.h"
 #include "reports/designer/UnitFormPropertyEditor.h"
 #include "reports/pages/UnitReport.h"
@@ -108,13 +111,19 @@ bool TTessalyProgram::Start(const QStringList &arguments)
     FPropertyEditor = std::make_unique<TFormPropertyEditor>();
     FLicense = std::make_unique<TFormLicense>();
     FAdvert = std::make_unique<TFormAdvert>();
+    FPreferences = std::make_unique<TFormPreferences>(FMain.get());
+    FAddGaugeWizard = std::make_unique<TFormAddGaugeWizard>(FMain.get());
     FLocal->MainForm = FMain.get();
     FMain->FormLocal = FLocal.get();
     FMain->FormPleaseWait = FPleaseWait.get();
     FMain->FormAdvert = FAdvert.get();
     FMain->FormAbout = FAbout.get();
+    FMain->FormPreferences = FPreferences.get();
+    FMain->FormAddGaugeWizard = FAddGaugeWizard.get();
     if (FMain->Hidden())
         FMain->LoadGaugesAndTree();
+    else if (TakeStartupShowMaximized())
+        FMain->showMaximized();
     else
         FMain->show();
     return true;
@@ -126,6 +135,10 @@ void TTessalyProgram::Finish()
         return;
     if (FMain->isVisible())
         FMain->close();
+    FMain->FormPreferences = nullptr;
+    FMain->FormAddGaugeWizard = nullptr;
+    FAddGaugeWizard.reset();
+    FPreferences.reset();
     FAdvert.reset();
     FLicense.reset();
     FPropertyEditor.reset();

@@ -16,6 +16,8 @@ class TFormAbout;
 class TFormAdvert;
 class TFormLicense;
 class TFormPleaseWait;
+class TFormPreferences;
+class TFormAddGaugeWizard;
 class QWidget;
 
 // A switch word in any parameter "-word" or "/word", case ignored.
@@ -48,6 +50,8 @@ public:
     TFormAdvert *Advert() const { return FAdvert.get(); }
     TFormLicense *License() const { return FLicense.get(); }
     TFormPleaseWait *PleaseWait() const { return FPleaseWait.get(); }
+    TFormPreferences *Preferences() const { return FPreferences.get(); }
+    TFormAddGaugeWizard *AddGaugeWizard() const { return FAddGaugeWizard.get(); }
 
 private:
     std::unique_ptr<TFormMain> FMain;
@@ -56,5 +60,7 @@ private:
     std::unique_ptr<TFormPleaseWait> FPleaseWait;
     std::unique_ptr<TFormLicense> FLicense;
     std::unique_ptr<TFormAdvert> FAdvert;
+    std::unique_ptr<TFormPreferences> FPreferences;
+    std::unique_ptr<TFormAddGaugeWizard> FAddGaugeWizard;
     std::unique_ptr<QWidget> FPropertyEditor;
 };

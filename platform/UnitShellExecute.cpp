@@ -14,6 +14,9 @@
 
 namespace UnitShellExecuteImpl {
 
+// How a started program learns its first window's show state.
+constexpr const char *ShowWindowVariable = "TESSALY_SHOW_WINDOW";
+
 std::mutex HandlerLock;
 TShellHandler &Handler()
 {
@@ -43,8 +46,18 @@ bool Dispatch(const TShellRequest &request)
         return !xdgOpen.isEmpty()
             && QProcess::startDetached(xdgOpen, {url.toString(QUrl::FullyEncoded)});
     }
-    case TShellRequest::StartProgram:
-        return QProcess::startDetached(request.Target, request.Arguments, request.WorkingFolder);
+    case TShellRequest::StartProgram: {
+        QProcess process;
+        process.setProgram(request.Target);
+        process.setArguments(request.Arguments);
+        process.setWorkingDirectory(request.WorkingFolder);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QLatin1String(ShowWindowVariable));
+        if (request.ShowMaximized)
+            environment.insert(QLatin1String(ShowWindowVariable), QStringLiteral("maximized"));
+        process.setProcessEnvironment(environment);
+        return process.startDetached();
+    }
     }
     return false;
 }
@@ -123,7 +136,8 @@ bool ShellOpenUrl(const QString &url)
     return UnitShellExecuteImpl::Dispatch(r);
 }
 
-bool ShellStartProgram(const QString &program, const QStringList &arguments, const QString &workingFolder)
+bool ShellStartProgram(const QString &program, const QStringList &arguments, const QString &workingFolder,
+                       bool showMaximized)
 {
     if (program.isEmpty())
         return false;
@@ -132,7 +146,19 @@ bool ShellStartProgram(const QString &program, const QStringList &arguments, con
     r.Target = program;
     r.Arguments = arguments;
     r.WorkingFolder = workingFolder;
+    r.ShowMaximized = showMaximized;
     return UnitShellExecuteImpl::Dispatch(r);
+}
+
+bool TakeStartupShowMaximized()
+{
+    static const bool maximized = [] {
+        const char *name = UnitShellExecuteImpl::ShowWindowVariable;
+        const bool on = qgetenv(name) == "maximized";
+        qunsetenv(name);
+        return on;
+    }();
+    return maximized;
 }
 
 bool RunProgram(const QString &program, const QStringList &arguments, QByteArray &output, int timeoutMs)

@@ -14,15 +14,23 @@ struct TShellRequest
     QString Target; // document path, URL or program
     QStringList Arguments;
     QString WorkingFolder;
+    bool ShowMaximized = false; // a started program's first window
 };
 
 // Opens a local file with the desktop's default application.
 bool ShellOpenDocument(const QString &path);
 // Opens a web or mail address ("http", "https" or "mailto" only).
 bool ShellOpenUrl(const QString &url);
-// Starts a program without waiting for it.
+// Starts a program without waiting for it. With showMaximized the program's
+// first window is to open maximised (the program learns it through
+// TakeStartupShowMaximized, as a Windows program does from its start-up
+// show state).
 bool ShellStartProgram(const QString &program, const QStringList &arguments,
-                       const QString &workingFolder = QString());
+                       const QString &workingFolder = QString(), bool showMaximized = false);
+// Whether this program was started to show its first window maximised. The
+// first call reads the answer and takes it out of the environment, so that
+// programs this one starts do not inherit it.
+bool TakeStartupShowMaximized();
 
 // For tests: receives every request above instead of the desktop; returns the
 // previous handler. An empty handler restores the desktop.

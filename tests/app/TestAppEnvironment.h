@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class TScriptedPrompts : public IPromptService
@@ -21,6 +22,8 @@ public:
     QStringList Dialogs;   // object names of modal windows shown
     std::deque<QMessageBox::StandardButton> Answers; // next answers; Cancel when empty
     QString Folder;        // the folder a folder dialog returns
+    std::deque<int> ModalResults;              // next results of modal windows; Accepted when empty
+    std::function<void(QDialog &)> OnShowModal; // plays the user's part in a modal window
 
     QMessageBox::StandardButton Message(QWidget *, const QString &text, const QString &,
                                         QMessageBox::StandardButtons, TPromptKind) override
@@ -37,7 +40,13 @@ public:
     int ShowModal(QDialog &dialog) override
     {
         Dialogs << dialog.objectName();
-        return QDialog::Accepted;
+        if (OnShowModal)
+            OnShowModal(dialog);
+        if (ModalResults.empty())
+            return QDialog::Accepted;
+        const int result = ModalResults.front();
+        ModalResults.pop_front();
+        return result;
     }
 };
 

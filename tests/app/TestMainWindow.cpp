@@ -150,6 +150,7 @@ TEST_F(MainWindow, FirstStartFillsAnEmptyHomeAndASecondStartFindsItAsLeft)
         EXPECT_EQ(main.DataNode->text(0), QStringLiteral("Data"));
         EXPECT_EQ(main.TreeViewMain->currentItem(), main.GaugesNode);
         EXPECT_EQ(main.DockedForm(), main.FormRowanMonitor);
+        EXPECT_EQ(env.Prompts->Dialogs, QStringList{QStringLiteral("FormAddGaugeWizard")});
         ASSERT_EQ(main.DataNode->childCount(), 1);
         EXPECT_EQ(main.DataNode->child(0)->text(0), QStringLiteral("Samples"));
 
@@ -189,6 +190,7 @@ TEST_F(MainWindow, FirstStartFillsAnEmptyHomeAndASecondStartFindsItAsLeft)
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("Data/cache.tsc")));
 
     // The second start copies nothing, asks nothing and finds everything as left.
+    env.Prompts->Dialogs.clear();
     Settings().AutoSave = false;
     Settings().Clear();
     QFile::remove(root + QStringLiteral("Data/Samples/Tank 2.tsb"));
@@ -222,7 +224,7 @@ TEST_F(MainWindow, EveryTwentiethStartShowsTheProductWindow)
     TTessalyProgram program;
     ASSERT_TRUE(program.Start({}));
     ASSERT_TRUE(WaitUntil([] { return AdvertCount() == 0; }));
-    EXPECT_EQ(env.Prompts->Dialogs, QStringList{QStringLiteral("FormAdvert")});
+    EXPECT_EQ(env.Prompts->Dialogs, (QStringList{QStringLiteral("FormAdvert"), QStringLiteral("FormAddGaugeWizard")}));
     program.Finish();
 }
 

@@ -230,6 +230,7 @@ protected:
         Main = Program->Main();
         Pane = Program->Local();
         Main->TreeViewMain->setCurrentItem(Main->DataNode);
+        Env->Prompts->Dialogs.clear(); // the first start's add-gauge window
     }
     void TearDown() override
     {
@@ -393,7 +394,7 @@ TEST_F(FilePane, PleaseWaitWindow)
     EXPECT_TRUE(cancelled);
 }
 
-TEST_F(FilePane, LanguageChangeRestartsTheProgramWithoutAShell)
+TEST_F(FilePane, LanguageChangeRestartsTheProgramWithoutAShellAsItWasShown)
 {
     const QString folder = Env->Path(QStringLiteral("shell/LocalAppData/Tessaly/Languages/"));
     Touch(folder + QStringLiteral("deutsch.lng"), "[Language]\nName=Deutsch\nLocaleID=1031\n[Strings]\nSData=Daten\n");
@@ -404,6 +405,7 @@ TEST_F(FilePane, LanguageChangeRestartsTheProgramWithoutAShell)
         return true;
     });
     Env->Prompts->Answers.push_back(QMessageBox::Yes);
+    Main->showMaximized();
     Main->ActionLanguageExecute(1031);
     EXPECT_TRUE(Main->RestartOnClose);
     const TRegIniFile user(TRegistry::CurrentUser, QStringLiteral("Software\\Vostrel\\Tessaly"), true);
@@ -414,6 +416,7 @@ TEST_F(FilePane, LanguageChangeRestartsTheProgramWithoutAShell)
     EXPECT_EQ(requests[0].Kind, TShellRequest::StartProgram);
     EXPECT_EQ(requests[0].Target, QCoreApplication::applicationFilePath());
     EXPECT_TRUE(requests[0].Arguments.isEmpty());
+    EXPECT_TRUE(requests[0].ShowMaximized) << "a maximised window comes back maximised";
     Localizer().SwitchLanguage(TLocalizer::BuiltInLocaleID);
 }
 

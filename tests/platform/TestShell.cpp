@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace TestShell {
 
@@ -78,6 +79,25 @@ TEST(ShellExecute, RequestsGoToTheHandlerAndUnsafeUrlsAreRefused)
     EXPECT_EQ(seen[0].Target, QStringLiteral("/tmp/a b;rm -rf x.pdf"));
     EXPECT_EQ(seen[1].Arguments, QStringList({QStringLiteral("\"x y\".xls")}));
     EXPECT_EQ(seen[2].Kind, TShellRequest::OpenUrl);
+}
+
+// A program started maximised learns it from its environment, and only
+// that program: the show state is not passed on by default.
+TEST(ShellExecute, AStartedProgramLearnsItsShowState)
+{
+    QTemporaryDir dir;
+    const QString sh = FindProgram(QStringLiteral("sh"));
+    ASSERT_FALSE(sh.isEmpty());
+    for (const bool maximized : {true, false}) {
+        const QString out = dir.filePath(maximized ? QStringLiteral("max") : QStringLiteral("normal"));
+        ASSERT_TRUE(ShellStartProgram(sh, {QStringLiteral("-c"), QStringLiteral("echo \"$TESSALY_SHOW_WINDOW\" > \"$0.tmp\"; mv \"$0.tmp\" \"$0\""), out},
+                                      QString(), maximized));
+        QFile file(out);
+        for (int i = 0; i < 500 && !file.exists(); ++i)
+            QThread::msleep(10);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the started program wrote nothing";
+        EXPECT_EQ(file.readAll().trimmed(), maximized ? QByteArray("maximized") : QByteArray()) << maximized;
+    }
 }
 
 TEST(ShellExecute, RunProgramGivesOutputAndReportsFailure)

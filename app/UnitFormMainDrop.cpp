@@ -1,0 +1,326 @@
+// Files dragged onto the navigation tree, folders dragged out of it, and
+// folders cut, copied and pasted through the clipboard.
+#include "app/UnitFormMain.h"
+
+#include "app/UnitFormLocal.h"
+#include "app/UnitFormMainImpl.h"
+#include "app/UnitGaugePanelLink.h"
+#include "app/UnitLogApp.h"
+#include "app/UnitTreeViewMain.h"
+#include "comms/threads/UnitThreadGaugeComms.h"
+#include "controls/UnitUIHelpers.h"
+#include "controls/misc/UnitFileDragData.h"
+#include "core/UnitBatchItem.h"
+#include "core/UnitGaugeManage.h"
+#include "core/UnitGaugeTypeList.h"
+#include "core/UnitUtils.h"
+#include "core/folders/UnitFolderTree.h"
+#include "platform/UnitException.h"
+
+#include <QClipboard>
+#include <QDrag>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include <sys/stat.h>
+
+namespace FormMainDropImpl {
+
+// Folder of a path, with a trailing '/'.
+QString FolderOf(const QString &path)
+{
+    return QFileInfo(path).path() + u'/';
+}
+
+bool SameDevice(const QString &a, const QString &b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev;
+}
+
+// A folder dropped into itself or below itself would copy or move without end.
+bool InsideDraggedFolder(const QStringList &files, const QString &target)
+{
+    for (const QString &file : files) {
+        const QString folder = FolderSlash(file);
+        if (QFileInfo(file).isDir() && target.startsWith(folder))
+            return true;
+    }
+    return false;
+}
+
+} // namespace FormMainDropImpl
+
+using namespace FormMainDropImpl;
+
+QTreeWidgetItem *TFormMain::DropHighlight() const
+{
+    return TreeViewMain->DropHighlight();
+}
+
+// The type id of the gauge whose node this is, when its type offers live
+// readings; empty otherwise. The two locks are never held together.
+QString TFormMain::LiveGaugeTypeOfNode(QTreeWidgetItem *node) const
+{
+    if (!node)
+        return QString();
+    QString typeId;
+    {
+        TGaugeList &gauges = GaugeList();
+        std::lock_guard lock(gauges.LockObject());
+        const int index = gauges.IndexOfTreeNode(node);
+        if (index < 0)
+            return QString();
+        typeId = gauges.GetItem(index)->GaugeTypeID;
+    }
+    TGaugeTypeList &types = GaugeTypeList();
+    std::lock_guard lock(types.LockObject());
+    const TGaugeTypeItem *type = types.Find(typeId);
+    return type && type->HasFlag(GaugeTypeFlags::LiveReadings) ? typeId : QString();
+}
+
+void TFormMain::DropFileTargetMainEnter(const QStringList &files)
+{
+    DragSourceFolder = files.isEmpty() ? QString() : FolderOf(files.first());
+}
+
+void TFormMain::DropFileTargetMainLeave()
+{
+    TreeViewMain->SetDropHighlight(nullptr);
+}
+
+Qt::DropAction TFormMain::DropFileTargetMainGetDropEffect(const QStringList &files, Qt::KeyboardModifiers keys,
+                                                          const QPoint &pos, Qt::DropActions offered, bool &scroll)
+{
+    QTreeWidgetItem *node = TreeViewMain->itemAt(pos);
+    TreeViewMain->SetDropHighlight(node);
+    scroll = pos.y() < 15 || pos.y() > TreeViewMain->viewport()->height() - 15;
+    if (!node || files.isEmpty())
+        return Qt::IgnoreAction;
+    const QString liveType = LiveGaugeTypeOfNode(node);
+    if (!liveType.isEmpty() && files.size() == 1) {
+        const QString ext = QFileInfo(files.first()).suffix().toLower();
+        if (ext == QLatin1String("tsb") || (ext == QLatin1String("tse") && liveType == QLatin1String("VOSTREL_HOLLY")))
+            return Qt::CopyAction;
+    }
+    if (!IsDataNode(node))
+        return Qt::IgnoreAction;
+    const QString target = GetNodePath(node);
+    if (target == DragSourceFolder || InsideDraggedFolder(files, target))
+        return Qt::IgnoreAction;
+    const bool shift = keys & Qt::ShiftModifier;
+    const bool ctrl = keys & Qt::ControlModifier;
+    if (shift && ctrl && (offered & Qt::LinkAction))
+        return Qt::IgnoreAction;
+    if (shift && (offered & Qt::MoveAction))
+        return Qt::MoveAction;
+    if (ctrl && (offered & Qt::CopyAction))
+        return Qt::CopyAction;
+    if (!DragSourceFolder.isEmpty() && (offered & Qt::MoveAction) && SameDevice(DragSourceFolder, target))
+        return Qt::MoveAction;
+    for (const Qt::DropAction effect : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
+        if (offered & effect)
+            return effect;
+    return Qt::IgnoreAction;
+}
+
+void TFormMain::DropFileTargetMainDrop(const QStringList &files, const QPoint &pos, Qt::DropAction effect)
+{
+    QTreeWidgetItem *node = TreeViewMain->itemAt(pos);
+    if (files.size() == 1 && !LiveGaugeTypeOfNode(node).isEmpty()) {
+        const QString ext = QFileInfo(files.first()).suffix().toLower();
+        if (ext == QLatin1String("tsb") || ext == QLatin1String("tse")) {
+            LinkDroppedBatchFile(node, files.first());
+            return;
+        }
+    }
+    DropFilesOnFolder(node, files, effect);
+}
+
+bool TFormMain::LinkDroppedBatchFile(QTreeWidgetItem *node, const QString &file)
+{
+    bool canLink = false;
+    const QString ext = QFileInfo(file).suffix().toLower();
+    if (ext == QLatin1String("tse")) {
+        canLink = true;
+    } else if (ext == QLatin1String("tsb")) {
+        try {
+            TBatchItem batch;
+            batch.LoadFromFile(file);
+            canLink = batch.HasStandardUnits();
+        } catch (const std::exception &e) {
+            qCWarning(lcApp) << "dropped batch not read:" << e.what();
+        }
+    }
+    QObject *panel = nullptr;
+    bool linked = false;
+    if (canLink) {
+        TGaugeList &gauges = GaugeList();
+        std::lock_guard lock(gauges.LockObject());
+        const int index = gauges.IndexOfTreeNode(node);
+        const QString data = gauges.DataFolder;
+        // Only files of the Data folder can be linked: a link holds a path below it.
+        if (index >= 0 && !data.isEmpty() && file.startsWith(data)) {
+            const QString relative = file.mid(data.size());
+            gauges.UnlinkBatchFile(relative);
+            gauges.GetItem(index)->BatchFileName = relative;
+            panel = gauges.GetItem(index)->CommsForm;
+            linked = true;
+        }
+    }
+    if (auto *link = dynamic_cast<IGaugePanelLink *>(panel)) {
+        if (link->ConnectionStatus() == 1) {
+            if (TThreadGaugeComms *thread = link->Thread())
+                thread->SetRequestedMode(1);
+        } else if (link->GaugeConnectable()) {
+            link->ConnectGauge(1, true);
+        }
+    }
+    try {
+        SaveGauges();
+    } catch (const std::exception &e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+    TreeViewMain->SetDropHighlight(nullptr);
+    if (FormLocal) {
+        FormLocal->ReloadFileList();
+        FormLocal->UpdatePreview();
+    }
+    return linked;
+}
+
+void TFormMain::DropFilesOnFolder(QTreeWidgetItem *node, const QStringList &files, Qt::DropAction effect)
+{
+    StopFolderWatchers();
+    const Qt::CursorShape previous = SetScreenCursor(Qt::WaitCursor);
+    try {
+        if (node && IsDataNode(node)) {
+            const QString folder = GetNodePath(node);
+            bool yesToAll = false;
+            for (const QString &file : files) {
+                const bool isFolder = QFileInfo(file).isDir();
+                QString target = folder + QFileInfo(file).fileName();
+                if (effect == Qt::MoveAction) {
+                    if (target != file)
+                        MoveTree(file, target, yesToAll);
+                } else if (effect == Qt::CopyAction) {
+                    if (target == file) {
+                        target = MakeCopyName(isFolder ? file + u'/' : file);
+                        if (target.endsWith(u'/'))
+                            target.chop(1);
+                    }
+                    CopyTree(file, target, yesToAll);
+                }
+            }
+        }
+        QStringList parents;
+        for (const QString &file : files)
+            if (!parents.contains(FolderOf(file)))
+                parents << FolderOf(file);
+        for (const QString &parent : parents)
+            SyncFolderNode(parent, true);
+        if (effect == Qt::MoveAction)
+            QGuiApplication::clipboard()->clear();
+        if (node && IsDataNode(node))
+            SyncFolderNode(GetNodePath(node), true);
+    } catch (const Exception &e) {
+        ShowError(e.Message());
+    } catch (const std::exception &e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+    TreeViewMain->SetDropHighlight(nullptr);
+    SetScreenCursor(previous);
+    if (QTreeWidgetItem *selected = TreeViewMain->currentItem(); selected && IsDataNode(selected))
+        SelectDataFolder(selected);
+}
+
+QTreeWidgetItem *TFormMain::FocusedFolderNode() const
+{
+    if (TreeViewMain->hasFocus())
+        return TreeViewMain->currentItem();
+    if (FormLocal && FormLocal->ListViewLocal->hasFocus())
+        return FormLocal->SelectedFolderNode();
+    return nullptr;
+}
+
+namespace FormMainDropImpl {
+QString SelectedFolderPath(const TFormMain &main)
+{
+    QTreeWidgetItem *node = main.TreeViewMain->currentItem();
+    if (!node || !main.IsDataNode(node) || node == main.DataNode)
+        return QString();
+    QString path = main.GetNodePath(node);
+    path.chop(1);
+    return path;
+}
+} // namespace FormMainDropImpl
+
+void TFormMain::CopyFolderToClipboard()
+{
+    const QString path = SelectedFolderPath(*this);
+    if (!path.isEmpty())
+        QGuiApplication::clipboard()->setMimeData(MakeFileMimeData({path}, false));
+}
+
+void TFormMain::CutFolderToClipboard()
+{
+    const QString path = SelectedFolderPath(*this);
+    if (!path.isEmpty())
+        QGuiApplication::clipboard()->setMimeData(MakeFileMimeData({path}, true));
+}
+
+void TFormMain::PasteIntoFolder()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    const QStringList files = FilesOfMimeData(data);
+    if (files.isEmpty())
+        return;
+    DropFilesOnFolder(TreeViewMain->currentItem(), files, PasteEffectOfMimeData(data));
+}
+
+void TFormMain::StartFolderDrag()
+{
+    const QString path = SelectedFolderPath(*this);
+    if (path.isEmpty())
+        return;
+    auto *drag = new QDrag(TreeViewMain);
+    drag->setMimeData(MakeFileMimeData({path}));
+    // The target moves or copies the folder itself; nothing is left to do here.
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+}
+
+void TFormMain::ConnectTreeDragAndDrop()
+{
+    TreeViewMain->CanStartDrag = [this] {
+        QTreeWidgetItem *node = TreeViewMain->currentItem();
+        return node && IsDataNode(node) && node != DataNode;
+    };
+    TreeViewMain->OnStartDrag = [this] { StartFolderDrag(); };
+    TreeViewMain->OnDragEnter = [this](const QMimeData *data) { DropFileTargetMainEnter(FilesOfMimeData(data)); };
+    TreeViewMain->OnDragOver = [this](const QMimeData *data, Qt::KeyboardModifiers keys, const QPoint &pos,
+                                      Qt::DropActions offered, bool &scroll) {
+        return DropFileTargetMainGetDropEffect(FilesOfMimeData(data), keys, pos, offered, scroll);
+    };
+    TreeViewMain->OnDragLeave = [this] { DropFileTargetMainLeave(); };
+    TreeViewMain->OnDrop = [this](const QMimeData *data, const QPoint &pos, Qt::DropAction effect) {
+        // After the drag has ended: the drop may ask questions and move folders.
+        const QStringList files = FilesOfMimeData(data);
+        QMetaObject::invokeMethod(
+            this, [this, files, pos, effect] { DropFileTargetMainDrop(files, pos, effect); }, Qt::QueuedConnection);
+    };
+}
+
+void TFormMain::DisconnectTreeDragAndDrop()
+{
+    TreeViewMain->setAcceptDrops(false);
+    TreeViewMain->viewport()->setAcceptDrops(false);
+    TreeViewMain->OnDragEnter = nullptr;
+    TreeViewMain->OnDragOver = nullptr;
+    TreeViewMain->OnDragLeave = nullptr;
+    TreeViewMain->OnDrop = nullptr;
+}

@@ -1,0 +1,54 @@
+#include "controls/misc/UnitFileDragData.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+namespace FileDragDataImpl {
+const QString GnomeFiles = QStringLiteral("x-special/gnome-copied-files");
+const QString KdeCut = QStringLiteral("application/x-kde-cutselection");
+} // namespace FileDragDataImpl
+
+QMimeData *MakeFileMimeData(const QStringList &paths, bool cut)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    QByteArray gnome = cut ? "cut" : "copy";
+    for (const QString &path : paths) {
+        const QUrl url = QUrl::fromLocalFile(path);
+        urls << url;
+        gnome += '\n' + url.toEncoded();
+    }
+    data->setUrls(urls);
+    data->setData(FileDragDataImpl::GnomeFiles, gnome);
+    data->setData(FileDragDataImpl::KdeCut, cut ? "1" : "0");
+    return data;
+}
+
+QStringList FilesOfMimeData(const QMimeData *data)
+{
+    QStringList files;
+    if (!data)
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        QString path = url.toLocalFile();
+        while (path.size() > 1 && path.endsWith(u'/'))
+            path.chop(1);
+        if (!path.isEmpty())
+            files << path;
+    }
+    return files;
+}
+
+Qt::DropAction PasteEffectOfMimeData(const QMimeData *data)
+{
+    if (!data)
+        return Qt::CopyAction;
+    if (data->hasFormat(FileDragDataImpl::GnomeFiles) &&
+        data->data(FileDragDataImpl::GnomeFiles).startsWith("cut"))
+        return Qt::MoveAction;
+    if (data->data(FileDragDataImpl::KdeCut).startsWith('1'))
+        return Qt::MoveAction;
+    return Qt::CopyAction;
+}
