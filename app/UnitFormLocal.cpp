@@ -13,11 +13,15 @@
 #include "core/UnitGaugeManage.h"
 #include "core/UnitUtils.h"
 #include "controls/UnitUIHelpers.h"
+#include "controls/misc/UnitFileDragData.h"
 #include "platform/UnitDateTime.h"
 #include "platform/UnitShellExecute.h"
 #include "platform/UnitTimeFormats.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -199,6 +203,14 @@ TFormLocal::TFormLocal(QWidget *parent) : QWidget(parent)
     SplitterTopMain->addWidget(PanelLocalTop);
     SplitterTopMain->addWidget(PanelPreview);
     layout->addWidget(SplitterTopMain, 1);
+
+    PopupMenuLocal = new QMenu(this);
+    PopupMenuLocal->setObjectName(QStringLiteral("PopupMenuLocal"));
+    ListViewLocal->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListViewLocal, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!PopupMenuLocal->isEmpty())
+            PopupMenuLocal->popup(ListViewLocal->viewport()->mapToGlobal(pos));
+    });
 
     Model = new TFileListModel(FileList, this);
     Model->IsReady = [this] { return Ready; };
@@ -636,6 +648,21 @@ bool TFormLocal::RenameEntry(int row, const QString &text)
     }
     Model->RepaintAll();
     QTimer::singleShot(0, this, [this, path = item->FileName] { SelectFile(path); });
+    return true;
+}
+
+bool TFormLocal::CopySelectionToClipboard(bool cut)
+{
+    QStringList paths;
+    for (int row : SelectedRows()) {
+        QString path = FileList.GetItem(row)->FileName;
+        if (path.endsWith(u'/'))
+            path.chop(1);
+        paths << path;
+    }
+    if (paths.isEmpty())
+        return false;
+    QGuiApplication::clipboard()->setMimeData(MakeFileMimeData(paths, cut));
     return true;
 }
 

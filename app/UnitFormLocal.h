@@ -13,6 +13,7 @@
 class QFrame;
 class QHeaderView;
 class QLineEdit;
+class QMenu;
 class QSplitter;
 class QTimer;
 class QTreeView;
@@ -73,6 +74,12 @@ public:
     void SetSearchMode(bool on);
     // The form docked in the preview panel, or null.
     QWidget *PreviewForm() const { return FPreview; }
+
+    // The main window's actions offered on the list's context menu.
+    QMenu *PopupMenuLocal;
+    // The selected entries on the clipboard, to be copied or (cut) moved
+    // when pasted; false when nothing is selected.
+    bool CopySelectionToClipboard(bool cut);
 
     // Renames entry `row` to `text` as typed (batch files without their
     // extension). False when nothing changed or the rename failed (the

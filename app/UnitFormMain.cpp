@@ -365,6 +365,7 @@ void TFormMain::showEvent(QShowEvent *event)
     FShown = true;
     TreeViewMain->DragStart = QPoint(-1, -1);
     ActionFindExecute(); // the search panel follows the saved setting
+    BuildFilePanePopup();
     LoadGaugesAndTree();
     delete FSplash.data();
     TSettingsItem *small = Settings().GetSetting(QStringLiteral("SmallButtons"));

@@ -163,6 +163,10 @@ public:
     void CopyFolderToClipboard();
     void CutFolderToClipboard();
     void PasteIntoFolder();
+    // The clipboard's files into the file pane's folder.
+    void PasteIntoFilePane();
+    // The file pane's context menu, made of this window's actions.
+    void BuildFilePanePopup();
     void StartFolderDrag();
 
     // Monitors (for tests).

@@ -81,24 +81,31 @@ void TFormMain::BuildActions()
             FormLocal->StartRename();
         }
     });
-    // The tree's folder; the file pane's own clipboard is not built yet.
+    // The tree's selected folder when the tree has the focus, else the
+    // file pane's selection (cut, copy) or folder (paste).
     ActionCutFolderFile = MakeAction(this, "ActionCutFolderFile", LoadResString(SCut));
     ActionCutFolderFile->setShortcut(QKeySequence::Cut);
     connect(ActionCutFolderFile, &QAction::triggered, this, [this] {
         if (TreeViewMain->hasFocus())
             CutFolderToClipboard();
+        else if (FormLocal && FormLocal->isVisible())
+            FormLocal->CopySelectionToClipboard(true);
     });
     ActionCopyFolderFile = MakeAction(this, "ActionCopyFolderFile", LoadResString(SCopy));
     ActionCopyFolderFile->setShortcut(QKeySequence::Copy);
     connect(ActionCopyFolderFile, &QAction::triggered, this, [this] {
         if (TreeViewMain->hasFocus())
             CopyFolderToClipboard();
+        else if (FormLocal && FormLocal->isVisible())
+            FormLocal->CopySelectionToClipboard(false);
     });
     ActionPasteFolderFile = MakeAction(this, "ActionPasteFolderFile", LoadResString(SPaste));
     ActionPasteFolderFile->setShortcut(QKeySequence::Paste);
     connect(ActionPasteFolderFile, &QAction::triggered, this, [this] {
         if (TreeViewMain->hasFocus())
             PasteIntoFolder();
+        else if (FormLocal && FormLocal->isVisible() && !FormLocal->SearchMode)
+            PasteIntoFilePane();
     });
     ActionBack = MakeAction(this, "ActionBack", LoadResString(SBack));
     ActionBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
@@ -185,6 +192,18 @@ void TFormMain::BuildMenus()
         if (FormAbout)
             Prompts().ShowModal(*FormAbout);
     });
+}
+
+void TFormMain::BuildFilePanePopup()
+{
+    if (!FormLocal || !FormLocal->PopupMenuLocal->isEmpty())
+        return;
+    QMenu *popup = FormLocal->PopupMenuLocal;
+    popup->addAction(ActionCutFolderFile);
+    popup->addAction(ActionCopyFolderFile);
+    popup->addAction(ActionPasteFolderFile);
+    popup->addSeparator();
+    popup->addAction(ActionRenameFolderFile);
 }
 
 // ---- View toggles -------------------------------------------------------------
@@ -400,9 +419,6 @@ void TFormMain::UpdateActions()
     ActionChangeStorageDirectory->setEnabled(node && node == RootNode);
     ActionBack->setEnabled(folder && BrowsePanelsVisible());
     ActionPreferences->setEnabled(BrowsePanelsVisible());
-    ActionCutFolderFile->setEnabled(folder);
-    ActionCopyFolderFile->setEnabled(folder);
-    ActionPasteFolderFile->setEnabled(node && IsDataNode(node));
 }
 
 // ---- Mouse wheel ----------------------------------------------------------------

@@ -283,6 +283,17 @@ void TFormMain::PasteIntoFolder()
     DropFilesOnFolder(TreeViewMain->currentItem(), files, PasteEffectOfMimeData(data));
 }
 
+void TFormMain::PasteIntoFilePane()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    const QStringList files = FilesOfMimeData(data);
+    QTreeWidgetItem *node = FormLocal ? FindFolderNode(GetDataFolder(), FormLocal->Folder, DataNode) : nullptr;
+    if (files.isEmpty() || !node)
+        return;
+    DropFilesOnFolder(node, files, PasteEffectOfMimeData(data));
+    FormLocal->ReloadFileList();
+}
+
 void TFormMain::StartFolderDrag()
 {
     const QString path = SelectedFolderPath(*this);

@@ -1,9 +1,12 @@
 #pragma once
 // Helpers shared by the units that implement TFormMain.
+#include "core/UnitUtils.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QString>
 #include <QStyle>
+#include <QTreeWidgetItem>
 
 namespace FormMainImpl {
 
@@ -31,5 +34,17 @@ inline QIcon NodeIcon(int image)
     default: return style->standardIcon(QStyle::SP_DriveNetIcon);
     }
 }
+
+// A folder node: siblings sort in natural order, in place, so that the
+// selection and the expanded nodes stay as they are.
+class TFolderNode : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        return CompareNatural(text(0), other.text(0)) < 0;
+    }
+};
 
 } // namespace FormMainImpl

@@ -158,11 +158,9 @@ QTreeWidgetItem *TFormMain::FindFolderNode(const QString &basePath, const QStrin
 
 void TFormMain::SortChildren(QTreeWidgetItem *node)
 {
-    QList<QTreeWidgetItem *> children = node->takeChildren();
-    std::stable_sort(children.begin(), children.end(), [](QTreeWidgetItem *a, QTreeWidgetItem *b) {
-        return CompareNatural(a->text(0), b->text(0)) < 0;
-    });
-    node->addChildren(children);
+    // Taking the children out and back would move the selection to the
+    // parent and select it: the tree would show another folder.
+    node->sortChildren(0, Qt::AscendingOrder);
 }
 
 void TFormMain::SyncFolderNode(const QString &pathIn, bool recurse)
@@ -205,7 +203,7 @@ void TFormMain::SyncFolderNode(const QString &pathIn, bool recurse)
         }
     }
     for (const QString &name : names) {
-        auto *child = new QTreeWidgetItem(node, {name});
+        auto *child = new TFolderNode(node, {name});
         child->setIcon(0, NodeIcon(5));
         child->setData(0, ImageRole, 5);
         child->setFlags(child->flags() | Qt::ItemIsEditable);

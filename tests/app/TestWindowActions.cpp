@@ -32,6 +32,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -484,6 +485,44 @@ TEST_F(Window, FoldersMovedCopiedAndPastedFollowOnDiskAndInTheTree)
     EXPECT_TRUE(FilesOfMimeData(QApplication::clipboard()->mimeData()).isEmpty());
     EXPECT_TRUE(Node(QStringLiteral("Copy of A")));
     EXPECT_EQ(Node(QStringLiteral("B/Copy of A")), nullptr);
+}
+
+TEST_F(Window, FilePaneSelectionIsCutCopiedAndPastedThroughTheClipboard)
+{
+    StartProgram();
+    QStringList names;
+    for (QAction *action : Pane->PopupMenuLocal->actions())
+        if (!action->isSeparator())
+            names << action->objectName();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("ActionCutFolderFile"), QStringLiteral("ActionCopyFolderFile"),
+                                  QStringLiteral("ActionPasteFolderFile"), QStringLiteral("ActionRenameFolderFile")}));
+    auto select = [&](const QStringList &captions) {
+        QItemSelection selection;
+        for (int i = 0; i < Pane->FileList.Count(); ++i)
+            if (captions.contains(TFileListModel::Caption(*Pane->FileList.GetItem(i))))
+                selection.select(Pane->Model->index(i, 0), Pane->Model->index(i, Pane->Model->columnCount() - 1));
+        Pane->ListViewLocal->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    };
+    select({QStringLiteral("coat"), QStringLiteral("A")});
+    ASSERT_TRUE(Pane->CopySelectionToClipboard(false));
+    EXPECT_EQ(PasteEffectOfMimeData(QApplication::clipboard()->mimeData()), Qt::CopyAction);
+    Main->TreeViewMain->setCurrentItem(Node(QStringLiteral("B")));
+    ASSERT_EQ(Pane->Folder, Data + QStringLiteral("B/"));
+    Main->PasteIntoFilePane();
+    EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("B/coat.tsb")));
+    EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("B/A/in A.tsb")));
+    EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("coat.tsb")));
+    EXPECT_EQ(Pane->FileList.Count(), 2) << "the pane lists what was pasted";
+    EXPECT_TRUE(Node(QStringLiteral("B/A"))) << "the tree follows a pasted folder";
+
+    select({QStringLiteral("coat")});
+    ASSERT_TRUE(Pane->CopySelectionToClipboard(true));
+    Main->TreeViewMain->setCurrentItem(Node(QStringLiteral("A")));
+    Main->PasteIntoFilePane();
+    EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("A/coat.tsb")));
+    EXPECT_FALSE(QFileInfo::exists(Data + QStringLiteral("B/coat.tsb")));
+    select({});
+    EXPECT_FALSE(Pane->CopySelectionToClipboard(false));
 }
 
 TEST_F(Window, ABatchDroppedOnALiveGaugeIsLinkedAndStartsLiveReadings)

@@ -1,0 +1,204 @@
+// The main window in a real X session: folder drags on the navigation tree
+// with and without Ctrl, and the mouse wheel over the file list while the
+// tree keeps the focus, all sent through the X server by xdotool.
+#include "tests/app/TestAppEnvironment.h"
+
+#include "app/UnitFileListModel.h"
+#include "app/UnitFormLocal.h"
+#include "app/UnitFormMain.h"
+#include "app/UnitStartup.h"
+#include "core/UnitApplicationSettings.h"
+#include "core/UnitBatchItem.h"
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLocale>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeView>
+
+namespace ShellInAWindowTest {
+
+constexpr int Patience = 10000; // ms for the X server and the program
+
+bool Xdo(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(Patience))
+        return false;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The main window as the X server shows it.
+void Screenshot(const QWidget &window, const char *name)
+{
+    const QString dir = qEnvironmentVariable("TESSALY_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QTest::qWait(300); // let the window paint what the checks already saw
+    const QRect r = window.frameGeometry();
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+        .save(dir + QLatin1Char('/') + QLatin1String(name) + ".png");
+}
+
+void SaveBatch(const QString &path, int readings, double base)
+{
+    TBatchItem batch;
+    batch.BatchType = 3;
+    batch.SetRowCount(readings);
+    for (int i = 0; i < readings; ++i) {
+        batch.SetReadingType(i, TReadingTypeSet{rtReading});
+        batch.SetReading(i, base + (i % 7) * 4.5);
+    }
+    batch.Readings = readings;
+    batch.SaveToFile(path);
+}
+
+struct Fixture
+{
+    TAppEnvironment Env;
+    QString Data = Env.DefaultRoot() + QStringLiteral("Data/");
+    TTessalyProgram Program;
+    TFormMain *Main = nullptr;
+
+    void Start()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        Settings().AutoSave = false;
+        Settings().Clear();
+        QDir().mkpath(Data + QStringLiteral("Site A/Tank 3"));
+        QDir().mkpath(Data + QStringLiteral("Site B"));
+        QDir().mkpath(Data + QStringLiteral("Site C"));
+        SaveBatch(Data + QStringLiteral("North wall.tsb"), 24, 240);
+        SaveBatch(Data + QStringLiteral("South wall.tsb"), 30, 260);
+        SaveBatch(Data + QStringLiteral("Deck coat 1.tsb"), 12, 310);
+        SaveBatch(Data + QStringLiteral("Deck coat 2.tsb"), 18, 305);
+        for (int i = 1; i <= 16; ++i)
+            SaveBatch(Data + QStringLiteral("Hull %1.tsb").arg(i, 2, 10, QLatin1Char('0')), 5 + i % 9, 200 + i);
+        ASSERT_TRUE(Program.Start({}));
+        Main = Program.Main();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, Patience));
+        Main->move(0, 0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Main->isActiveWindow(); }, Patience));
+        Main->TreeViewMain->setCurrentItem(Main->DataNode);
+        Main->TreeViewMain->setFocus();
+    }
+    ~Fixture()
+    {
+        Program.Finish();
+        Settings().AutoSave = false;
+        Settings().Clear();
+        QLocale::setDefault(QLocale::c());
+    }
+    QTreeWidgetItem *Node(const QString &relative) const
+    {
+        return Main->FindFolderNode(Main->GetDataFolder(), Data + relative + u'/', Main->DataNode);
+    }
+    QPoint Global(QTreeWidgetItem *node) const
+    {
+        const QRect r = Main->TreeViewMain->visualItemRect(node);
+        return Main->TreeViewMain->viewport()->mapToGlobal(QPoint(r.left() + 20, r.center().y()));
+    }
+    // One gesture, run while the program keeps handling events: the drag's
+    // own loop runs inside it.
+    void Drag(QPoint from, QPoint to, bool ctrl)
+    {
+        QStringList args{"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.2"};
+        if (ctrl)
+            args << QStringList{"keydown", "ctrl"};
+        args << QStringList{"mousedown", "1", "sleep", "0.2"};
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint p = from + (to - from) * step / 4;
+            args << QStringList{"mousemove", QString::number(p.x()), QString::number(p.y()), "sleep", "0.2"};
+        }
+        args << QStringList{"mouseup", "1"};
+        if (ctrl)
+            args << QStringList{"keyup", "ctrl"};
+        auto *xdo = new QProcess;
+        xdo->start(QStringLiteral("xdotool"), args);
+        ASSERT_TRUE(xdo->waitForStarted(Patience));
+        const bool ended = QTest::qWaitFor([&] { return xdo->state() == QProcess::NotRunning; }, Patience);
+        delete xdo;
+        ASSERT_TRUE(ended) << "xdotool did not finish the drag";
+    }
+};
+
+TEST(ShellInAWindow, FolderDragsOnTheTreeMoveWithoutKeysAndCopyWithCtrl)
+{
+    Fixture f;
+    f.Start();
+    ASSERT_TRUE(f.Node(QStringLiteral("Site A")) && f.Node(QStringLiteral("Site B")));
+    f.Drag(f.Global(f.Node(QStringLiteral("Site A"))), f.Global(f.Node(QStringLiteral("Site B"))), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(f.Data + QStringLiteral("Site B/Site A/Tank 3")); },
+                                Patience))
+        << "a plain drag within one disk moves the folder";
+    EXPECT_FALSE(QFileInfo::exists(f.Data + QStringLiteral("Site A")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.Node(QStringLiteral("Site B/Site A")) != nullptr; }, Patience));
+    EXPECT_EQ(f.Node(QStringLiteral("Site A")), nullptr);
+
+    f.Drag(f.Global(f.Node(QStringLiteral("Site C"))), f.Global(f.Node(QStringLiteral("Site B"))), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(f.Data + QStringLiteral("Site B/Site C")); }, Patience))
+        << "a drag with Ctrl copies the folder";
+    EXPECT_TRUE(QFileInfo::exists(f.Data + QStringLiteral("Site C")));
+    EXPECT_EQ(f.Main->DropHighlight(), nullptr);
+
+    // Onto its own parent nothing happens.
+    f.Drag(f.Global(f.Node(QStringLiteral("Site C"))), f.Global(f.Main->DataNode), false);
+    QTest::qWait(500);
+    EXPECT_TRUE(QFileInfo::exists(f.Data + QStringLiteral("Site C")));
+    EXPECT_TRUE(f.Env.Prompts->Messages.isEmpty()) << f.Env.Prompts->Messages.join(u'\n').toStdString();
+}
+
+TEST(ShellInAWindow, TheWheelScrollsTheFileListWhileTheTreeHasTheFocus)
+{
+    Fixture f;
+    f.Start();
+    TFormLocal &pane = *f.Program.Local();
+    QScrollBar *bar = pane.ListViewLocal->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 6; }, Patience));
+    bar->setValue(0);
+    f.Main->TreeViewMain->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Main->TreeViewMain->hasFocus(); }, Patience));
+    const QPoint over = pane.ListViewLocal->viewport()->mapToGlobal(QPoint(60, 40));
+    ASSERT_TRUE(Xdo({"mousemove", QString::number(over.x()), QString::number(over.y())}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == over; }, Patience));
+    const int rows = pane.ListViewLocal->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+        ? 3
+        : 3 * pane.ListViewLocal->visualRect(pane.Model->index(0, 0)).height();
+    ASSERT_TRUE(Xdo({"click", "5"})); // one notch down
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() != 0; }, Patience)) << "the list did not scroll";
+    EXPECT_EQ(bar->value(), rows);
+    EXPECT_TRUE(f.Main->TreeViewMain->hasFocus()) << "the wheel took no focus";
+    ASSERT_TRUE(Xdo({"click", "4"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }, Patience));
+
+    // The window on a data folder with a few batch files, two selected.
+    QItemSelection selection;
+    for (int i = 0; i < pane.FileList.Count(); ++i) {
+        const QString caption = TFileListModel::Caption(*pane.FileList.GetItem(i));
+        if (caption == QLatin1String("North wall") || caption == QLatin1String("South wall"))
+            selection.select(pane.Model->index(i, 0), pane.Model->index(i, pane.Model->columnCount() - 1));
+    }
+    pane.ListViewLocal->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    ASSERT_FALSE(selection.isEmpty());
+    pane.ListViewLocal->scrollTo(selection.indexes().first());
+    // The status bar names the Bluetooth stack once the first tick has run.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.Main->StatusPanel0->text() != QLatin1String("Please Wait..."); }, Patience));
+    Screenshot(*f.Main, "main-window");
+}
+
+} // namespace ShellInAWindowTest
