@@ -5,6 +5,13 @@
 #include "tests/app/TestAppEnvironment.h"
 
 #include "app/UnitFileListModel.h"
+#include "app/UnitFormAbout.h"
+#include "app/UnitFormAdvert.h"
+#include "app/UnitFormLicense.h"
+#include "app/UnitFormSplash.h"
+#include "app/UnitVersionText.h"
+#include "controls/misc/mUrlLabel.h"
+#include "platform/UnitShellExecute.h"
 #include "app/UnitFormAddGaugeWizard.h"
 #include "app/UnitFormLocal.h"
 #include "app/UnitFormMain.h"
@@ -602,6 +609,40 @@ TEST_F(Window, FilePaneTimesUseTheLocaleTimeFormat)
     ASSERT_GE(row, 0);
     EXPECT_EQ(Pane->Model->data(Pane->Model->index(row, TFileListModel::ColumnModified), Qt::DisplayRole).toString(),
               QStringLiteral("12/17/26 3:04:06 PM"));
+}
+
+TEST(SmallWindows, SizesVersionTextAndTheDownloadsLink)
+{
+    TFormSplash splash;
+    TFormAbout about;
+    TFormAdvert advert;
+    TFormLicense license;
+    const struct
+    {
+        QWidget *Form;
+        QSize Size;
+    } sizes[] = {{&splash, {429, 245}}, {&about, {437, 293}}, {&advert, {540, 352}}, {&license, {453, 279}}};
+    for (const auto &c : sizes)
+        EXPECT_EQ(c.Form->size(), c.Size) << c.Form->objectName().toStdString();
+
+    // Without a product version text the four fixed numbers stand in.
+    EXPECT_EQ(ProductVersionText(QString(), 2, 5, 0, 17), QStringLiteral("2.5.0.17"));
+    EXPECT_EQ(ProductVersionText(QStringLiteral("2.5 beta"), 2, 5, 0, 17), QStringLiteral("2.5 beta"));
+
+    // The downloads link opens its page and closes the window.
+    std::vector<TShellRequest> requests;
+    const TShellHandler previous = SetShellHandler([&](const TShellRequest &r) {
+        requests.push_back(r);
+        return true;
+    });
+    advert.show();
+    ASSERT_TRUE(advert.isVisible());
+    advert.mUrlLabelDownloads->Click();
+    SetShellHandler(previous);
+    EXPECT_FALSE(advert.isVisible());
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Kind, TShellRequest::OpenUrl);
+    EXPECT_EQ(requests[0].Target, QStringLiteral("https://www.vostrel.example/downloads"));
 }
 
 } // namespace TestWindowActions
