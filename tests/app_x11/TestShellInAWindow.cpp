@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCursor>
+#include <QLineEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -161,6 +163,34 @@ TEST(ShellInAWindow, FolderDragsOnTheTreeMoveWithoutKeysAndCopyWithCtrl)
     QTest::qWait(500);
     EXPECT_TRUE(QFileInfo::exists(f.Data + QStringLiteral("Site C")));
     EXPECT_TRUE(f.Env.Prompts->Messages.isEmpty()) << f.Env.Prompts->Messages.join(u'\n').toStdString();
+}
+
+TEST(ShellInAWindow, RenamingAFolderNodeDropsCharactersNoFileNameCanHold)
+{
+    Fixture f;
+    f.Start();
+    QTreeWidgetItem *site = f.Node(QStringLiteral("Site B"));
+    ASSERT_TRUE(site);
+    const QPoint at = f.Global(site);
+    ASSERT_TRUE(Xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Main->TreeViewMain->currentItem() == site; }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Main->TreeViewMain->hasFocus(); }, Patience));
+    ASSERT_TRUE(Xdo({"key", "F2"}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            return editor && f.Main->TreeViewMain->isAncestorOf(editor);
+        },
+        Patience))
+        << "F2 opened no editor";
+    ASSERT_TRUE(Xdo({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdo({"type", "--delay", "30", "North:Yard"}));
+    ASSERT_TRUE(Xdo({"key", "Return"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(f.Data + QStringLiteral("NorthYard")); }, Patience))
+        << "the folder was not renamed without the colon";
+    EXPECT_FALSE(QFileInfo::exists(f.Data + QStringLiteral("Site B")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return site->text(0) == QLatin1String("NorthYard"); }, Patience));
+    EXPECT_EQ(f.Main->SelectedCaption(), QStringLiteral("Data/NorthYard"));
 }
 
 TEST(ShellInAWindow, TheWheelScrollsTheFileListWhileTheTreeHasTheFocus)
