@@ -90,12 +90,12 @@ struct TReadyEvent
     std::mutex Lock;
     std::condition_variable Signalled;
     bool Set = false;
+    // Notifies under the lock: the waiter owns the event and may end it as
+    // soon as it sees Set, which it cannot before the lock is let go.
     void Signal()
     {
-        {
-            std::lock_guard<std::mutex> lock(Lock);
-            Set = true;
-        }
+        std::lock_guard<std::mutex> lock(Lock);
+        Set = true;
         Signalled.notify_all();
     }
     void Wait()
@@ -152,14 +152,14 @@ TThreadToshiba::~TThreadToshiba()
     WaitFor();
 }
 
-bool TThreadToshiba::PostRequest(std::uint32_t message)
+bool TThreadToshiba::PostRequest(std::uint32_t message, std::uint32_t serial)
 {
     std::shared_ptr<TMessageQueue> queue;
     {
         std::lock_guard<std::recursive_mutex> lock(FLock);
         queue = FQueue;
     }
-    return queue && queue->PostThreadMessage(message);
+    return queue && queue->PostThreadMessage(message, serial);
 }
 
 void TThreadToshiba::PostQuit()
@@ -188,10 +188,10 @@ void TThreadToshiba::ResetRequest()
     FResult = false;
 }
 
-bool TThreadToshiba::Done() const
+bool TThreadToshiba::Done(std::uint32_t serial) const
 {
     std::lock_guard<std::recursive_mutex> lock(FLock);
-    return FDone;
+    return FDone && FSerial == serial;
 }
 
 bool TThreadToshiba::Result() const
@@ -231,13 +231,28 @@ void TThreadToshiba::Finish(bool result)
     FDone = true;
 }
 
+TWindowHandle TThreadToshiba::MakeWindow()
+{
+    const TWindowHandle window = CreateMessageWindow(QString::fromLatin1(ToshibaWindowClass));
+    if (window)
+        SetWindowProcedure(window, [this](TWindowHandle w, std::uint32_t message, std::uintptr_t wParam,
+                                          std::intptr_t lParam) { return HandleNotification(w, message, wParam, lParam); });
+    return window;
+}
+
+// Notices the stack still has to send for an earlier request (one that
+// timed out) would be taken for this one's: they go to the old window,
+// which is gone, and are dropped.
+void TThreadToshiba::RenewOperationWindow()
+{
+    DestroyMessageWindow(FOperationWindow);
+    FOperationWindow = MakeWindow();
+}
+
 void TThreadToshiba::Execute()
 {
     using namespace UnitBlueToothToshibaImpl;
-    FWindow = CreateMessageWindow(QString::fromLatin1(ToshibaWindowClass));
-    if (FWindow)
-        SetWindowProcedure(FWindow, [this](TWindowHandle, std::uint32_t message, std::uintptr_t wParam,
-                                           std::intptr_t lParam) { return HandleNotification(message, wParam, lParam); });
+    FWindow = MakeWindow();
     const auto queue = TMessageQueue::ForCurrentThread();
     {
         std::lock_guard<std::recursive_mutex> lock(FLock);
@@ -258,11 +273,13 @@ void TThreadToshiba::Execute()
             continue;
         {
             std::lock_guard<std::recursive_mutex> lock(FLock);
+            FSerial = static_cast<std::uint32_t>(message.WParam);
             FDone = false;
             FResult = false;
         }
+        RenewOperationWindow();
         // Without a window or a library nothing would ever answer.
-        if (!FWindow || !ToshibaBinding().Loaded()) {
+        if (!FWindow || !FOperationWindow || !ToshibaBinding().Loaded()) {
             Finish(false);
             continue;
         }
@@ -273,6 +290,8 @@ void TThreadToshiba::Execute()
         case ToshibaRequestProbe: Probe(); break;
         }
     }
+    DestroyMessageWindow(FOperationWindow);
+    FOperationWindow = nullptr;
     DestroyMessageWindow(FWindow);
     FWindow = nullptr;
     std::lock_guard<std::recursive_mutex> lock(FLock);
@@ -286,7 +305,7 @@ void TThreadToshiba::Discover()
         std::lock_guard<std::recursive_mutex> lock(FLock);
         FFoundList->Clear();
     }
-    if (!Entry<TTosDiscoverRemoteDevice2>("BtDiscoverRemoteDevice2")(&FDeviceList, 0, &FStatus, FWindow,
+    if (!Entry<TTosDiscoverRemoteDevice2>("BtDiscoverRemoteDevice2")(&FDeviceList, 0, &FStatus, FOperationWindow,
                                                                      TosNotifyDiscovery, &FNotifyStatus)) {
         qCWarning(lcComms) << "Toshiba stack: discovery did not start, status" << FStatus;
         Finish(false);
@@ -333,7 +352,7 @@ void TThreadToshiba::Probe()
     }
     FConnectInfo.fill(0);
     if (!Entry<TTosConnect>("BtConnect")(FAddressBytes.data(), 1, 0, &FProbeConnection, FConnectInfo.data(), 1,
-                                         &FStatus, FWindow, TosNotifyProbe, &FNotifyStatus, FWindow,
+                                         &FStatus, FOperationWindow, TosNotifyProbe, &FNotifyStatus, FOperationWindow,
                                          TosNotifyProbeOther, 0)) {
         qCWarning(lcComms) << "Toshiba stack: probe did not start, status" << FStatus;
         Finish(false);
@@ -386,7 +405,7 @@ void TThreadToshiba::OpenCom()
         SetAutoReplyPin();
     }
     if (!Entry<TTosConnectCOMM2>("BtConnectCOMM2")(FPortName.data(), FAddressBytes.data(), FComParamByte,
-                                                   FComParamWord, &FComConnection, 1, &FStatus, FWindow,
+                                                   FComParamWord, &FComConnection, 1, &FStatus, FOperationWindow,
                                                    TosNotifyComConnection, &FNotifyStatus)) {
         qCWarning(lcComms) << "Toshiba stack: COM connection did not start, status" << FStatus;
         Finish(false);
@@ -398,13 +417,17 @@ void TThreadToshiba::CloseCom()
     using namespace UnitBlueToothToshibaImpl;
     std::lock_guard<std::recursive_mutex> lock(FLock);
     const QByteArray name = FPortNameText.toLatin1();
-    Entry<TTosDisconnectCOMM>("BtDisconnectCOMM")(name.constData(), &FStatus);
+    if (!name.isEmpty())
+        Entry<TTosDisconnectCOMM>("BtDisconnectCOMM")(name.constData(), &FStatus);
     Finish(true);
 }
 
-std::intptr_t TThreadToshiba::HandleNotification(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+std::intptr_t TThreadToshiba::HandleNotification(TWindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                                 std::intptr_t lParam)
 {
     using namespace UnitBlueToothToshibaImpl;
+    if (window != (message == TosNotifyStackEvent ? FWindow : FOperationWindow))
+        return 0;
     switch (message) {
     case TosNotifyDiscovery:
         if (wParam == TosDiscoveryFound)
@@ -479,13 +502,14 @@ void TBlueToothToshiba::SetRequestFor(std::uint64_t address)
 
 bool TBlueToothToshiba::Request(std::uint32_t message, int limitMs)
 {
+    const std::uint32_t serial = ++FLastSerial;
     FWorker->ResetRequest();
-    if (!FWorker->PostRequest(message))
+    if (!FWorker->PostRequest(message, serial))
         return false;
     QElapsedTimer t;
     t.start();
     for (;;) {
-        if (FWorker->Done())
+        if (FWorker->Done(serial))
             return true;
         if (t.elapsed() >= limitMs)
             return false;
@@ -541,16 +565,36 @@ void TBlueToothToshiba::Open(std::uint64_t address)
 {
     std::lock_guard<std::recursive_mutex> lock(ToshibaBinding().StackLock());
     SetRequestFor(address);
-    if (!Request(ToshibaRequestOpenCom, TToshibaTimings::OpenLimitMs.load()) || !FWorker->Result())
+    if (!Request(ToshibaRequestOpenCom, TToshibaTimings::OpenLimitMs.load())) {
+        // Given up on: a link the stack still makes must not stay up,
+        // nor count as ours.
+        Request(ToshibaRequestCloseCom, TToshibaTimings::CloseLimitMs.load());
+        SetConnected(false);
+        UnitBlueToothToshibaImpl::Raise(LinkStrings::SBTUnableSetupConnection);
+    }
+    if (!FWorker->Result())
         UnitBlueToothToshibaImpl::Raise(LinkStrings::SBTUnableSetupConnection);
     FComPort->PortName = FWorker->PortNameText();
     FComPort->Baud = 115200;
     FComPort->DataBits = 3; // eight
     FComPort->StopBits = 0; // one
     FComPort->Parity->Kind = 0;
-    FComPort->Open();
-    FComPort->SetDTR(true);
-    FComPort->SetRTS(true);
+    try {
+        FComPort->Open();
+        FComPort->SetDTR(true);
+        FComPort->SetRTS(true);
+    } catch (...) {
+        // The stack's link is up but ours is not: let it go, or the gauge
+        // stays held by a link nobody closes.
+        try {
+            FComPort->Close();
+        } catch (const std::exception &e) {
+            qCWarning(lcComms) << "Toshiba stack: COM port not closed cleanly:" << e.what();
+        }
+        Request(ToshibaRequestCloseCom, TToshibaTimings::CloseLimitMs.load());
+        SetConnected(false);
+        throw;
+    }
     SetConnected(true);
 }
 

@@ -50,14 +50,17 @@ public:
     explicit TThreadToshiba(std::function<void()> ready);
     ~TThreadToshiba() override; // quits the loop and waits
 
-    // Posts a request; false when the worker's queue does not take it.
-    bool PostRequest(std::uint32_t message);
+    // Posts a request numbered serial; false when the worker's queue does
+    // not take it.
+    bool PostRequest(std::uint32_t message, std::uint32_t serial);
     void PostQuit();
 
     // The fields shared with the stack object, under the worker's lock.
     void SetRequest(std::uint64_t address, const QByteArray &pin);
     void ResetRequest();
-    bool Done() const;
+    // The request numbered serial has finished (an earlier one that its
+    // owner gave up on does not count).
+    bool Done(std::uint32_t serial) const;
     bool Result() const;
     bool LinkUp() const;
     void SetLinkUp(bool value);
@@ -68,7 +71,10 @@ protected:
     void Execute() override;
 
 private:
-    std::intptr_t HandleNotification(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t HandleNotification(TWindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                     std::intptr_t lParam);
+    TWindowHandle MakeWindow();
+    void RenewOperationWindow();
     void Discover();
     void Probe();
     void OpenCom();
@@ -80,11 +86,16 @@ private:
     mutable std::recursive_mutex FLock;
     std::function<void()> FReady;
     std::shared_ptr<TMessageQueue> FQueue; // set before ready runs
-    TWindowHandle FWindow = nullptr;
+    TWindowHandle FWindow = nullptr; // stack events
+    // The window the current request's stack operation reports to; each
+    // request gets a new one, so late notices of an operation given up on
+    // go to a window that is gone.
+    TWindowHandle FOperationWindow = nullptr;
     std::unique_ptr<TGaugeList> FFoundList;
     std::uint64_t FRequestAddress = 0;
     QByteArray FRequestPin;
     QString FPortNameText;
+    std::uint32_t FSerial = 0; // of the current request
     bool FDone = false;
     bool FResult = false;
     bool FLinkUp = false;
@@ -131,6 +142,7 @@ private:
     QByteArray FPinText;
     std::uint64_t FPinAddress = 0; // the device the PIN is for
     std::unique_ptr<TThreadToshiba> FWorker;
+    std::uint32_t FLastSerial = 0; // under the stack lock
 };
 
 TBlueToothBinding &ToshibaBinding();

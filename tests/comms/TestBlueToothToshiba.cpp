@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace TestBlueToothToshibaImpl {
 
@@ -68,7 +69,8 @@ protected:
         ASSERT_TRUE(FLibrary) << ::dlerror();
         auto state = reinterpret_cast<TSimToshibaStateFn>(::dlsym(FLibrary, "SimToshibaState"));
         PostEvent = reinterpret_cast<TSimToshibaPostEventFn>(::dlsym(FLibrary, "SimToshibaPostEvent"));
-        ASSERT_TRUE(state && PostEvent);
+        ReleaseHeld = reinterpret_cast<TSimToshibaReleaseHeldFn>(::dlsym(FLibrary, "SimToshibaReleaseHeld"));
+        ASSERT_TRUE(state && PostEvent && ReleaseHeld);
         Stack = state();
         Stack->Reset();
         FSaved = {TBlueToothTimings::RadioPollMs.exchange(2), TToshibaTimings::PollMs.exchange(1),
@@ -97,6 +99,11 @@ protected:
         d.Pin = pin;
         return d;
     }
+    bool Called(const std::string &prefix)
+    {
+        std::lock_guard<std::mutex> lock(Stack->Lock);
+        return CountCalls(Stack->Calls, prefix) > 0;
+    }
     std::string AutoReplyFor(std::uint64_t address)
     {
         std::lock_guard<std::mutex> lock(Stack->Lock);
@@ -106,6 +113,7 @@ protected:
 
     TSimToshibaState *Stack = nullptr;
     TSimToshibaPostEventFn PostEvent = nullptr;
+    TSimToshibaReleaseHeldFn ReleaseHeld = nullptr;
     void *FLibrary = nullptr;
     QTemporaryDir FDir;
     std::array<int, 4> FSaved{};
@@ -378,4 +386,68 @@ TEST_F(ToshibaStack, WithoutTheLibraryEveryRequestEndsAtOnce)
     bt.Close();
     EXPECT_LT(t.elapsed(), 30000);
     EXPECT_TRUE(Stack->TakeCalls().empty());
+}
+
+TEST_F(ToshibaStack, LateNoticesOfAProbeGivenUpOnAreNotTakenForTheNext)
+{
+    const std::uint64_t slow = 0x0019A1000001ull, away = 0x0019A1000002ull;
+    TSimToshibaDevice a = Device(1, "Slow"), b = Device(2, "Away");
+    a.Held = true;
+    b.Held = true;
+    b.Present = false;
+    {
+        std::lock_guard<std::mutex> lock(Stack->Lock);
+        Stack->Devices = {a, b};
+    }
+    TBlueToothToshiba bt;
+    {
+        TLimit limit(TToshibaTimings::InRangeLimitMs, 30);
+        EXPECT_EQ(TosRaised([&] { bt.InRange(slow); }), QString::fromUtf8(TosSetupFailed));
+    }
+    // The stack answers for the first gauge ("connected", "finished") only
+    // once the probe of the second is under way, then for the second.
+    std::atomic<int> taken{-1};
+    std::thread stack([&] {
+        if (TosWaitUntil([&] { return Called("Connect 0019A1000002"); }))
+            taken = ReleaseHeld();
+    });
+    EXPECT_FALSE(bt.InRange(away));
+    stack.join();
+    EXPECT_EQ(taken.load(), 1) << "only the second probe's window takes its notice";
+}
+
+TEST_F(ToshibaStack, AnOpenThatFailsAfterTheStackMadeTheLinkLetsItGo)
+{
+    enum class Fault { PortDoesNotOpen, GivenUp };
+    for (const Fault fault : {Fault::PortDoesNotOpen, Fault::GivenUp}) {
+        SCOPED_TRACE(int(fault));
+        TSimPty port;
+        ASSERT_TRUE(port.IsOpen());
+        ASSERT_TRUE(ComPortTable().Map(31, fault == Fault::PortDoesNotOpen ? FDir.filePath(QStringLiteral("no-tty"))
+                                                                           : port.SlavePath()));
+        TSimToshibaDevice d = Device(5, "Gauge");
+        d.Held = fault == Fault::GivenUp;
+        {
+            std::lock_guard<std::mutex> lock(Stack->Lock);
+            Stack->Devices = {d};
+            Stack->Ports = {{"COM31", false}};
+        }
+        TBlueToothToshiba bt;
+        Stack->TakeCalls();
+        {
+            TLimit limit(TToshibaTimings::OpenLimitMs, fault == Fault::GivenUp ? 30 : 10000);
+            EXPECT_THROW(bt.Open(0x0019A1000005ull), std::exception);
+        }
+        if (fault == Fault::GivenUp) {
+            EXPECT_EQ(ReleaseHeld(), 0) << "the late notices find their window gone";
+        }
+        TGaugeList list;
+        bt.Inquiry(list); // a request after the late notices: they are handled by now
+        EXPECT_FALSE(bt.GetConnected());
+        const auto calls = Stack->TakeCalls();
+        EXPECT_EQ(CountCalls(calls, "ConnectCOMM COM31 0019A1000005"), 1u);
+        EXPECT_EQ(CountCalls(calls, "DisconnectCOMM COM31"), 1u) << "the stack's link is let go";
+        std::lock_guard<std::mutex> lock(Stack->Lock);
+        EXPECT_FALSE(Stack->Ports.at(0).InUse);
+    }
 }

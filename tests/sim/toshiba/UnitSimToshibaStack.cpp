@@ -73,6 +73,15 @@ void Post(TWindowHandle window, std::uint32_t message, std::uintptr_t code, std:
         window->PostMessage(window, message, code, param);
 }
 
+// Posts now, or keeps it for later when the device's notices are held.
+// Under Lock.
+void PostOrHold(const std::uint8_t *address, std::vector<TSimToshibaNotice> &now, TWindowHandle window,
+                std::uint32_t message, std::uintptr_t code)
+{
+    const TSimToshibaDevice *d = FindDevice(address);
+    (d && d->Held ? State.HeldNotices : now).push_back({window, message, code});
+}
+
 } // namespace UnitSimToshibaStackImpl
 
 using namespace UnitSimToshibaStackImpl;
@@ -95,6 +104,20 @@ SIM_TOS_API int32_t SimToshibaPostEvent(uint32_t code, intptr_t param)
         return 0;
     Post(window, message, std::uintptr_t(code) << 16, param);
     return 1;
+}
+
+SIM_TOS_API int32_t SimToshibaReleaseHeld()
+{
+    std::vector<TSimToshibaNotice> held;
+    {
+        std::lock_guard<std::mutex> lock(State.Lock);
+        held.swap(State.HeldNotices);
+    }
+    int32_t taken = 0;
+    for (const TSimToshibaNotice &n : held)
+        if (n.Window && n.Window->PostMessage && n.Window->PostMessage(n.Window, n.Message, n.Code, 0))
+            ++taken;
+    return taken;
 }
 
 SIM_TOS_API int32_t BtOpenAPI(TWindowHandle window, const char *name, int32_t *status)
@@ -196,19 +219,19 @@ SIM_TOS_API int32_t BtConnect(const uint8_t *address, uint32_t mode, uint32_t, u
                               uint32_t, int32_t *status, TWindowHandle window, uint32_t message, int32_t *,
                               TWindowHandle, uint32_t, uint32_t)
 {
-    bool accepted, ends;
+    std::vector<TSimToshibaNotice> now;
     {
         std::lock_guard<std::mutex> lock(State.Lock);
         State.Calls.push_back("Connect " + Hex(address) + " " + std::to_string(mode));
-        accepted = Accepts(address);
-        ends = State.ProbeEnds;
+        if (Accepts(address))
+            PostOrHold(address, now, window, message, TosProbeConnected);
+        if (State.ProbeEnds)
+            PostOrHold(address, now, window, message, TosProbeFinished);
         *connection = 0x42;
         *status = 0;
     }
-    if (accepted)
-        Post(window, message, TosProbeConnected);
-    if (ends)
-        Post(window, message, TosProbeFinished);
+    for (const TSimToshibaNotice &n : now)
+        Post(n.Window, n.Message, n.Code);
     return 1;
 }
 
@@ -261,22 +284,23 @@ SIM_TOS_API int32_t BtConnectCOMM2(const char *name, const uint8_t *address, uin
                                    uint32_t *connection, uint32_t, int32_t *status, TWindowHandle window,
                                    uint32_t message, int32_t *)
 {
-    bool accepted;
+    std::vector<TSimToshibaNotice> now;
     {
         std::lock_guard<std::mutex> lock(State.Lock);
         State.Calls.push_back("ConnectCOMM " + std::string(name) + " " + Hex(address) + " " +
                               std::to_string(paramByte) + " " + std::to_string(paramWord));
-        accepted = Accepts(address);
-        if (accepted)
+        if (Accepts(address)) {
             for (TSimToshibaPort &p : State.Ports)
                 if (p.Name == name)
                     p.InUse = true;
+            PostOrHold(address, now, window, message, TosComConnected);
+        }
+        PostOrHold(address, now, window, message, TosComFinished);
         *connection = 7;
         *status = 0;
     }
-    if (accepted)
-        Post(window, message, TosComConnected);
-    Post(window, message, TosComFinished);
+    for (const TSimToshibaNotice &n : now)
+        Post(n.Window, n.Message, n.Code);
     return 1;
 }
 

@@ -23,6 +23,16 @@ struct TSimToshibaDevice
     std::string Name;                       // raw bytes; cut at the field's size
     bool Present = true;
     std::string Pin; // empty: connects without one
+    // The notices of its probe and link wait until SimToshibaReleaseHeld
+    // (a stack that answers after the caller gave up).
+    bool Held = false;
+};
+
+struct TSimToshibaNotice
+{
+    TWindowHandle Window = nullptr;
+    std::uint32_t Message = 0;
+    std::uintptr_t Code = 0;
 };
 
 struct TSimToshibaPort
@@ -49,6 +59,7 @@ struct TSimToshibaState
     TWindowHandle EventWindow = nullptr; // where stack events go
     std::uint32_t EventMessage = 0;
     int LiveLists = 0; // lists handed out and not yet freed
+    std::vector<TSimToshibaNotice> HeldNotices; // in the order sent
 
     void Reset()
     {
@@ -64,6 +75,7 @@ struct TSimToshibaState
         AutoReply.clear();
         EventWindow = nullptr;
         EventMessage = 0;
+        HeldNotices.clear();
     }
     std::vector<std::string> TakeCalls()
     {
@@ -78,3 +90,5 @@ using TSimToshibaStateFn = TSimToshibaState *(*)();
 // Posts a stack event (code in the upper 16 bits) to the window registered
 // for them; 0 when none is.
 using TSimToshibaPostEventFn = int32_t (*)(std::uint32_t code, std::intptr_t param);
+// Posts the held notices in the order they were sent; how many were taken.
+using TSimToshibaReleaseHeldFn = int32_t (*)();
