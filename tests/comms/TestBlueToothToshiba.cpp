@@ -305,6 +305,11 @@ TEST_F(ToshibaStack, ALinkOverAFreeStackPortReachesTheGauge)
     }
     // The stack reports the link down: only the link-state event counts.
     ASSERT_EQ(PostEvent(0x2020, 0), 1);
+    TGaugeList seen;
+    bt.Inquiry(seen); // the worker handles the event before this request
+    EXPECT_TRUE(bt.GetConnected()) << "another stack event leaves the link state alone";
+    ASSERT_EQ(PostEvent(TosEventLinkState, 0), 1);
+    ASSERT_TRUE(TosWaitUntil([&] { return !bt.GetConnected(); }));
     ASSERT_EQ(PostEvent(TosEventLinkState, TosLinkUp), 1);
     ASSERT_TRUE(TosWaitUntil([&] { return bt.GetConnected(); }));
     ASSERT_EQ(PostEvent(TosEventLinkState, 0), 1);
