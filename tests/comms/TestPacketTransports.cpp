@@ -246,8 +246,9 @@ TEST(PacketTransportTrace, FilesNamedCreatedExclusivelyAndOwnerOnly)
     TEnvGuard xdg("XDG_STATE_HOME", QFile::encodeName(state.path()));
     TPtyGauge sim(TSimPacketModel::AspenMK4, 5);
     const auto session = [](bool trace) {
+        // The gauge's own timeouts: this is about the trace files, and a loaded
+        // machine may be slower than the short test timeouts allow.
         TVostrelAspenMK4RS232Interface t;
-        t.SetTimeouts(PacketTest::FastTimeouts());
         bool paired = false;
         t.Open(trace, false, 5, {}, {}, paired);
         t.Wakeup(19200);
