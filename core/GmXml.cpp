@@ -611,10 +611,11 @@ void TGmXML::LoadFromFile(const QString &fileName)
     LoadFromBytes(bytes);
 }
 
-void TGmXML::SaveToFile(const QString &fileName) const
+void TGmXML::SaveToFile(const QString &fileName) const { SaveBytesToFile(fileName, SaveToBytes()); }
+
+void TGmXML::SaveBytesToFile(const QString &fileName, const QByteArray &bytes)
 {
     using namespace GmXmlFiles;
-    const QByteArray bytes = SaveToBytes();
     const int timeoutMs = FileRetryMs.load();
     QElapsedTimer timer;
     timer.start();

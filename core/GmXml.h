@@ -234,6 +234,9 @@ public:
     // the new file cannot be made, EWriteError when writing it fails; the old
     // file stays as it was. Only a busy file is retried (FileRetryMs).
     void SaveToFile(const QString &fileName) const;
+    // The same for bytes made without a document (writers of large files
+    // that give exactly what SaveToBytes would).
+    static void SaveBytesToFile(const QString &fileName, const QByteArray &bytes);
     void LoadFromStream(QIODevice &stream);
     void SaveToStream(QIODevice &stream) const;
 

@@ -133,19 +133,24 @@ bool TFileItem::LoadHeader()
         return Load();
     if (Owner && (LoadState == LoadStates::Unknown || HasChanged()))
         SetOwnerDirty();
-    if (Owner && !Owner->Folder.isEmpty() && !FileListImpl::StaysInFolder(Owner->Folder, FileName))
-        return false;
+    // One open of the file gives the header, its size and its time; a name
+    // that is a link is checked once the read says so, and nothing read
+    // through a link that leads out of the folder is kept.
     QByteArray head;
+    TReadFileFacts facts;
+    const bool read = ReadRegularFile(FileName, head, FileListImpl::HeaderBytes, &facts).Ok();
+    if (read && facts.ThroughLink && Owner && !Owner->Folder.isEmpty() &&
+        !FileListImpl::StaysInFolder(Owner->Folder, FileName))
+        return false;
     std::int32_t readings = 0;
-    if (!ReadRegularFile(FileName, head, FileListImpl::HeaderBytes).Ok() ||
-        !FileListImpl::HeaderReadings(head, readings))
+    if (!read || !FileListImpl::HeaderReadings(head, readings))
         return Load();
     Batch->Name = FileListImpl::BaseNameOf(FileName);
     Batch->Folder = FileListImpl::FolderOf(FileName);
     Batch->Readings = readings;
     LoadState = LoadStates::Header;
-    FileSize = FileSizeOf(FileName);
-    ModifiedTime = FileDateOf(FileName);
+    FileSize = FileListImpl::ClampSize(facts.Size);
+    ModifiedTime = DosDateTimeFromUnix(facts.ModifiedSeconds);
     return true;
 }
 

@@ -9,9 +9,13 @@
 #include "core/UnitBatchItem.h"
 #include "core/UnitSafeName.h"
 
+#include "platform/UnitCodePage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <charconv>
 
 void TFileItem::WriteCacheXml(TGmXmlNodeList &list) const
 {
@@ -114,14 +118,51 @@ void TFileList::LoadCacheFile(const QString &fileName)
         throw ECacheFileError(LoadResStringCached(SCacheFileDamaged).arg(fileName, problems.join(u"; ")));
 }
 
+namespace FileListCacheImpl {
+
+void AppendNumberElement(QByteArray &out, const char *name, qint64 value)
+{
+    char digits[24];
+    out += "      <";
+    out += name;
+    out += '>';
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    out += "</";
+    out += name;
+    out += ">\r\n";
+}
+
+} // namespace FileListCacheImpl
+
 void TFileList::SaveCacheFile(const QString &fileName)
 {
-    TGmXML doc;
-    doc.SetIncludeHeader(true);
-    TGmXmlNode *data = doc.Nodes().AddElement(u"FileList")->Children().AddElement(u"Data");
-    for (const auto &item : FItems)
-        item->WriteCacheXml(data->Children());
+    // The bytes the document of WriteCacheXml gives, written directly: a
+    // folder of thousands of files gets its cache on every first visit.
+    using FileListCacheImpl::AppendNumberElement;
+    QByteArray out;
+    out.reserve(qsizetype(FItems.size()) * 256 + 64);
+    out += "<?xml version=\"1.0\"?>\r\n<FileList>\r\n";
+    if (FItems.empty())
+        out += "  <Data></Data>\r\n";
+    else
+        out += "  <Data>\r\n";
+    for (const auto &item : FItems) {
+        out += "    <File>\r\n";
+        AppendNumberElement(out, "FileSize", item->FileSize);
+        AppendNumberElement(out, "FileType", item->FileType);
+        out += "      <FileName>";
+        out += ToWin1252(GmXmlEscape(item->ShortName()));
+        out += "</FileName>\r\n";
+        AppendNumberElement(out, "FileModifiedTime", item->ModifiedTime);
+        AppendNumberElement(out, "Readings", item->IsBatchFile() ? item->Batch->Readings : 0);
+        if (item->LoadState != LoadStates::Unknown)
+            AppendNumberElement(out, "LoadState", LoadStates::Header);
+        out += "    </File>\r\n";
+    }
+    if (!FItems.empty())
+        out += "  </Data>\r\n";
+    out += "</FileList>\r\n";
     // Written beside and renamed over: a reader never sees half a cache.
-    doc.SaveToFile(fileName);
+    TGmXML::SaveBytesToFile(fileName, out);
     Dirty = false;
 }

@@ -68,19 +68,24 @@ TFileIOResult ReadRegularFile(const QString &path, QByteArray &bytes)
     return ReadRegularFile(path, bytes, -1);
 }
 
-TFileIOResult ReadRegularFile(const QString &path, QByteArray &bytes, qsizetype limit)
+TFileIOResult ReadRegularFile(const QString &path, QByteArray &bytes, qsizetype limit, TReadFileFacts *facts)
 {
     using namespace FileIOImpl;
     bytes.clear();
     const QByteArray native = QFile::encodeName(path);
     struct stat st{};
-    if (::stat(native.constData(), &st) != 0)
+    if (::lstat(native.constData(), &st) != 0)
+        return Failure(errno);
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && ::stat(native.constData(), &st) != 0)
         return Failure(errno);
     if (!S_ISREG(st.st_mode))
         return NotRegular(st);
+    // A name that was no link must not have become one since.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (link ? 0 : O_NOFOLLOW);
     int fd;
     do
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd = ::open(native.constData(), flags);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return Failure(errno);
@@ -91,10 +96,12 @@ TFileIOResult ReadRegularFile(const QString &path, QByteArray &bytes, qsizetype 
     if (!S_ISREG(st.st_mode))
         return NotRegular(st);
     // One read of the expected size, one more to see the end; a file that
-    // grows meanwhile is read on to its end.
+    // grows meanwhile is read on to its end. A look at the start stops once
+    // it has what the file held when opened.
     qsizetype capacity = qsizetype(st.st_size) + 1;
     if (limit >= 0)
         capacity = std::min(capacity, limit);
+    const qsizetype enough = limit >= 0 ? std::min(qsizetype(st.st_size), limit) : -1;
     bytes.resize(capacity);
     qsizetype used = 0;
     for (;;) {
@@ -115,8 +122,15 @@ TFileIOResult ReadRegularFile(const QString &path, QByteArray &bytes, qsizetype 
         if (n == 0)
             break;
         used += n;
+        if (enough > 0 && used >= enough)
+            break;
     }
     bytes.truncate(used);
+    if (facts) {
+        facts->Size = qint64(st.st_size);
+        facts->ModifiedSeconds = qint64(st.st_mtim.tv_sec);
+        facts->ThroughLink = link;
+    }
     return {};
 }
 

@@ -33,9 +33,20 @@ QString SystemErrorText(int error);
 
 // Reads the whole regular file at path into bytes.
 TFileIOResult ReadRegularFile(const QString &path, QByteArray &bytes);
+// What the read learnt of the file it read: its size and modification time
+// from the open file itself, and whether the name was a link.
+struct TReadFileFacts
+{
+    qint64 Size = 0;
+    qint64 ModifiedSeconds = 0; // since 1970-01-01 UTC
+    bool ThroughLink = false;
+};
+
 // The same, reading at most `limit` bytes from the start (the file may be
-// longer): enough to look at a header.
-TFileIOResult ReadRegularFile(const QString &path, QByteArray &bytes, qsizetype limit);
+// longer; a negative limit reads it whole): enough to look at a header.
+// `facts`, when given, receives what the read learnt of the file.
+TFileIOResult ReadRegularFile(const QString &path, QByteArray &bytes, qsizetype limit,
+                              TReadFileFacts *facts = nullptr);
 
 // Replaces the file at path (following a link to the file it names) with
 // bytes: written to a new file beside it, flushed to the disk, then renamed

@@ -188,6 +188,33 @@ TEST_F(FileListTest, CacheRoundTripKeepsStatesAndReadings)
     EXPECT_EQ(third.GetItem(j)->Batch->Readings, 12);
 }
 
+// The cache is written without a document; its bytes are the document's,
+// for every kind of entry and for names that need escapes or have no
+// Windows-1252 character.
+TEST_F(FileListTest, CacheBytesAreTheDocumentWritersBytes)
+{
+    MakeSingleBatchFile(Path("Tom & Jerry's <1>.tsb"), 3);
+    MakeSingleBatchFile(Path("caf\u00e9 \u20ac \u03a9.tsb"), 2);
+    MakeMultiBatchFile(Path("Three.tsd"), {5, 12, 7});
+    WriteText(Path("notes.txt"), "x");
+    ASSERT_TRUE(QDir(Folder).mkdir("sub"));
+    TFileList list;
+    list.SetFolder(Folder);
+    list.Reconcile();
+    ASSERT_EQ(list.Count(), 5);
+    list.GetItem(list.IndexOf(Path("Three.tsd"), FileTypes::MultiBatch))->Load();
+    list.GetItem(list.IndexOf(Path("Tom & Jerry's <1>.tsb"), FileTypes::SingleBatch))->LoadHeader();
+    list.SaveCache();
+    TGmXML doc;
+    TGmXmlNode *data = doc.Nodes().AddElement(u"FileList")->Children().AddElement(u"Data");
+    for (int i = 0; i < list.Count(); ++i)
+        list.GetItem(i)->WriteCacheXml(data->Children());
+    const QByteArray written = ReadText(Path("cache.tsc"));
+    EXPECT_EQ(written, doc.SaveToBytes());
+    EXPECT_TRUE(written.contains("<FileName>Tom &amp; Jerry&pos;s &lt;1&gt;.tsb</FileName>"));
+    EXPECT_TRUE(written.contains("<FileName>caf\xe9 \x80 ?.tsb</FileName>"));
+}
+
 TEST_F(FileListTest, ReconcileDropsChangedAndGoneEntriesAndAppendsNewOnes)
 {
     MakeSingleBatchFile(Path("Keep.tsb"), 3);
@@ -327,6 +354,8 @@ TEST_F(FileListTest, LinksLeadingOutOfTheFolderAreNotListedOrLoaded)
     cached.SetFolder(Folder);
     ASSERT_EQ(cached.Count(), 1);
     EXPECT_FALSE(cached.GetItem(0)->Load());
+    EXPECT_FALSE(cached.GetItem(0)->LoadHeader());
+    EXPECT_NE(cached.GetItem(0)->LoadState, LoadStates::Header);
     cached.Reconcile();
     EXPECT_EQ(cached.IndexOf(Path("out.tsb"), FileTypes::Any), -1);
 }
