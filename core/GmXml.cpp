@@ -331,12 +331,38 @@ void TGmXmlNode::SetName(QStringView tag)
 
 void TGmXmlNode::SetAsString(QStringView s) { SetText(GmXmlEscape(s)); }
 
+namespace GmXmlImpl {
+
+// Whether a text holds a character that is escaped, a block at a time
+// without a branch inside (the compiler widens it): row lists run to
+// megabytes.
+bool NeedsEscape(QStringView s)
+{
+    const char16_t *p = s.utf16();
+    const qsizetype n = s.size();
+    const auto special = [](char16_t c) { return c == u'&' || c == u'<' || c == u'>' || c == u'\''; };
+    qsizetype i = 0;
+    constexpr qsizetype Block = 64;
+    for (; i + Block <= n; i += Block) {
+        bool any = false;
+        for (qsizetype k = 0; k < Block; ++k)
+            any |= special(p[i + k]);
+        if (any)
+            return true;
+    }
+    for (; i < n; ++i)
+        if (special(p[i]))
+            return true;
+    return false;
+}
+
+} // namespace GmXmlImpl
+
 void TGmXmlNode::SetAsString(const QString &s)
 {
     // Most texts need no escape: they are shared, not copied.
-    for (QChar c : s)
-        if (c == u'&' || c == u'<' || c == u'>' || c == u'\'')
-            return SetText(GmXmlEscape(s));
+    if (GmXmlImpl::NeedsEscape(s))
+        return SetText(GmXmlEscape(s));
     SetText(s);
 }
 

@@ -8,6 +8,8 @@
 #include "core/UnitNumberText.h"
 #include "core/UnitVostGraphic.h"
 #include <algorithm>
+#include <charconv>
+#include <string>
 #include <cmath>
 #include <limits>
 
@@ -212,18 +214,24 @@ void TBatchItem::WriteXml(TGmXmlNodeList &nodes, bool withPicture) const
     AddText(c, u"ProbeSide0Type", ProbeSideType[0]);
     AddText(c, u"ProbeSide1Type", ProbeSideType[1]);
 
-    // The five row lists: every item quoted, ", " between items.
-    QString list;
-    list.reserve(qsizetype(n) * 23);
-    for (size_t i = 0; i < n; ++i) {
+    // The five row lists: every item quoted, ", " between items. Dates,
+    // kinds and values are ASCII: made as bytes, widened once.
+    std::string bytes;
+    bytes.reserve(n * 23);
+    char item[BatchDateTimeRoom > 40 ? BatchDateTimeRoom : 40];
+    const auto putItem = [&](std::size_t i, std::size_t length) {
         if (i > 0)
-            list += QLatin1String(", ");
-        list += u'"';
-        AppendBatchDateTime(list, FTimeStamp[i]);
-        list += u'"';
-    }
-    c.AddElement(DataReadingTimeStamp)->SetAsString(list);
+            bytes += ", ";
+        bytes += '"';
+        bytes.append(item, length);
+        bytes += '"';
+    };
+    for (size_t i = 0; i < n; ++i)
+        putItem(i, BatchDateTimeChars(FTimeStamp[i], item));
+    c.AddElement(DataReadingTimeStamp)->SetAsString(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
 
+    QString list;
+    list.reserve(qsizetype(n) * 8);
     for (const auto *texts : {&FReadingTag, &FReadingSideTag}) {
         list.clear();
         for (size_t i = 0; i < n; ++i) {
@@ -234,29 +242,22 @@ void TBatchItem::WriteXml(TGmXmlNodeList &nodes, bool withPicture) const
         c.AddElement(texts == &FReadingTag ? DataReadingTag : DataReadingSideTag)->SetAsString(list);
     }
 
-    list.clear();
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0)
-            list += QLatin1String(", ");
-        list += u'"';
-        AppendIntegerXmlText(list, FReadingType[i].Bits());
-        list += u'"';
-    }
-    c.AddElement(DataReadingType)->SetAsString(list);
+    bytes.clear();
+    for (size_t i = 0; i < n; ++i)
+        putItem(i, std::size_t(std::to_chars(item, item + sizeof item, int(FReadingType[i].Bits())).ptr - item));
+    c.AddElement(DataReadingType)->SetAsString(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
 
-    list.clear();
+    bytes.clear();
     for (size_t i = 0; i < n; ++i) {
-        if (i > 0)
-            list += QLatin1String(", ");
-        list += u'"';
         const TReadingTypeSet t = FReadingType[i];
+        std::size_t length = 0;
         if (t.Contains(rtReading))
-            AppendFloatXmlText(list, FValue[i]);
+            length = FloatXmlChars(FValue[i], item);
         else if (t.Contains(rtDateTime))
-            AppendBatchDateTime(list, FValue[i]);
-        list += u'"';
+            length = BatchDateTimeChars(FValue[i], item);
+        putItem(i, length);
     }
-    c.AddElement(DataValue)->SetAsString(list);
+    c.AddElement(DataValue)->SetAsString(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
 
     Tags.WriteXml(c);
 }

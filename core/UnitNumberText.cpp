@@ -144,6 +144,12 @@ QString FloatToXmlText(double v)
     return QString::fromLatin1(text, qsizetype(NumberTextImpl::FloatText(v, text)));
 }
 
+std::size_t FloatXmlChars(double v, char *out)
+{
+    static_assert(NumberTextImpl::FloatTextRoom <= 40);
+    return NumberTextImpl::FloatText(v, out);
+}
+
 void AppendFloatXmlText(QString &out, double v)
 {
     char text[NumberTextImpl::FloatTextRoom];

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
+#include <cstddef>
 
 // 15 significant digits, as short as possible: plain notation for 0 and for
 // magnitudes in [0.0001, 1E15) ('0.0001', '40000.5'), otherwise scientific
@@ -13,6 +14,8 @@
 QString FloatToXmlText(double v);
 // The same text appended to out (no temporary string).
 void AppendFloatXmlText(QString &out, double v);
+// The same text into out, which has room for 40 chars; its length.
+std::size_t FloatXmlChars(double v, char *out);
 
 // Optional blanks, optional sign, digits with at most one '.', an optional
 // exponent ('E' or 'e', optional sign, digits), optional blanks. False for

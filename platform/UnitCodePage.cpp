@@ -103,7 +103,22 @@ QByteArray Encode(QStringView s, const TTable &table, char16_t directLimit)
     char *dst = out.data();
     const char16_t *src = s.utf16();
     qsizetype o = 0;
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    // Runs of ASCII, a block at a time: the loops have no branch, so the
+    // compiler widens them; most texts are nothing else.
+    constexpr qsizetype Block = 32;
+    while (i + Block <= n) {
+        char16_t high = 0;
+        for (qsizetype k = 0; k < Block; ++k)
+            high |= src[i + k];
+        if (high >= 0x80)
+            break;
+        for (qsizetype k = 0; k < Block; ++k)
+            dst[o + k] = char(src[i + k]);
+        i += Block;
+        o += Block;
+    }
+    for (; i < n; ++i) {
         const char16_t c = src[i];
         if (c < directLimit) {
             dst[o++] = char(c);
