@@ -54,6 +54,12 @@ endfunction()
 
 # tessaly_test(<name> KIND core|widgets DEPS ...): one gtest executable from
 # every .cpp in the calling folder, plus the shared test main.
+# gtest_discover_tests flattens list values, so the sanitizer settings travel
+# as a single ENVIRONMENT_MODIFICATION entry.
+if(TESSALY_SANITIZER_ENV)
+  set(TESSALY_SANITIZER_ENV_PROPERTY ENVIRONMENT_MODIFICATION "${TESSALY_SANITIZER_ENV}")
+endif()
+
 function(tessaly_test name)
   cmake_parse_arguments(ARG "" "KIND" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -74,5 +80,5 @@ function(tessaly_test name)
     TESSALY_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   tessaly_use_pch(${name} ${ARG_KIND})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${TESSALY_SANITIZER_ENV_PROPERTY})
 endfunction()
