@@ -60,4 +60,7 @@ TEST(DesignerWindowShot, PageBetweenRulersBesideThePropertyEditor)
     EXPECT_EQ(QColor(shot.pixel(x, y)), QColor(Qt::red));
     EXPECT_TRUE(properties->Grid().isVisible());
     EXPECT_EQ(properties->Grid().Cells(1, chosen->Properties().IndexOfName(QStringLiteral("Name"))), QStringLiteral("Box2"));
+    // The window deletes the page editor (and the box) before the property
+    // editor, which would then unhook a list that is gone.
+    properties->SetPropertyList(nullptr);
 }

@@ -233,17 +233,29 @@ TEST_F(BatchSearch, StopWhileOnFoundWaitsForTheMainThread)
     EXPECT_GE(found, 1);
 }
 
+// Tells when the self-freeing search has really been deleted (and joined).
+struct TFreedSearch : TThreadBatchSearch
+{
+    using TThreadBatchSearch::TThreadBatchSearch;
+    ~TFreedSearch() override { *Freed = true; }
+    bool *Freed = nullptr;
+};
+
 TEST_F(BatchSearch, SelfFreeingSearchReportsItsEnd)
 {
-    bool ended = false;
+    bool ended = false, freed = false;
     int found = 0;
-    auto *search = std::make_unique<TThreadBatchSearch>(Root, C::Note, "site").release();
+    auto *search = std::make_unique<TFreedSearch>(Root, C::Note, "site").release();
+    search->Freed = &freed;
     search->OnFound = [&] { ++found; };
     search->OnTerminate = [&](TVostThread *) { ended = true; };
     search->SetFreeOnTerminate(true);
     search->Start();
     ASSERT_TRUE(PumpUntil([&] { return ended; }));
     EXPECT_EQ(found, 1);
+    // The free is posted to the main thread after OnTerminate; left pending,
+    // the thread would never be joined.
+    ASSERT_TRUE(PumpUntil([&] { return freed; })) << "the search did not free itself";
 }
 
 TEST_F(BatchSearch, FailureReachesOnErrorOrEndsSilently)
