@@ -53,6 +53,7 @@ struct TIdleClock
 {
     static inline std::mutex Lock;
     static inline TSimPty *Pty = nullptr;
+    static inline const TSimRowanMK2 *Gauge = nullptr;
     static inline std::uint32_t Ticks = 0;
     static inline std::uint32_t LastReal = 0;
 
@@ -60,15 +61,17 @@ struct TIdleClock
     {
         std::lock_guard<std::mutex> g(Lock);
         const std::uint32_t real = GetTickCount32();
-        if (Pty && !Pty->Busy())
+        // A reply without end is one reply: its gaps between chunks are no silence.
+        if (Pty && !Pty->Busy() && !(Gauge && Gauge->Streaming()))
             Ticks += real - LastReal;
         LastReal = real;
         return Ticks;
     }
-    static void Install(TSimPty *pty)
+    static void Install(TSimPty *pty, const TSimRowanMK2 *gauge)
     {
         std::lock_guard<std::mutex> g(Lock);
         Pty = pty;
+        Gauge = gauge;
         LastReal = GetTickCount32();
         TRowanMK2Timings::SilenceClock = pty ? &Now : nullptr;
     }
@@ -82,9 +85,9 @@ struct TRowanMK2World
         W.Timings.Set(TRowanMK2Timings::SilenceMs, 40);
         W.Timings.Set(TRowanMK2Timings::PollMs, 5);
         W.Timings.Set(TRowanThreadTimings::IdleMs, 5);
-        TIdleClock::Install(&Sim.Pty);
+        TIdleClock::Install(&Sim.Pty, &Sim.Gauge);
     }
-    ~TRowanMK2World() { TIdleClock::Install(nullptr); }
+    ~TRowanMK2World() { TIdleClock::Install(nullptr, nullptr); }
     TThreadWorld W;
     TPtyRowanMK2 Sim;
 };

@@ -40,14 +40,17 @@ void TSimRowanMK2::Receive(QByteArrayView bytes, int baud)
         if (baud != Baud)
             continue; // noise to the gauge
         if (Endless) {
-            if (!FStream.joinable())
+            if (!FStream.joinable()) {
+                FStreaming = true;
                 FStream = std::thread([this] {
                     const QByteArray chunk(256, '9');
                     while (!FStreamStop) {
                         Output(chunk, Baud);
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     }
+                    FStreaming = false;
                 });
+            }
             continue;
         }
         QByteArray reply;

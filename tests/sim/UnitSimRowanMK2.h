@@ -43,6 +43,8 @@ public:
 
     void Receive(QByteArrayView bytes, int baud);
     void StopStream();
+    // In the middle of a reply without end (read without the gauge's lock).
+    bool Streaming() const { return FStreaming.load(); }
 
     // Reply texts of the logged-batch command.
     struct TRowA
@@ -59,4 +61,5 @@ private:
     QByteArray FPending;
     std::thread FStream;
     std::atomic<bool> FStreamStop{false};
+    std::atomic<bool> FStreaming{false};
 };
