@@ -490,6 +490,26 @@ struct GmXmlParser
         out += u'>';
     }
 
+    // What Write appends, near enough to reserve once; no recursion, as in
+    // Write, so a deep document cannot exhaust the stack.
+    static qsizetype TextSize(const TGmXmlNodeList &nodes, bool autoIndent)
+    {
+        qsizetype size = 0;
+        std::vector<std::pair<const TGmXmlNodeList *, qsizetype>> pending{{&nodes, 0}};
+        while (!pending.empty()) {
+            const auto [list, level] = pending.back();
+            pending.pop_back();
+            for (const auto &node : list->FItems) {
+                size += 2 * node->FName.size() + 8 + (autoIndent ? 4 * level : 0) + node->FText.size();
+                if (node->FAttribute)
+                    size += node->FAttribute->FName.size() + node->FAttribute->FValue.size() + 4;
+                if (!node->FChildren.FItems.empty())
+                    pending.push_back({&node->FChildren, level + 1});
+            }
+        }
+        return size;
+    }
+
     // Depth first with an explicit stack of (list, next index).
     static void Write(QString &out, const TGmXmlNodeList &nodes, bool autoIndent)
     {
@@ -575,6 +595,9 @@ QString TGmXML::GetText() const
     QString out;
     if (FNodes.FItems.empty())
         return out;
+    // One allocation for the whole text: a large document grown step by step
+    // is copied over and over.
+    out.reserve(GmXmlParser::TextSize(FNodes, FAutoIndent) + 64 + FEncoding.size());
     if (FIncludeHeader) {
         out += u"<?xml version=\"1.0\"";
         if (!FEncoding.isEmpty())

@@ -215,7 +215,8 @@ void TBatchItem::WriteXml(TGmXmlNodeList &nodes, bool withPicture) const
     AddText(c, u"ProbeSide1Type", ProbeSideType[1]);
 
     // The five row lists: every item quoted, ", " between items. Dates,
-    // kinds and values are ASCII: made as bytes, widened once.
+    // kinds and values are digits and punctuation that never need an escape:
+    // made as bytes, widened once, stored as they are.
     std::string bytes;
     bytes.reserve(n * 23);
     char item[BatchDateTimeRoom > 40 ? BatchDateTimeRoom : 40];
@@ -228,7 +229,7 @@ void TBatchItem::WriteXml(TGmXmlNodeList &nodes, bool withPicture) const
     };
     for (size_t i = 0; i < n; ++i)
         putItem(i, BatchDateTimeChars(FTimeStamp[i], item));
-    c.AddElement(DataReadingTimeStamp)->SetAsString(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
+    c.AddElement(DataReadingTimeStamp)->SetText(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
 
     QString list;
     list.reserve(qsizetype(n) * 8);
@@ -245,7 +246,7 @@ void TBatchItem::WriteXml(TGmXmlNodeList &nodes, bool withPicture) const
     bytes.clear();
     for (size_t i = 0; i < n; ++i)
         putItem(i, std::size_t(std::to_chars(item, item + sizeof item, int(FReadingType[i].Bits())).ptr - item));
-    c.AddElement(DataReadingType)->SetAsString(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
+    c.AddElement(DataReadingType)->SetText(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
 
     bytes.clear();
     for (size_t i = 0; i < n; ++i) {
@@ -257,7 +258,7 @@ void TBatchItem::WriteXml(TGmXmlNodeList &nodes, bool withPicture) const
             length = BatchDateTimeChars(FValue[i], item);
         putItem(i, length);
     }
-    c.AddElement(DataValue)->SetAsString(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
+    c.AddElement(DataValue)->SetText(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
 
     Tags.WriteXml(c);
 }

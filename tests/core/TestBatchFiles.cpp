@@ -400,6 +400,16 @@ TEST_F(BatchFiles, HandWrittenFilesWriteBackByteForByte)
     list.LoadFromFile(Fixture("Site A.tsd"));
     list.SaveToFile(Path("Site A.tsd"), false);
     EXPECT_EQ(ReadBytes(Path("Site A.tsd")), ReadBytes(Fixture("Site A.tsd")));
+
+    // Escapes, doubled quotes and Windows-1252 bytes in texts and row lists.
+    TBatchList escaped;
+    escaped.LoadFromFile(Fixture("Site B.tsd"));
+    ASSERT_EQ(escaped.Count(), 3);
+    EXPECT_EQ(escaped[0]->Description, QStringLiteral(u"Hull & deck <aft> 'north'"));
+    EXPECT_EQ(escaped[0]->GetReadingTag(1), QStringLiteral(u"'q' <x> \"y\", 25 \u00B5m \u20AC"));
+    EXPECT_EQ(escaped[0]->GetReadingSideTag(0), QStringLiteral(u"m\u00B2"));
+    escaped.SaveToFile(Path("Site B.tsd"), false);
+    EXPECT_EQ(ReadBytes(Path("Site B.tsd")), ReadBytes(Fixture("Site B.tsd")));
 }
 
 QByteArray SmallBitmapText()
