@@ -7,6 +7,7 @@
 #include "core/UnitGaugeList.h"
 #include "core/UnitGaugeManage.h"
 #include "platform/UnitDateTime.h"
+#include "tests/comms/GaugeThreadTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,14 +43,7 @@ struct TStub
 
 bool WaitUntil(const std::function<bool()> &condition)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > 5000)
-            return false;
-        QThread::msleep(1);
-    }
-    return true;
+    return GaugeThreadTest::WaitUntil(condition, 5000);
 }
 
 QString CreateError()

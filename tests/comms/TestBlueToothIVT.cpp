@@ -10,6 +10,7 @@
 #include "core/UnitGaugeList.h"
 #include "platform/UnitComPortTable.h"
 #include "tests/comms/BlueToothPacketLink.h"
+#include "tests/comms/BlueToothTestSupport.h"
 #include "tests/sim/UnitSimPacketGauge.h"
 #include "tests/sim/UnitSimPty.h"
 #include "tests/sim/ivt/UnitSimIvtStack.h"
@@ -31,25 +32,7 @@ const std::array<std::uint8_t, 6> IvtGaugeBytes{0xD4, 0xC3, 0xB2, 0xA1, 0x19, 0x
 
 bool IvtWaitUntil(const std::function<bool()> &condition)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > 10000)
-            return false;
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-template <class F>
-QString IvtRaised(F &&f)
-{
-    try {
-        f();
-    } catch (const VostBlueToothException &e) {
-        return e.Message();
-    }
-    return {};
+    return GaugeThreadTest::WaitUntil(condition, 10000);
 }
 
 bool Called(const std::vector<std::string> &calls, const std::string &call)
@@ -249,7 +232,7 @@ TEST_F(IVTStack, ALinkOverTheVirtualComPortReachesTheGauge)
     EXPECT_TRUE(bt.GetConnected());
     std::thread([&] { onConnection(nullptr, IvtGaugeBytes.data(), IvtLinkLost); }).join();
     EXPECT_FALSE(bt.GetConnected());
-    EXPECT_EQ(IvtRaised([&] { bt.ReadByte(20); }), QString::fromUtf8("Bluetooth\u00AE Error: (Read Timeout)"));
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.ReadByte(20); }), QString::fromUtf8("Bluetooth\u00AE Error: (Read Timeout)"));
     bt.Close();
     EXPECT_EQ(bt.GetAddress(), 0u);
     EXPECT_TRUE(Called(Stack->TakeCalls(), "Disconnect 256"));
@@ -282,9 +265,9 @@ TEST_F(IVTStack, AGaugeThatIsAwayOrRefusesDoesNotOpen)
     const QString setupFailed = QString::fromUtf8("Bluetooth\u00AE Error: (Unable to setup connection with device)");
     TBlueToothIVT bt;
     EXPECT_FALSE(bt.InRange(0x0019A1000001ull));
-    EXPECT_EQ(IvtRaised([&] { bt.Open(0x0019A1000001ull); }), setupFailed);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(0x0019A1000001ull); }), setupFailed);
     bt.Bond(QStringLiteral("0000"), 0x0019A1000002ull); // the wrong PIN
-    EXPECT_EQ(IvtRaised([&] { bt.Open(0x0019A1000002ull); }), setupFailed);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(0x0019A1000002ull); }), setupFailed);
     EXPECT_FALSE(bt.GetConnected());
 }
 

@@ -8,6 +8,7 @@
 #include "core/UnitBatchItem.h"
 #include "core/UnitGaugeList.h"
 #include "tests/comms/BlueToothPacketLink.h"
+#include "tests/comms/BlueToothTestSupport.h"
 #include "tests/sim/UnitSimBluez.h"
 #include "tests/sim/UnitSimPacketGauge.h"
 #include "tests/sim/UnitSimSocket.h"
@@ -30,25 +31,7 @@ const char *const PathA = "/org/bluez/hci0/dev_00_19_A1_00_00_01";
 
 bool MsWaitUntil(const std::function<bool()> &condition)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > 20000)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-template <class F>
-QString MsRaised(F &&f)
-{
-    try {
-        f();
-    } catch (const VostBlueToothException &e) {
-        return e.Message();
-    }
-    return {};
+    return GaugeThreadTest::WaitUntil(condition, 20000);
 }
 
 const QString SetupFailed = QString::fromUtf8("Bluetooth\u00AE Error: (Unable to setup connection with device)");
@@ -158,9 +141,9 @@ TEST_F(MicrosoftBluez, WithoutBluezNoRadioAndEveryOperationFailsAtOnce)
     list.Add()->Description = QStringLiteral("left from before");
     bt.Inquiry(list);
     EXPECT_EQ(list.Count(), 0);
-    EXPECT_EQ(MsRaised([&] { bt.Bond(QStringLiteral("1234"), GaugeA); }), AuthFailed);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("1234"), GaugeA); }), AuthFailed);
     EXPECT_FALSE(bt.InRange(GaugeA));
-    EXPECT_EQ(MsRaised([&] { bt.Open(GaugeA); }), SetupFailed);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(GaugeA); }), SetupFailed);
     EXPECT_FALSE(bt.GetConnected());
     bt.UnBond(GaugeA);
     bt.Close();
@@ -229,12 +212,12 @@ TEST_F(MicrosoftBluez, PairingGivesThePinOnlyToTheGaugeBeingPaired)
     TBlueToothMicrosoft bt;
     EXPECT_TRUE(bt.Bond(QStringLiteral("1234"), GaugeA));
     EXPECT_FALSE(bt.Bond(QStringLiteral("1234"), GaugeA)) << "already paired: no error";
-    EXPECT_EQ(MsRaised([&] { bt.Bond(QStringLiteral("9999"), GaugeB); }), AuthFailed);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("9999"), GaugeB); }), AuthFailed);
     // C's pairing asks for A's PIN: the agent refuses.
-    EXPECT_EQ(MsRaised([&] { bt.Bond(QStringLiteral("1234"), GaugeC); }), AuthFailed);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("1234"), GaugeC); }), AuthFailed);
     // Longer than any Bluetooth PIN: refused before BlueZ is asked.
-    EXPECT_EQ(MsRaised([&] { bt.Bond(QStringLiteral("12345678901234567"), GaugeB); }), AuthFailed);
-    EXPECT_EQ(MsRaised([&] { bt.Bond(QStringLiteral("1234"), 0x0019A10000FFull); }), AuthFailed);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("12345678901234567"), GaugeB); }), AuthFailed);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("1234"), 0x0019A10000FFull); }), AuthFailed);
 
     const QString log = Bluez.Log();
     EXPECT_TRUE(log.contains(QStringLiteral("dev_00_19_A1_00_00_01: PIN accepted"))) << log.toStdString();
@@ -271,7 +254,7 @@ TEST_F(MicrosoftBluez, ALinkCarriesThePacketProtocolToTheGauge)
 
     TBlueToothMicrosoft bt;
     EXPECT_FALSE(bt.InRange(GaugeA));
-    EXPECT_EQ(MsRaised([&] { bt.Open(GaugeA); }), SetupFailed) << "nobody answers yet";
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(GaugeA); }), SetupFailed) << "nobody answers yet";
     Ws.SetPresent(GaugeA, 1);
     EXPECT_TRUE(bt.InRange(GaugeA));
     Ws.Offer(GaugeA, peer->TakeHostEnd());
@@ -312,12 +295,12 @@ TEST_F(MicrosoftBluez, ALinkCarriesThePacketProtocolToTheGauge)
     for (int i = 0; i < 9; ++i)
         line.append(char(bt.ReadByte(5000)));
     EXPECT_EQ(line, QByteArray("12.5 um\r\n"));
-    EXPECT_EQ(MsRaised([&] { bt.ReadByte(5000); }), ReadTimeout);
-    EXPECT_EQ(MsRaised([&] { bt.WriteString("ping"); }), ReadTimeout);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.ReadByte(5000); }), ReadTimeout);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.WriteString("ping"); }), ReadTimeout);
     EXPECT_FALSE(bt.GetConnected());
     bt.Close();
     EXPECT_EQ(bt.GetAddress(), 0u);
-    EXPECT_EQ(MsRaised([&] { bt.ReadByte(0); }), ReadTimeout);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.ReadByte(0); }), ReadTimeout);
 }
 
 TEST_F(MicrosoftBluez, RealSocketsWithoutAnAdapterFailCleanly)
@@ -326,7 +309,7 @@ TEST_F(MicrosoftBluez, RealSocketsWithoutAnAdapterFailCleanly)
     ASSERT_TRUE(MicrosoftBinding().Loaded());
     TBlueToothMicrosoft bt;
     EXPECT_FALSE(bt.InRange(GaugeA));
-    EXPECT_EQ(MsRaised([&] { bt.Open(GaugeA); }), SetupFailed);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(GaugeA); }), SetupFailed);
     EXPECT_FALSE(bt.DataAvailable());
-    EXPECT_EQ(MsRaised([&] { bt.ReadByte(10); }), ReadTimeout);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.ReadByte(10); }), ReadTimeout);
 }

@@ -10,6 +10,7 @@
 #include "core/UnitGaugeManage.h"
 #include "core/UnitGaugeTypeList.h"
 #include "tests/common/TestMainThread.h"
+#include "tests/comms/GaugeThreadTestSupport.h"
 #include "tests/sim/toshiba/UnitSimToshibaStack.h"
 #include "tests/sim/widcomm/UnitFakeTarnlink.h"
 
@@ -25,14 +26,7 @@ namespace TestBlueToothThreadsImpl {
 
 bool ThreadsWaitUntil(const std::function<bool()> &condition)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > 10000)
-            return false;
-        QThread::msleep(1);
-    }
-    return true;
+    return GaugeThreadTest::WaitUntil(condition, 10000);
 }
 
 std::pair<std::array<std::uint8_t, 6>, std::array<char, 248>> FakeDevice(std::uint64_t address, const char *name)

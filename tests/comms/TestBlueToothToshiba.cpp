@@ -11,6 +11,7 @@
 #include "core/UnitGaugeList.h"
 #include "platform/UnitComPortTable.h"
 #include "tests/comms/BlueToothPacketLink.h"
+#include "tests/comms/BlueToothTestSupport.h"
 #include "tests/sim/UnitSimPacketGauge.h"
 #include "tests/sim/UnitSimPty.h"
 #include "tests/sim/toshiba/UnitSimToshibaStack.h"
@@ -32,25 +33,7 @@ const char *const TosSetupFailed = "Bluetooth\u00AE Error: (Unable to setup conn
 
 bool TosWaitUntil(const std::function<bool()> &condition)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > 10000)
-            return false;
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-template <class F>
-QString TosRaised(F &&f)
-{
-    try {
-        f();
-    } catch (const VostBlueToothException &e) {
-        return e.Message();
-    }
-    return {};
+    return GaugeThreadTest::WaitUntil(condition, 10000);
 }
 
 std::size_t CountCalls(const std::vector<std::string> &calls, const std::string &prefix)
@@ -252,7 +235,7 @@ TEST_F(ToshibaStack, TheProbeGivesThePinOnlyToTheBondedDevice)
         std::lock_guard<std::mutex> lock(Stack->Lock);
         Stack->ProbeEnds = false;
     }
-    EXPECT_EQ(TosRaised([&] { bt.InRange(gauge); }), QString::fromUtf8(TosSetupFailed));
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.InRange(gauge); }), QString::fromUtf8(TosSetupFailed));
 }
 
 TEST_F(ToshibaStack, ALinkOverAFreeStackPortReachesTheGauge)
@@ -315,7 +298,7 @@ TEST_F(ToshibaStack, ALinkOverAFreeStackPortReachesTheGauge)
     ASSERT_EQ(PostEvent(TosEventLinkState, 0), 1);
     ASSERT_TRUE(TosWaitUntil([&] { return !bt.GetConnected(); }));
     bt.WriteString(QByteArray(1, '\x01')); // the COM port is still open
-    EXPECT_EQ(TosRaised([&] { bt.ReadByte(0); }), QString::fromUtf8("Bluetooth\u00AE Error: (Read Timeout)"));
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.ReadByte(0); }), QString::fromUtf8("Bluetooth\u00AE Error: (Read Timeout)"));
     bt.Close();
     EXPECT_FALSE(bt.GetConnected());
     EXPECT_EQ(CountCalls(Stack->TakeCalls(), "DisconnectCOMM COM31"), 1u);
@@ -334,7 +317,7 @@ TEST_F(ToshibaStack, WithoutAFreePortOneIsCreatedAndAFailedOpenLeavesTheObjectUs
         Stack->Ports = {{"COM12", false}};
     }
     TBlueToothToshiba bt;
-    EXPECT_EQ(TosRaised([&] { bt.Open(0x0019A1000005ull); }), QString::fromUtf8(TosSetupFailed));
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(0x0019A1000005ull); }), QString::fromUtf8(TosSetupFailed));
     auto calls = Stack->TakeCalls();
     EXPECT_EQ(CountCalls(calls, "CreateCOMM COM"), 71u) << "COM30 to COM100";
     EXPECT_EQ(CountCalls(calls, "CreateCOMM COM30 0 0"), 1u);
@@ -366,7 +349,7 @@ TEST_F(ToshibaStack, WithoutAFreePortOneIsCreatedAndAFailedOpenLeavesTheObjectUs
         std::lock_guard<std::mutex> lock(Stack->Lock);
         Stack->Devices.push_back(refusing);
     }
-    EXPECT_EQ(TosRaised([&] { bt.Open(0x0019A1000006ull); }), QString::fromUtf8(TosSetupFailed));
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(0x0019A1000006ull); }), QString::fromUtf8(TosSetupFailed));
     EXPECT_FALSE(bt.GetConnected());
 }
 
@@ -382,7 +365,7 @@ TEST_F(ToshibaStack, WithoutTheLibraryEveryRequestEndsAtOnce)
     t.start();
     TBlueToothToshiba bt;
     EXPECT_FALSE(bt.InRange(TosGauge));
-    EXPECT_EQ(TosRaised([&] { bt.Open(TosGauge); }), QString::fromUtf8(TosSetupFailed));
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(TosGauge); }), QString::fromUtf8(TosSetupFailed));
     TGaugeList list;
     list.Add();
     bt.Inquiry(list);
@@ -407,7 +390,7 @@ TEST_F(ToshibaStack, LateNoticesOfAProbeGivenUpOnAreNotTakenForTheNext)
     TBlueToothToshiba bt;
     {
         TLimit limit(TToshibaTimings::InRangeLimitMs, 30);
-        EXPECT_EQ(TosRaised([&] { bt.InRange(slow); }), QString::fromUtf8(TosSetupFailed));
+        EXPECT_EQ(BlueToothTest::Raised([&] { bt.InRange(slow); }), QString::fromUtf8(TosSetupFailed));
     }
     // The stack answers for the first gauge ("connected", "finished") only
     // once the probe of the second is under way, then for the second.

@@ -10,6 +10,7 @@
 #include "core/UnitGaugeList.h"
 #include "core/UnitGaugeManage.h"
 #include "tests/comms/BlueToothPacketLink.h"
+#include "tests/comms/BlueToothTestSupport.h"
 #include "tests/comms/PacketTestSupport.h"
 #include "tests/sim/UnitSimPacketGauge.h"
 #include "tests/sim/widcomm/UnitFakeTarnlink.h"
@@ -30,25 +31,7 @@ const TSimBtAddress GaugeBytes{0x00, 0x19, 0xA1, 0xB2, 0xC3, 0xD4};
 
 bool WidcommWaitUntil(const std::function<bool()> &condition)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > 5000)
-            return false;
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-template <class F>
-QString WidcommRaised(F &&f)
-{
-    try {
-        f();
-    } catch (const VostBlueToothException &e) {
-        return e.Message();
-    }
-    return {};
+    return GaugeThreadTest::WaitUntil(condition, 5000);
 }
 
 std::vector<std::string> FakeCalls(TFakeTarnlinkState &fake)
@@ -182,7 +165,7 @@ TEST_F(WidcommFake, FailedOpensLeaveNoPortAndRaise)
         Fake->OpenResult = c.Open;
         {
             TBlueToothWidcomm bt;
-            EXPECT_EQ(WidcommRaised([&] { bt.Open(GaugeAddress); }), failed);
+            EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(GaugeAddress); }), failed);
             EXPECT_FALSE(bt.GetConnected());
             EXPECT_EQ(bt.GetAddress(), 0u);
             bt.Write("x", 1);
@@ -220,13 +203,13 @@ TEST_F(WidcommFake, ReceivedBlocksAreReadInArrivalOrder)
     EXPECT_TRUE(bt.DataAvailable());
     const QString timeout = QString::fromUtf8("Bluetooth\u00AE Error: (Read Timeout)");
     // No time at all: a time-out even with bytes waiting.
-    EXPECT_EQ(WidcommRaised([&] { bt.ReadByte(0); }), timeout);
-    EXPECT_EQ(WidcommRaised([&] { bt.ReadByte(-5); }), timeout);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.ReadByte(0); }), timeout);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.ReadByte(-5); }), timeout);
     QByteArray read;
     for (int i = 0; i < 5; ++i)
         read.append(char(bt.ReadByte(100)));
     EXPECT_EQ(read, QByteArray("ABC\0D", 5));
-    EXPECT_EQ(WidcommRaised([&] { bt.ReadByte(20); }), timeout);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.ReadByte(20); }), timeout);
     // A link the stack dropped still gives what it received.
     OnStackThread([&] {
         Fake->OnData(Fake->User, reinterpret_cast<const std::uint8_t *>("Z"), 1);
@@ -242,7 +225,7 @@ TEST_F(WidcommFake, BondUnBondAndInRange)
     EXPECT_TRUE(bt.Bond(QStringLiteral("4711"), GaugeAddress));
     EXPECT_EQ(Fake->LastPin, "4711");
     Fake->BondResult = 5;
-    const QString message = WidcommRaised([&] { bt.Bond(QStringLiteral("8642"), GaugeAddress); });
+    const QString message = BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("8642"), GaugeAddress); });
     EXPECT_EQ(message, QString::fromUtf8("Bluetooth\u00AE Error: (Unable to authenticate)"));
     EXPECT_FALSE(message.contains(QStringLiteral("8642")));
     bt.UnBond(GaugeAddress);
@@ -444,7 +427,7 @@ TEST_F(WidcommReal, AGaugeFoundPairedLinkedAndReadOverTarnlink)
     EXPECT_EQ(found.GetItem(0)->Address, GaugeAddress);
     EXPECT_EQ(found.GetItem(0)->Description, QStringLiteral("Aspen mk4 0815"));
 
-    EXPECT_EQ(WidcommRaised([&] { bt.Bond(QStringLiteral("9999"), GaugeAddress); }),
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("9999"), GaugeAddress); }),
               QString::fromUtf8("Bluetooth\u00AE Error: (Unable to authenticate)"));
     EXPECT_TRUE(bt.Bond(QStringLiteral("1234"), GaugeAddress));
     EXPECT_TRUE(bt.InRange(GaugeAddress));
@@ -504,7 +487,7 @@ TEST_F(WidcommReal, AnAbsentGaugeDoesNotOpenAndCheckGaugesKeepsOnlyThePresentOne
     Stack().AddDevice(present);
     TBlueToothWidcomm bt;
     EXPECT_FALSE(bt.InRange(GaugeAddress));
-    EXPECT_EQ(WidcommRaised([&] { bt.Open(GaugeAddress); }),
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(GaugeAddress); }),
               QString::fromUtf8("Bluetooth\u00AE Error: (Unable to setup connection with device)"));
     EXPECT_FALSE(bt.GetConnected());
 
