@@ -1,5 +1,6 @@
 #include "comms/bluetooth/UnitBlueToothIVT.h"
 #include "comms/UnitLogComms.h"
+#include "comms/bluetooth/UnitBlueToothComPort.h"
 
 #include "comms/bluetooth/UnitEnumProcs.h"
 #include "comms/transports/CPort.h"
@@ -8,7 +9,6 @@
 #include "core/UnitPerformance.h"
 #include "platform/UnitTickCount.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 #include <cstring>
@@ -387,28 +387,12 @@ void TBlueToothIVT::Close()
 
 std::uint8_t TBlueToothIVT::ReadByte(int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (FComPort->InBufCount() > 0) {
-            std::uint8_t byte = 0;
-            FComPort->Read(&byte, 1);
-            return byte;
-        }
-        UnitBlueToothIVTImpl::Sleep(TIVTTimings::ReadPollMs.load());
-    }
-    UnitBlueToothIVTImpl::Raise(LinkStrings::SBTReadTimeout);
+    return BlueToothComPort::ReadByte(*FComPort, timeoutMs, TIVTTimings::ReadPollMs.load());
 }
 
 void TBlueToothIVT::Write(const void *buffer, int count)
 {
-    const auto *bytes = static_cast<const std::uint8_t *>(buffer);
-    while (count > 0) {
-        const auto part = static_cast<std::uint16_t>(std::min(count, 0xFFFF));
-        FComPort->WriteBlock(bytes, part);
-        bytes += part;
-        count -= part;
-    }
+    BlueToothComPort::Write(*FComPort, buffer, count);
 }
 
 void TBlueToothIVT::WriteString(const QByteArray &text)

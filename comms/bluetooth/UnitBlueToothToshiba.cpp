@@ -1,5 +1,6 @@
 #include "comms/bluetooth/UnitBlueToothToshiba.h"
 #include "comms/UnitLogComms.h"
+#include "comms/bluetooth/UnitBlueToothComPort.h"
 
 #include "comms/transports/CPort.h"
 #include "comms/transports/UnitLinkStrings.h"
@@ -609,28 +610,12 @@ void TBlueToothToshiba::Close()
 
 std::uint8_t TBlueToothToshiba::ReadByte(int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (FComPort->InBufCount() > 0) {
-            std::uint8_t byte = 0;
-            FComPort->Read(&byte, 1);
-            return byte;
-        }
-        UnitBlueToothToshibaImpl::Sleep(TToshibaTimings::ReadPollMs.load());
-    }
-    UnitBlueToothToshibaImpl::Raise(LinkStrings::SBTReadTimeout);
+    return BlueToothComPort::ReadByte(*FComPort, timeoutMs, TToshibaTimings::ReadPollMs.load());
 }
 
 void TBlueToothToshiba::Write(const void *buffer, int count)
 {
-    const auto *bytes = static_cast<const std::uint8_t *>(buffer);
-    while (count > 0) {
-        const auto part = static_cast<std::uint16_t>(std::min(count, 0xFFFF));
-        FComPort->WriteBlock(bytes, part);
-        bytes += part;
-        count -= part;
-    }
+    BlueToothComPort::Write(*FComPort, buffer, count);
 }
 
 void TBlueToothToshiba::WriteString(const QByteArray &text)
