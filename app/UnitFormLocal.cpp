@@ -2,6 +2,7 @@
 
 #include "app/UnitAppTexts.h"
 #include "app/UnitFileListModel.h"
+#include "app/UnitFileNameValidator.h"
 #include "app/UnitFormMain.h"
 #include "app/UnitFormViewBatch.h"
 #include "app/UnitFormViewDocument.h"
@@ -45,22 +46,6 @@
 #include <cmath>
 
 namespace FormLocalImpl {
-
-// Typed characters that no file name can hold are refused with a beep.
-class TFileNameValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        for (const QChar c : input)
-            if (!IsValidFileNameChar(c)) {
-                QApplication::beep();
-                return Invalid;
-            }
-        return Acceptable;
-    }
-};
 
 // Name editor with the validator; the office view's two-line rows.
 class TLocalDelegate : public QStyledItemDelegate

@@ -1,6 +1,7 @@
 #include "app/UnitFormMain.h"
 
 #include "app/UnitAppTexts.h"
+#include "app/UnitFileNameValidator.h"
 #include "app/UnitFormAbout.h"
 #include "app/UnitFormAdvert.h"
 #include "app/UnitFormLocal.h"
@@ -73,21 +74,6 @@ bool HasSwitch(const QStringList &arguments, const QString &word)
     return false;
 }
 
-class TNodeNameValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        for (const QChar c : input)
-            if (!IsValidFileNameChar(c)) {
-                QApplication::beep();
-                return Invalid;
-            }
-        return Acceptable;
-    }
-};
-
 // Edits of node texts go through the window, which renames on disk first.
 class TTreeDelegate : public QStyledItemDelegate
 {
@@ -100,7 +86,7 @@ public:
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->setValidator(new TNodeNameValidator(line));
+            line->setValidator(new TFileNameValidator(line));
         return editor;
     }
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
