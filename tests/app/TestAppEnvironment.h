@@ -6,6 +6,8 @@
 #include "app/UnitPrompts.h"
 #include "tests/common/TestEnvGuard.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QStringList>
@@ -14,6 +16,18 @@
 #include <deque>
 #include <functional>
 #include <memory>
+
+// Runs the event loop until `done` holds; false after `ms`.
+inline bool ProcessEventsUntil(const std::function<bool()> &done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
 
 class TScriptedPrompts : public IPromptService
 {

@@ -32,16 +32,9 @@
 
 namespace {
 
-// Runs the event loop until `done` holds; false after `ms`.
 bool WaitUntil(const std::function<bool()> &done, int ms = 15000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
+    return ProcessEventsUntil(done, ms);
 }
 
 void WriteBatch(const QString &path, int readings, double value)

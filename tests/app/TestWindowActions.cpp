@@ -53,13 +53,7 @@ namespace TestWindowActions {
 
 bool Settle(const std::function<bool()> &done, int ms = 10000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
+    return ProcessEventsUntil(done, ms);
 }
 
 void SaveBatch(const QString &path, int readings, int batchType = 0)
