@@ -14,6 +14,7 @@
 #include <QThread>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 
 namespace GmXmlImpl {
@@ -50,11 +51,14 @@ QString WithoutQuotes(QStringView s)
 class TInternCache
 {
 public:
+    // Longer texts are not shared.
+    static constexpr qsizetype Longest = 24;
+
     QString Get(QStringView s)
     {
         if (s.isEmpty())
             return QString();
-        if (s.size() > 24)
+        if (s.size() > Longest)
             return s.toString();
         QString &slot = FSlots[qHash(s, 0) & (FSlots.size() - 1)];
         if (slot.size() != s.size() || QStringView(slot) != s)
@@ -311,10 +315,24 @@ const TGmXmlNodeAttribute &TGmXmlNode::Attribute() const
     return FAttribute ? *FAttribute : empty;
 }
 
+QString TGmXmlNode::Text() const { return TextIsBytes() ? FromWin1252(FTextBytes) : FText; }
+
 void TGmXmlNode::SetText(const QString &text)
 {
-    if (!FIsMissing)
-        FText = text;
+    if (FIsMissing)
+        return;
+    FText = text;
+    FTextSource = QByteArray();
+    FTextBytes = QByteArrayView();
+}
+
+void TGmXmlNode::SetTextBytes(const QByteArray &bytes)
+{
+    if (FIsMissing)
+        return;
+    FText = QString();
+    FTextSource = bytes;
+    FTextBytes = QByteArrayView(FTextSource.constData(), FTextSource.size());
 }
 
 void TGmXmlNode::SetName(QStringView tag)
@@ -369,14 +387,15 @@ void TGmXmlNode::SetAsString(const QString &s)
 QString TGmXmlNode::GetAsString() const
 {
     // Without a reference the text is shared, not copied.
-    return FText.contains(u'&') ? GmXmlUnescape(FText) : FText;
+    const QString text = Text();
+    return text.contains(u'&') ? GmXmlUnescape(text) : text;
 }
 void TGmXmlNode::SetAsInteger(qint64 v) { SetText(IntegerToXmlText(v)); }
 
 qint64 TGmXmlNode::GetAsInteger() const
 {
     qint64 v = 0;
-    return TryParseXmlInteger(FText, v) ? v : 0;
+    return TryParseXmlInteger(Text(), v) ? v : 0;
 }
 
 void TGmXmlNode::SetAsFloat(double v) { SetText(FloatToXmlText(v)); }
@@ -384,7 +403,7 @@ void TGmXmlNode::SetAsFloat(double v) { SetText(FloatToXmlText(v)); }
 double TGmXmlNode::GetAsFloat() const
 {
     double v = 0;
-    return TryParseXmlFloat(FText, v) ? v : 0.0;
+    return TryParseXmlFloat(Text(), v) ? v : 0.0;
 }
 
 void TGmXmlNode::SetAsBoolean(bool v) { SetText(v ? QStringLiteral("1") : QStringLiteral("0")); }
@@ -402,21 +421,80 @@ int TGmXmlNode::Level() const
 // ---------------------------------------------------------------------------
 // Writing and parsing
 
+namespace GmXmlImpl {
+
+// The text being parsed, as characters. Both sources give the parser the
+// same characters at the same positions (Windows-1252 has one character per
+// byte), so a document reads the same from either.
+struct TCharSource
+{
+    QStringView Text;
+    qsizetype Size() const { return Text.size(); }
+    // Compared with ASCII only.
+    char16_t At(qsizetype i) const { return Text[i].unicode(); }
+    qsizetype Find(char16_t c, qsizetype from) const { return Text.indexOf(QChar(c), from); }
+    // The characters [from, from + n); valid until the next call.
+    QStringView Chars(qsizetype from, qsizetype n) { return Text.sliced(from, n); }
+    void StoreText(TGmXmlNode &node, qsizetype from, qsizetype n, TInternCache &cache);
+};
+
+// Windows-1252 bytes, widened a tag or a short text at a time; long texts
+// stay bytes.
+struct TByteSource
+{
+    // Texts too long to be shared are kept as bytes.
+    static constexpr qsizetype LongText = TInternCache::Longest;
+
+    QByteArrayView Bytes;
+    // Shares the bytes with the nodes that keep long texts; made on the first
+    // one when the caller's bytes are not already shared.
+    QByteArray Owner;
+    QString Scratch;
+
+    qsizetype Size() const { return Bytes.size(); }
+    char16_t At(qsizetype i) const { return char16_t(static_cast<unsigned char>(Bytes[i])); }
+    qsizetype Find(char16_t c, qsizetype from) const
+    {
+        const void *hit = std::memchr(Bytes.data() + from, int(c), size_t(Bytes.size() - from));
+        return hit ? static_cast<const char *>(hit) - Bytes.data() : -1;
+    }
+    QStringView Chars(qsizetype from, qsizetype n)
+    {
+        // Tags are short and almost always ASCII: widened into one reused buffer.
+        const char *p = Bytes.data() + from;
+        Scratch.resize(n);
+        char16_t *d = reinterpret_cast<char16_t *>(Scratch.data());
+        unsigned char high = 0;
+        for (qsizetype k = 0; k < n; ++k) {
+            high |= static_cast<unsigned char>(p[k]);
+            d[k] = static_cast<unsigned char>(p[k]);
+        }
+        if (high >= 0x80)
+            Scratch = FromWin1252(QByteArrayView(p, n));
+        return Scratch;
+    }
+    void StoreText(TGmXmlNode &node, qsizetype from, qsizetype n, TInternCache &cache);
+};
+
+} // namespace GmXmlImpl
+
 struct GmXmlParser
 {
     // One pass over the text. The cursor of the document's list is the
     // innermost open element, so nesting needs no recursion at any depth.
-    static void Parse(TGmXmlNodeList &nodes, QStringView text)
+    template <typename Source>
+    static void Parse(TGmXmlNodeList &nodes, Source &text)
     {
         GmXmlImpl::TInternCache cache;
-        const qsizetype n = text.size();
+        const qsizetype n = text.Size();
         qsizetype i = 0;
         while (i < n) {
-            if (text[i] == u'<') {
-                const qsizetype close = text.indexOf(u'>', i + 1);
+            if (text.At(i) == u'<') {
+                const qsizetype close = text.Find(u'>', i + 1);
                 if (close < 0)
-                    throw EGmXmlError(LoadResString(SGmXmlUnfinishedTag).arg(GmXmlImpl::Shown(text.sliced(i))));
-                const QStringView tag = text.sliced(i, close + 1 - i);
+                    throw EGmXmlError(LoadResString(SGmXmlUnfinishedTag)
+                                          .arg(GmXmlImpl::Shown(text.Chars(i, std::min<qsizetype>(n - i, 41)))));
+                const QStringView tag = text.Chars(i, close + 1 - i);
                 i = close + 1;
                 const QChar second = tag.size() > 1 ? tag[1] : QChar();
                 if (second == u'/') {
@@ -438,16 +516,38 @@ struct GmXmlParser
                     Open(nodes, tag, cache);
                 }
             } else {
-                qsizetype next = text.indexOf(u'<', i);
+                qsizetype next = text.Find(u'<', i);
                 if (next < 0)
                     next = n;
                 if (nodes.FCurrentNode)
-                    nodes.FCurrentNode->FText = cache.Get(text.sliced(i, next - i));
+                    text.StoreText(*nodes.FCurrentNode, i, next - i, cache);
                 i = next;
             }
         }
         if (nodes.FCurrentNode)
             throw EGmXmlError(LoadResString(SGmXmlUnclosedElement).arg(GmXmlImpl::Shown(nodes.FCurrentNode->FName)));
+    }
+
+    static void ParseBytes(TGmXmlNodeList &nodes, QByteArrayView bytes, const QByteArray &owner)
+    {
+        GmXmlImpl::TByteSource source{bytes, owner, {}};
+        Parse(nodes, source);
+    }
+
+    static void StoreChars(TGmXmlNode &node, QString text)
+    {
+        node.FText = std::move(text);
+        if (!node.FTextBytes.isNull()) {
+            node.FTextSource = QByteArray();
+            node.FTextBytes = QByteArrayView();
+        }
+    }
+
+    static void StoreBytes(TGmXmlNode &node, const QByteArray &owner, QByteArrayView bytes)
+    {
+        node.FText = QString();
+        node.FTextSource = owner;
+        node.FTextBytes = bytes;
     }
 
     static void Open(TGmXmlNodeList &nodes, QStringView tag, GmXmlImpl::TInternCache &cache)
@@ -500,7 +600,8 @@ struct GmXmlParser
             const auto [list, level] = pending.back();
             pending.pop_back();
             for (const auto &node : list->FItems) {
-                size += 2 * node->FName.size() + 8 + (autoIndent ? 4 * level : 0) + node->FText.size();
+                size += 2 * node->FName.size() + 8 + (autoIndent ? 4 * level : 0) + node->FText.size() +
+                        node->FTextBytes.size();
                 if (node->FAttribute)
                     size += node->FAttribute->FName.size() + node->FAttribute->FValue.size() + 4;
                 if (!node->FChildren.FItems.empty())
@@ -542,7 +643,10 @@ struct GmXmlParser
             indent(level);
             AppendOpenTag(out, node);
             if (node.FChildren.FItems.empty()) {
-                out += node.FText;
+                if (node.TextIsBytes())
+                    out += FromWin1252(node.FTextBytes);
+                else
+                    out += node.FText;
                 AppendCloseTag(out, node);
                 out += u"\r\n";
             } else {
@@ -552,6 +656,22 @@ struct GmXmlParser
         }
     }
 };
+
+void GmXmlImpl::TCharSource::StoreText(TGmXmlNode &node, qsizetype from, qsizetype n, TInternCache &cache)
+{
+    GmXmlParser::StoreChars(node, cache.Get(Text.sliced(from, n)));
+}
+
+void GmXmlImpl::TByteSource::StoreText(TGmXmlNode &node, qsizetype from, qsizetype n, TInternCache &cache)
+{
+    if (n <= LongText) {
+        GmXmlParser::StoreChars(node, cache.Get(Chars(from, n)));
+        return;
+    }
+    if (Owner.isNull())
+        Owner = Bytes.toByteArray();
+    GmXmlParser::StoreBytes(node, Owner, QByteArrayView(Owner.constData() + from, n));
+}
 
 QString TGmXmlNode::OpenTag() const
 {
@@ -608,22 +728,37 @@ QString TGmXML::GetText() const
     return out;
 }
 
-void TGmXML::SetText(QStringView text) { GmXmlParser::Parse(FNodes, text); }
+void TGmXML::SetText(QStringView text)
+{
+    GmXmlImpl::TCharSource source{text};
+    GmXmlParser::Parse(FNodes, source);
+}
 
 QByteArray TGmXML::SaveToBytes() const { return ToWin1252(GetText()); }
 
 void TGmXML::LoadFromBytes(QByteArrayView bytes)
 {
     if (!bytes.isEmpty())
-        SetText(FromWin1252(bytes));
+        GmXmlParser::ParseBytes(FNodes, bytes, QByteArray());
 }
+
+namespace GmXmlFiles {
+
+// Parses bytes the document may share rather than copy.
+void LoadShared(TGmXmlNodeList &nodes, const QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        GmXmlParser::ParseBytes(nodes, bytes, bytes);
+}
+
+} // namespace GmXmlFiles
 
 void TGmXML::LoadFromStream(QIODevice &stream)
 {
     const QByteArray bytes = stream.readAll();
     if (auto *file = qobject_cast<QFileDevice *>(&stream); file && file->error() != QFileDevice::NoError)
         throw EFOpenError(file->fileName(), file->errorString());
-    LoadFromBytes(bytes);
+    GmXmlFiles::LoadShared(FNodes, bytes);
 }
 
 void TGmXML::SaveToStream(QIODevice &stream) const
@@ -657,7 +792,7 @@ void TGmXML::LoadFromFile(const QString &fileName)
             Pause();
         }
     }
-    LoadFromBytes(bytes);
+    GmXmlFiles::LoadShared(FNodes, bytes);
 }
 
 void TGmXML::SaveToFile(const QString &fileName) const { SaveBytesToFile(fileName, SaveToBytes()); }

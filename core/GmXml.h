@@ -12,6 +12,8 @@
 #include "platform/UnitException.h"
 #include "platform/UnitResString.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <atomic>
@@ -143,8 +145,16 @@ public:
     const QString &Name() const { return FName; }
     TGmXmlNode *Parent() const { return FParent; }
     // The text as stored: escaped.
-    const QString &Text() const { return FText; }
+    QString Text() const;
     void SetText(const QString &text);
+    // A long text read from the bytes of a file stays in those bytes
+    // (Windows-1252, escaped) until asked for: row lists run to megabytes and
+    // their readers take the bytes as they are. TextBytes is empty for a
+    // text held as characters.
+    bool TextIsBytes() const { return !FTextBytes.isNull(); }
+    QByteArrayView TextBytes() const { return FTextBytes; }
+    // Stores a text given as Windows-1252 bytes, escaped (what Text widens).
+    void SetTextBytes(const QByteArray &bytes);
     bool IsMissing() const { return FIsMissing; }
 
     // Name and attribute from the text of a start tag ('<Batch id="3">') or a
@@ -176,6 +186,10 @@ private:
     QString FName;
     TGmXmlNode *FParent;
     QString FText;
+    // When the text is held as bytes: a view into FTextSource (which shares
+    // the file's bytes), and FText is empty.
+    QByteArray FTextSource;
+    QByteArrayView FTextBytes;
     bool FIsMissing = false;
 };
 

@@ -7,9 +7,11 @@
 #include "core/UnitCommaText.h"
 #include "core/UnitNumberText.h"
 #include "core/UnitVostGraphic.h"
+#include "platform/UnitCodePage.h"
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <string_view>
 #include <cmath>
 #include <limits>
 
@@ -135,21 +137,46 @@ bool TryParseReadingValue(QStringView item, double &value)
     return false;
 }
 
-// Reads up to `limit` items of a text list.
 // Reads one comma list. Every item is counted; the first `limit` are turned
-// into values by parse(index, item), which throws on a bad item.
-template <typename T, typename Parse>
+// into values by parse(index, item), which throws on a bad item. A list held
+// as bytes is read in place: parseBytes(index, item) reads an item's bytes and
+// hands what it cannot read to parse, widened, so both read alike. A list
+// with an escape in it is read as characters, unescaped.
+template <typename T, typename Parse, typename ParseBytes>
 std::vector<T> ReadList(const TGmXmlNodeList &children, const QString &name, qsizetype limit,
-                        qsizetype &itemCount, Parse parse)
+                        qsizetype &itemCount, Parse parse, ParseBytes parseBytes)
 {
     std::vector<T> items;
-    const QString text = children.FindByName(name)->GetAsString();
+    itemCount = 0;
+    const TGmXmlNode &node = *children.FindByName(name);
+    const QByteArrayView bytes = node.TextBytes();
+    if (node.TextIsBytes() && !bytes.contains('&')) {
+        items.reserve(size_t(std::min(limit, bytes.size() / 2 + 1)));
+        TCommaTextScanner<char> scanner(bytes.data(), bytes.size());
+        std::string scratch;
+        qsizetype begin = 0, end = 0;
+        bool doubled = false;
+        while (scanner.Next(begin, end, doubled)) {
+            if (itemCount < limit) {
+                std::string_view item;
+                if (doubled) {
+                    TCommaTextScanner<char>::Collapse(bytes.data(), begin, end, scratch);
+                    item = scratch;
+                } else if (begin >= 0) {
+                    item = std::string_view(bytes.data() + begin, size_t(end - begin));
+                }
+                items.push_back(parseBytes(itemCount, item, parse));
+            }
+            ++itemCount;
+        }
+        return items;
+    }
+    const QString text = node.GetAsString();
     // Each item takes at least two characters: the file backs what is reserved.
     items.reserve(size_t(std::min(limit, text.size() / 2 + 1)));
     TCommaTextReader reader(text);
     QStringView item;
     QString scratch;
-    itemCount = 0;
     while (reader.Next(item, scratch)) {
         if (itemCount < limit)
             items.push_back(parse(itemCount, item));
@@ -158,11 +185,21 @@ std::vector<T> ReadList(const TGmXmlNodeList &children, const QString &name, qsi
     return items;
 }
 
+QString Widened(std::string_view item) { return FromWin1252(QByteArrayView(item.data(), qsizetype(item.size()))); }
+
+// For lists whose items have no reading of bytes of their own.
+template <typename Parse>
+auto WidenedItem(qsizetype index, std::string_view item, Parse &parse)
+{
+    return parse(index, Widened(item));
+}
+
 std::vector<QString> ReadTextList(const TGmXmlNodeList &children, const QString &name, qsizetype limit,
                                   qsizetype &itemCount)
 {
-    return ReadList<QString>(children, name, limit, itemCount,
-                             [](qsizetype, QStringView item) { return item.toString(); });
+    return ReadList<QString>(
+        children, name, limit, itemCount, [](qsizetype, QStringView item) { return item.toString(); },
+        [](qsizetype, std::string_view item, auto &) { return Widened(item); });
 }
 
 } // namespace BatchFileImpl
@@ -339,6 +376,12 @@ void TBatchItem::ReadXmlFields(const TGmXmlNode &element)
             if (!TryParseXmlInteger(item, bits))
                 BadItem(int(index), DataReadingType, item);
             return TReadingTypeSet::FromBits(static_cast<std::uint16_t>(bits));
+        },
+        [](qsizetype index, std::string_view item, auto &parse) {
+            qint64 bits = 0;
+            if (TryParseXmlIntegerBytes(item, bits))
+                return TReadingTypeSet::FromBits(static_cast<std::uint16_t>(bits));
+            return WidenedItem(index, item, parse);
         });
 
     std::vector<TDateTime> stamps = ReadList<TDateTime>(
@@ -347,6 +390,13 @@ void TBatchItem::ReadXmlFields(const TGmXmlNode &element)
             if (!TryParseBatchDateTime(item, t))
                 BadItem(int(index), DataReadingTimeStamp, item);
             return t;
+        },
+        [](qsizetype index, std::string_view item, auto &parse) {
+            TDateTime t = 0;
+            int fixed = 0;
+            if (TryParseFixedBatchDateTime(item.data(), qsizetype(item.size()), t, fixed) && fixed > 0)
+                return t;
+            return WidenedItem(index, item, parse);
         });
 
     std::vector<double> values = ReadList<double>(
@@ -361,6 +411,21 @@ void TBatchItem::ReadXmlFields(const TGmXmlNode &element)
                     BadItem(int(index), DataValue, item);
             }
             return v;
+        },
+        [&types](qsizetype index, std::string_view item, auto &parse) {
+            const TReadingTypeSet t = index < qsizetype(types.size()) ? types[size_t(index)] : TReadingTypeSet();
+            double v = 0;
+            if (t.Contains(rtReading)) {
+                if (TryParseXmlFloatBytes(item, v))
+                    return v;
+            } else if (t.Contains(rtDateTime)) {
+                int fixed = 0;
+                if (TryParseFixedBatchDateTime(item.data(), qsizetype(item.size()), v, fixed) && fixed > 0)
+                    return v;
+            } else {
+                return v;
+            }
+            return WidenedItem(index, item, parse);
         });
 
     const std::pair<const QString *, qsizetype> counts[] = {{&DataReadingTimeStamp, stampCount},

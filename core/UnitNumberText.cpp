@@ -6,11 +6,9 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace NumberTextImpl {
-
-bool IsBlank(QChar c) { return c == u' '; }
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // The characters handed to from_chars: on the stack for every number of
 // sensible length, on the heap past that.
@@ -36,22 +34,6 @@ private:
     std::size_t FSize = 0;
     std::string FLarge;
 };
-
-// Skips leading blanks and one sign (a minus goes into text); returns where
-// the digits start.
-qsizetype SkipBlanksAndSign(QStringView s, TNumberChars &text)
-{
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    while (i < n && IsBlank(s[i]))
-        ++i;
-    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-        if (s[i] == u'-')
-            text.Add('-');
-        ++i;
-    }
-    return i;
-}
 
 // Room for the longest text FloatText writes ("-1.23456789012345E-308").
 constexpr std::size_t FloatTextRoom = 40;
@@ -156,64 +138,95 @@ void AppendFloatXmlText(QString &out, double v)
     out.append(QLatin1String(text, qsizetype(NumberTextImpl::FloatText(v, text))));
 }
 
-bool TryParseXmlFloat(QStringView s, double &v)
+namespace NumberTextImpl {
+
+template <typename Char>
+unsigned Code(Char c)
 {
-    using namespace NumberTextImpl;
-    TNumberChars text;
-    qsizetype i = SkipBlanksAndSign(s, text);
-    const qsizetype n = s.size();
+    return static_cast<std::make_unsigned_t<Char>>(c);
+}
+
+template <typename Char>
+bool DigitAt(const Char *s, qsizetype i)
+{
+    return Code(s[i]) - unsigned('0') <= 9;
+}
+
+// Both readers over UTF-16 or over bytes: only ASCII counts, so a text reads
+// the same in either form.
+template <typename Char>
+bool ParseFloat(const Char *s, qsizetype n, double &v)
+{
+    qsizetype i = 0;
+    while (i < n && Code(s[i]) == ' ')
+        ++i;
+    // from_chars takes a '-' but no '+'.
+    bool plus = false;
+    if (i < n && (Code(s[i]) == '+' || Code(s[i]) == '-')) {
+        plus = Code(s[i]) == '+';
+        if (plus)
+            ++i;
+    }
+    const qsizetype start = i;
+    if (!plus && i < n && Code(s[i]) == '-')
+        ++i;
     int mantissaDigits = 0;
     bool dot = false;
     for (; i < n; ++i) {
-        const QChar c = s[i];
-        if (IsDigit(c)) {
-            text.Add(char(c.unicode()));
+        if (DigitAt(s, i))
             ++mantissaDigits;
-        } else if (c == u'.' && !dot) {
+        else if (Code(s[i]) == '.' && !dot)
             dot = true;
-            text.Add('.');
-        } else {
+        else
             break;
-        }
     }
     if (mantissaDigits == 0)
         return false;
-    if (i < n && (s[i] == u'E' || s[i] == u'e')) {
+    if (i < n && (Code(s[i]) == 'E' || Code(s[i]) == 'e')) {
         ++i;
-        text.Add('e');
-        if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-            text.Add(char(s[i].unicode()));
+        if (i < n && (Code(s[i]) == '+' || Code(s[i]) == '-'))
             ++i;
-        }
         int expDigits = 0;
-        for (; i < n && IsDigit(s[i]); ++i, ++expDigits)
-            text.Add(char(s[i].unicode()));
+        for (; i < n && DigitAt(s, i); ++i, ++expDigits) {
+        }
         if (expDigits == 0)
             return false;
     }
-    while (i < n && IsBlank(s[i]))
+    const qsizetype stop = i;
+    while (i < n && Code(s[i]) == ' ')
         ++i;
     if (i != n)
         return false;
     double result = 0;
-    const auto res = std::from_chars(text.Begin(), text.End(), result, std::chars_format::general);
-    if (res.ec != std::errc() || res.ptr != text.End() || !std::isfinite(result))
+    std::from_chars_result res;
+    if constexpr (sizeof(Char) == 1) {
+        res = std::from_chars(s + start, s + stop, result, std::chars_format::general);
+        if (res.ptr != s + stop)
+            return false;
+    } else {
+        TNumberChars text;
+        for (qsizetype k = start; k < stop; ++k)
+            text.Add(char(s[k]));
+        res = std::from_chars(text.Begin(), text.End(), result, std::chars_format::general);
+        if (res.ptr != text.End())
+            return false;
+    }
+    if (res.ec != std::errc() || !std::isfinite(result))
         return false;
     v = result;
     return true;
 }
 
-bool TryParseXmlInteger(QStringView s, qint64 &v)
+template <typename Char>
+bool ParseInteger(const Char *p, qsizetype n, qint64 &v)
 {
     // Accumulated directly: this reads every field of every date of a batch.
-    const char16_t *p = s.utf16();
-    const qsizetype n = s.size();
     qsizetype i = 0;
-    while (i < n && p[i] == u' ')
+    while (i < n && Code(p[i]) == ' ')
         ++i;
     bool negative = false;
-    if (i < n && (p[i] == u'+' || p[i] == u'-')) {
-        negative = p[i] == u'-';
+    if (i < n && (Code(p[i]) == '+' || Code(p[i]) == '-')) {
+        negative = Code(p[i]) == '-';
         ++i;
     }
     if (i == n)
@@ -222,13 +235,29 @@ bool TryParseXmlInteger(QStringView s, qint64 &v)
     const std::uint64_t limit = negative ? most + 1 : most;
     std::uint64_t value = 0;
     for (; i < n; ++i) {
-        const unsigned digit = unsigned(p[i]) - unsigned(u'0');
+        const unsigned digit = Code(p[i]) - unsigned('0');
         if (digit > 9 || value > (limit - digit) / 10)
             return false;
         value = value * 10 + digit;
     }
     v = negative ? qint64(0 - value) : qint64(value);
     return true;
+}
+
+} // namespace NumberTextImpl
+
+bool TryParseXmlFloat(QStringView s, double &v) { return NumberTextImpl::ParseFloat(s.utf16(), s.size(), v); }
+
+bool TryParseXmlFloatBytes(std::string_view s, double &v)
+{
+    return NumberTextImpl::ParseFloat(s.data(), qsizetype(s.size()), v);
+}
+
+bool TryParseXmlInteger(QStringView s, qint64 &v) { return NumberTextImpl::ParseInteger(s.utf16(), s.size(), v); }
+
+bool TryParseXmlIntegerBytes(std::string_view s, qint64 &v)
+{
+    return NumberTextImpl::ParseInteger(s.data(), qsizetype(s.size()), v);
 }
 
 QString IntegerToXmlText(qint64 v)

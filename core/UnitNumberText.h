@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QtGlobal>
 #include <cstddef>
+#include <string_view>
 
 // 15 significant digits, as short as possible: plain notation for 0 and for
 // magnitudes in [0.0001, 1E15) ('0.0001', '40000.5'), otherwise scientific
@@ -25,6 +26,11 @@ bool TryParseXmlFloat(QStringView s, double &v);
 // Optional leading blanks, optional sign, decimal digits and nothing after
 // them. False for anything else and for values outside 64 bits.
 bool TryParseXmlInteger(QStringView s, qint64 &v);
+
+// The same two over bytes of a code page whose ASCII is ASCII: a text reads
+// the same as its characters would.
+bool TryParseXmlFloatBytes(std::string_view s, double &v);
+bool TryParseXmlIntegerBytes(std::string_view s, qint64 &v);
 
 // Plain decimal digits with a leading '-' for negative values.
 QString IntegerToXmlText(qint64 v);

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <string_view>
 
 namespace TestBatchFilesImpl {
 
@@ -631,6 +632,101 @@ TEST_F(BatchFiles, CutOrDamagedCopiesLoadWholeOrFailAndChangeNothing)
             whole = item.Batches()->GetItem(i)->Rows == originals[i]->Rows &&
                     item.Batches()->GetItem(i)->Tags.Count() == originals[i]->Tags.Count();
         EXPECT_TRUE(whole) << copy.What;
+    }
+}
+
+// What a document made from `bytes` reads as: the damage message, or the
+// batches written back out. Long list texts of a document loaded from bytes
+// stay bytes and are read in place; a document given the same text as
+// characters reads every list as characters.
+std::pair<QString, QByteArray> ReadAs(const QByteArray &bytes, bool fromBytes, bool singleBatch)
+{
+    try {
+        TGmXML doc;
+        if (fromBytes)
+            doc.LoadFromBytes(bytes);
+        else
+            doc.SetText(FromWin1252(bytes));
+        TGmXML out;
+        if (singleBatch) {
+            const TGmXmlNode *top = doc.Nodes().FirstNode();
+            if (!top)
+                return {QStringLiteral("no element"), {}};
+            TBatchItem b;
+            b.ReadXml(*top);
+            b.WriteXml(out.Nodes(), true);
+        } else {
+            TBatchList list;
+            list.ReadXml(doc.Nodes());
+            list.WriteXml(out.Nodes(), true);
+        }
+        return {QString(), out.SaveToBytes()};
+    } catch (const Exception &e) {
+        return {e.Message(), {}};
+    }
+}
+
+// Over cut and damaged copies of every fixture, the lists read from bytes and
+// the same lists read as characters agree: the same damage, or the same
+// batches.
+TEST_F(BatchFiles, ListsReadFromBytesReadAsTheirCharactersWould)
+{
+    for (const char *name : {"Deck 4.tsb", "Site A.tsd", "Site B.tsd"}) {
+        SCOPED_TRACE(name);
+        const bool single = QByteArray(name).endsWith(".tsb");
+        const QByteArray whole = ReadBytes(Fixture(name));
+        {
+            TGmXML doc;
+            doc.LoadFromBytes(whole);
+            const TGmXmlNode *batch = single ? doc.Nodes().FirstNode()
+                                             : doc.Nodes().FirstNode()->Children().FirstNode();
+            ASSERT_TRUE(batch->Children().FindByName(u"DataReadingTimeStamp")->TextIsBytes());
+            EXPECT_FALSE(batch->Children().FindByName(u"Rows")->TextIsBytes());
+        }
+        const auto wholeRead = ReadAs(whole, true, single);
+        ASSERT_TRUE(wholeRead.first.isEmpty()) << wholeRead.first.toStdString();
+        EXPECT_EQ(wholeRead, ReadAs(whole, false, single));
+        for (const auto &copy : TestFiles::SpoiledCopies(whole))
+            ASSERT_EQ(ReadAs(copy.Bytes, true, single), ReadAs(copy.Bytes, false, single)) << copy.What;
+    }
+
+    using namespace std::literals;
+    // Items the spoiled copies do not reach: every form a number, a date or a
+    // tag can take, put in place of one item of a long list.
+    const QByteArray good = ReadBytes(Fixture("Deck 4.tsb"));
+    const struct
+    {
+        std::string_view from, to;
+    } cases[] = {
+        {"\"0.0987\"", "\" 0.0987 \""},        {"\"0.0987\"", "\"+0.0987\""},
+        {"\"0.0987\"", "\"-0.0987\""},         {"\"0.0987\"", "\"0,0987\""},
+        {"\"0.0987\"", "\"9.87E-2\""},          {"\"0.0987\"", "\"9.87e+2\""},
+        {"\"0.0987\"", "\".5\""},               {"\"0.0987\"", "\"5.\""},
+        {"\"0.0987\"", "\"1E\""},               {"\"0.0987\"", "\"1e400\""},
+        {"\"0.0987\"", "\"NAN\""},              {"\"0.0987\"", "\"-INF\""},
+        {"\"0.0987\"", "\"0.09\xb5\""},         {"\"0.0987\"", "\"0.0987&amp;\""},
+        {"\"0.0987\"", "0.0987"},               {"\"0.0987\"", "\"0.0\"\"987\""},
+        {"\"0.0987\"", "\"0.0987"},             {"\"0.0987\"", "\"0.0987\","},
+        {"\"0.0987\"", "\"0.0\x00" "987\""sv},    {"\"0.0987\"", "\"--1\""},
+        {"\"0.0987\"", "\"1..2\""},             {"\"0.0987\"", "\"00000000000000000000000000000000000000000000000000000000000000000001.5\""},
+        {"\"33\"", "\" 33\""},                  {"\"33\"", "\"+33\""},
+        {"\"33\"", "\"-33\""},                  {"\"33\"", "\"99999999999999999999\""},
+        {"\"33\"", "\"3\x80\""},                {"\"33\"", "\"\""},
+        {"\"2009-03-05 07:08:15\"", "\"2009-03-05 7:08:15\""},
+        {"\"2009-03-05 07:08:15\"", "\"2009-02-30 07:08:15\""},
+        {"\"2009-03-05 07:08:15\"", "\"2009-03-05T07:08:15.250\""},
+        {"\"2009-03-05 07:08:15\"", "\"2009-03-05 07:08:1\xb9\""},
+        {"ok\"</DataReadingTag>", "o\xe9k\xb5\x80\"</DataReadingTag>"},
+        {"ok\"</DataReadingTag>", "o\"\"k\"</DataReadingTag>"},
+        {"ok\"</DataReadingTag>", "o&lt;k&pos;\"</DataReadingTag>"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray from(c.from.data(), qsizetype(c.from.size())), to(c.to.data(), qsizetype(c.to.size()));
+        SCOPED_TRACE(to.toStdString());
+        QByteArray bytes = good;
+        ASSERT_TRUE(bytes.contains(from));
+        bytes.replace(bytes.indexOf(from), from.size(), to);
+        EXPECT_EQ(ReadAs(bytes, true, true), ReadAs(bytes, false, true));
     }
 }
 

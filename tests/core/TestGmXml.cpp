@@ -1,5 +1,6 @@
 #include "core/GmXml.h"
 #include "tests/core/TestFiles.h"
+#include "platform/UnitCodePage.h"
 #include "platform/UnitFileErrors.h"
 #include "platform/UnitFileLock.h"
 
@@ -134,6 +135,46 @@ TEST(GmXmlRoundTrip, FileBytesAreWindows1252)
     EXPECT_EQ(settings->Children().FindByName(u"Deg")->GetAsString(), QStringLiteral(u"ºC € ‰"));
     doc.SaveToFile(path);
     EXPECT_EQ(ReadFileBytes(path), windows);
+}
+
+// Texts too long to share stay the file's bytes until asked for; they read,
+// change and write as any other text.
+TEST(GmXmlRoundTrip, LongTextsStayBytesAndReadAsCharacters)
+{
+    const QByteArray windows("<?xml version=\"1.0\"?>\r\n<Root>\r\n"
+                             "  <Long>\xb5m &amp; \x80 &pos;quoted&pos; and more text</Long>\r\n"
+                             "  <Number>                              -42</Number>\r\n"
+                             "  <Short>\xb5m</Short>\r\n</Root>\r\n");
+    TGmXML doc;
+    {
+        QByteArray transient = windows; // the document keeps what it needs
+        doc.LoadFromBytes(transient);
+        transient.fill('x');
+    }
+    TGmXmlNodeList &root = doc.Nodes().FirstNode()->Children();
+    TGmXmlNode *longText = root.FindByName(u"Long");
+    ASSERT_TRUE(longText->TextIsBytes());
+    EXPECT_EQ(longText->TextBytes(), QByteArrayView("\xb5m &amp; \x80 &pos;quoted&pos; and more text"));
+    EXPECT_EQ(longText->Text(), QStringLiteral(u"µm &amp; € &pos;quoted&pos; and more text"));
+    EXPECT_EQ(longText->GetAsString(), QStringLiteral(u"µm & € 'quoted' and more text"));
+    EXPECT_EQ(root.FindByName(u"Number")->GetAsInteger(), -42);
+    EXPECT_FALSE(root.FindByName(u"Short")->TextIsBytes());
+    EXPECT_EQ(doc.SaveToBytes(), windows);
+
+    TGmXML asCharacters;
+    asCharacters.SetText(FromWin1252(windows));
+    EXPECT_FALSE(asCharacters.Nodes().FirstNode()->Children().FindByName(u"Long")->TextIsBytes());
+    EXPECT_EQ(asCharacters.SaveToBytes(), windows);
+
+    longText->SetAsString(u"now characters");
+    EXPECT_FALSE(longText->TextIsBytes());
+    EXPECT_EQ(longText->Text(), "now characters");
+    longText->SetTextBytes(QByteArray("bytes \xe9 &lt;"));
+    EXPECT_TRUE(longText->TextIsBytes());
+    EXPECT_EQ(longText->GetAsString(), QStringLiteral(u"bytes é <"));
+    EXPECT_TRUE(doc.SaveToBytes().contains("<Long>bytes \xe9 &lt;</Long>"));
+    MissingNode->SetTextBytes("ignored");
+    EXPECT_FALSE(MissingNode->TextIsBytes());
 }
 
 TEST(GmXmlEscape, FourReplacementsAndOnePassBack)
