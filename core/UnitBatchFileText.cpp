@@ -1,4 +1,6 @@
 #include "core/UnitBatchFileText.h"
+
+#include <cstring>
 #include "core/UnitNumberText.h"
 #include <algorithm>
 
@@ -86,6 +88,35 @@ bool TryParseBatchDateTime(QStringView text, TDateTime &value)
         !Field(text, 12, 2, hour) || !Field(text, 15, 2, minute) || !Field(text, 18, 2, second))
         return false;
     return TryEncodeDateTime(year, month, day, hour, minute, second, 0, value);
+}
+
+bool TFixedBatchDateReader::Read(const char *text, qsizetype size, TDateTime &value, int &result)
+{
+    if (size < 19)
+        return false;
+    const auto digit = [text](int i) { return static_cast<unsigned>(static_cast<unsigned char>(text[i])) - unsigned('0'); };
+    const unsigned d[14] = {digit(0),  digit(1),  digit(2),  digit(3),  digit(5),  digit(6),  digit(8),
+                            digit(9),  digit(11), digit(12), digit(14), digit(15), digit(17), digit(18)};
+    bool digits = true;
+    for (unsigned v : d)
+        digits &= v <= 9;
+    if (!digits)
+        return false;
+    if (!FHaveDay || std::memcmp(FDay, text, sizeof FDay) != 0) {
+        std::memcpy(FDay, text, sizeof FDay);
+        FHaveDay = true;
+        const int year = int(((d[0] * 10 + d[1]) * 10 + d[2]) * 10 + d[3]);
+        FDayExists = TryEncodeDate(year, int(d[4] * 10 + d[5]), int(d[6] * 10 + d[7]), FDayValue);
+    }
+    TDateTime time = 0;
+    if (!FDayExists ||
+        !TryEncodeTime(int(d[8] * 10 + d[9]), int(d[10] * 10 + d[11]), int(d[12] * 10 + d[13]), 0, time)) {
+        result = -1;
+        return true;
+    }
+    value = FDayValue < 0 ? FDayValue - time : FDayValue + time;
+    result = 1;
+    return true;
 }
 
 QString BatchFileNameNoExt(const QString &fileName)

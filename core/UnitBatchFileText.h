@@ -43,6 +43,21 @@ bool TryParseFixedBatchDateTime(const Char *text, qsizetype size, TDateTime &val
     return true;
 }
 
+// TryParseFixedBatchDateTime over the bytes of a list: the stamps of a list
+// mostly share their day, whose number is worked out once (the moment is the
+// one TryEncodeDateTime gives).
+class TFixedBatchDateReader
+{
+public:
+    bool Read(const char *text, qsizetype size, TDateTime &value, int &result);
+
+private:
+    char FDay[10] = {};
+    bool FHaveDay = false;
+    bool FDayExists = false;
+    TDateTime FDayValue = 0;
+};
+
 // The file name without folder and extension: the batch's Name.
 QString BatchFileNameNoExt(const QString &fileName);
 // The folder of the file with its trailing '/', empty for a bare name.

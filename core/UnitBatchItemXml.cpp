@@ -185,7 +185,16 @@ std::vector<T> ReadList(const TGmXmlNodeList &children, const QString &name, qsi
     return items;
 }
 
-QString Widened(std::string_view item) { return FromWin1252(QByteArrayView(item.data(), qsizetype(item.size()))); }
+QString Widened(std::string_view item)
+{
+    // Tags are short and nearly always ASCII, where Latin-1 is the same.
+    bool ascii = true;
+    for (char c : item)
+        ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(item.data(), qsizetype(item.size()));
+    return FromWin1252(QByteArrayView(item.data(), qsizetype(item.size())));
+}
 
 // For lists whose items have no reading of bytes of their own.
 template <typename Parse>
@@ -391,10 +400,10 @@ void TBatchItem::ReadXmlFields(const TGmXmlNode &element)
                 BadItem(int(index), DataReadingTimeStamp, item);
             return t;
         },
-        [](qsizetype index, std::string_view item, auto &parse) {
+        [stampReader = TFixedBatchDateReader()](qsizetype index, std::string_view item, auto &parse) mutable {
             TDateTime t = 0;
             int fixed = 0;
-            if (TryParseFixedBatchDateTime(item.data(), qsizetype(item.size()), t, fixed) && fixed > 0)
+            if (stampReader.Read(item.data(), qsizetype(item.size()), t, fixed) && fixed > 0)
                 return t;
             return WidenedItem(index, item, parse);
         });
@@ -412,7 +421,7 @@ void TBatchItem::ReadXmlFields(const TGmXmlNode &element)
             }
             return v;
         },
-        [&types](qsizetype index, std::string_view item, auto &parse) {
+        [&types, dateReader = TFixedBatchDateReader()](qsizetype index, std::string_view item, auto &parse) mutable {
             const TReadingTypeSet t = index < qsizetype(types.size()) ? types[size_t(index)] : TReadingTypeSet();
             double v = 0;
             if (t.Contains(rtReading)) {
@@ -420,7 +429,7 @@ void TBatchItem::ReadXmlFields(const TGmXmlNode &element)
                     return v;
             } else if (t.Contains(rtDateTime)) {
                 int fixed = 0;
-                if (TryParseFixedBatchDateTime(item.data(), qsizetype(item.size()), v, fixed) && fixed > 0)
+                if (dateReader.Read(item.data(), qsizetype(item.size()), v, fixed) && fixed > 0)
                     return v;
             } else {
                 return v;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -20,11 +22,12 @@ template <typename Char>
 class TCommaTextScanner
 {
 public:
-    TCommaTextScanner(const Char *text, qsizetype size) : FText(text), FSize(size) { SkipBlanks(); }
+    TCommaTextScanner(const Char *text, qsizetype size) : FText(text), FSize(size) { FPos = SkipBlanks(0); }
     // The next item: the characters [begin, end) of the text, where each
     // doubled quote stands for one when `doubled`; begin and end are -1 for
     // the empty item after a final comma. False at the end.
-    bool Next(qsizetype &begin, qsizetype &end, bool &doubled)
+    // Inlined into the loops that read a batch's lists, item by item.
+    [[gnu::always_inline]] inline bool Next(qsizetype &begin, qsizetype &end, bool &doubled)
     {
         doubled = false;
         if (FTrailingEmpty) {
@@ -33,11 +36,12 @@ public:
             return true;
         }
         const qsizetype n = FSize;
-        if (FPos >= n)
+        qsizetype pos = FPos;
+        if (pos >= n)
             return false;
         const Char *d = FText;
-        if (d[FPos] == Char('"')) {
-            qsizetype p = FPos + 1;
+        if (d[pos] == Char('"')) {
+            qsizetype p = pos + 1;
             begin = p;
             end = n;
             while (p < n) {
@@ -52,20 +56,21 @@ public:
                 end = quote;
                 break;
             }
-            FPos = end < n ? end + 1 : n;
+            pos = end < n ? end + 1 : n;
         } else {
-            begin = FPos;
-            while (FPos < n && !IsBlankOrEnd(d[FPos]) && d[FPos] != Char(','))
-                ++FPos;
-            end = FPos;
+            begin = pos;
+            while (pos < n && Code(d[pos]) > 32 && d[pos] != Char(','))
+                ++pos;
+            end = pos;
         }
-        SkipBlanks();
-        if (FPos < n && d[FPos] == Char(',')) {
-            ++FPos;
-            if (FPos >= n)
+        pos = SkipBlanks(pos);
+        if (pos < n && d[pos] == Char(',')) {
+            ++pos;
+            if (pos >= n)
                 FTrailingEmpty = true;
-            SkipBlanks();
+            pos = SkipBlanks(pos);
         }
+        FPos = pos;
         return true;
     }
     bool AtEnd() const { return FPos >= FSize && !FTrailingEmpty; }
@@ -84,20 +89,38 @@ public:
     }
 
 private:
-    // Characters 0..32 (a NUL is dealt with apart).
-    static bool IsBlankOrEnd(Char c) { return static_cast<std::make_unsigned_t<Char>>(c) <= 32; }
+    static unsigned Code(Char c) { return static_cast<std::make_unsigned_t<Char>>(c); }
 
-    void SkipBlanks()
+    // Past the blanks (characters 1..32) from pos; a NUL ends the text.
+    qsizetype SkipBlanks(qsizetype pos) const
     {
-        while (FPos < FSize && FText[FPos] != Char(0) && IsBlankOrEnd(FText[FPos]))
-            ++FPos;
-        if (FPos < FSize && FText[FPos] == Char(0))
-            FPos = FSize; // a NUL ends the text
+        while (pos < FSize && Code(FText[pos]) - 1u < 32u)
+            ++pos;
+        if (pos < FSize && FText[pos] == Char(0))
+            pos = FSize;
+        return pos;
     }
 
     qsizetype FindQuote(qsizetype from) const
     {
-        if constexpr (sizeof(Char) == 1) {
+        if constexpr (sizeof(Char) == 1 && std::endian::native == std::endian::little) {
+            // Items are short: eight bytes a step, without a call. A byte of
+            // w ^ '"'... is zero where the quote is; the lowest flagged byte is
+            // the first quote (a borrow only flags bytes above a real zero).
+            qsizetype i = from;
+            for (; i + 8 <= FSize; i += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, FText + i, 8);
+                const std::uint64_t x = w ^ 0x2222222222222222ull;
+                const std::uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+                if (zero)
+                    return i + (std::countr_zero(zero) >> 3);
+            }
+            for (; i < FSize; ++i)
+                if (FText[i] == '"')
+                    return i;
+            return -1;
+        } else if constexpr (sizeof(Char) == 1) {
             const void *hit = std::memchr(FText + from, '"', size_t(FSize - from));
             return hit ? static_cast<const Char *>(hit) - FText : -1;
         } else {

@@ -187,6 +187,32 @@ TEST(BatchFileText, DateTimes)
             EXPECT_EQ(v, c.value) << c.text;
         }
     }
+    // The list reader keeps the last day: any text after any other reads as
+    // it would alone.
+    const char *more[] = {"2009-03-05 23:59:59", "2009-02-30 00:00:00", "1899-12-29 06:00:00",
+                          "1899-12-29 18:00:01", "2009-03-05 07:08:60", "2009-03-05\xb5" "07:08:09"};
+    std::vector<QByteArray> texts;
+    for (const Case &c : cases)
+        texts.emplace_back(c.text);
+    for (const char *text : more)
+        texts.emplace_back(text);
+    for (const QByteArray &first : texts)
+        for (const QByteArray &then : texts) {
+            TFixedBatchDateReader reader;
+            TDateTime v = -1, alone = -1;
+            int result = 0, aloneResult = 0;
+            reader.Read(first.constData(), first.size(), v, result);
+            const QString chars = FromWin1252(then);
+            const bool handled = reader.Read(then.constData(), then.size(), v, result);
+            ASSERT_EQ(handled, TryParseFixedBatchDateTime(chars.utf16(), chars.size(), alone, aloneResult))
+                << first.constData() << " then " << then.constData();
+            if (handled) {
+                EXPECT_EQ(result, aloneResult) << first.constData() << " then " << then.constData();
+                if (result > 0) {
+                    EXPECT_EQ(v, alone) << first.constData() << " then " << then.constData();
+                }
+            }
+        }
     EXPECT_EQ(BatchFileNameNoExt("/data/Site A/Batch 1.tsb"), "Batch 1");
     EXPECT_EQ(BatchFileNameNoExt("a.b.tsd"), "a.b");
     EXPECT_EQ(BatchFileFolder("/data/Site A/Batch 1.tsb"), "/data/Site A/");
