@@ -56,7 +56,7 @@ int TFileListModel::columnCount(const QModelIndex &parent) const
 QString TFileListModel::Caption(const TFileItem &item)
 {
     if (item.IsBatchFile())
-        return item.Batch ? item.Batch->Name : QFileInfo(item.FileName).completeBaseName();
+        return item.Batch->Name;
     QString name = item.FileName;
     if (name.endsWith(u'/'))
         name.chop(1);
@@ -112,7 +112,7 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case ColumnName: return Caption(item);
     case ColumnReadings:
-        if (batch && item.LoadState != LoadStates::Unknown && item.Batch)
+        if (batch && item.LoadState != LoadStates::Unknown)
             return QString::number(item.Readings());
         return QString();
     case ColumnModified: {

@@ -464,7 +464,7 @@ int TFormLocal::SelectedNonStandardUnitCount()
             continue;
         if (item->LoadState == LoadStates::Unknown)
             item->Load();
-        if (item->Batch && !item->Batch->HasStandardUnits())
+        if (!item->Batch->HasStandardUnits())
             ++n;
     }
     return n;

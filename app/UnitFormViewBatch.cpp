@@ -49,8 +49,7 @@ void TFormViewBatch::SetBatchFiles(std::vector<std::unique_ptr<TFileItem>> files
             row->setText(5, b.GetUnitsShort());
         };
         if (file->FileType == FileTypes::SingleBatch) {
-            if (file->Batch)
-                addBatch(*file->Batch);
+            addBatch(*file->Batch);
         } else if (TBatchList *list = file->Batches()) {
             for (int i = 0; i < list->Count(); ++i)
                 addBatch(*list->GetItem(i));

@@ -17,7 +17,57 @@
 
 #include <sys/stat.h>
 
-TFileItem::TFileItem() : Batch(std::make_unique<TBatchItem>()) {}
+// ---------------------------------------------------------------- TFileBatch
+
+TFileBatch::~TFileBatch()
+{
+    std::unique_ptr<TBatchItem> owned(FMade.load(std::memory_order_acquire));
+}
+
+TBatchItem *TFileBatch::Make() const
+{
+    auto made = std::make_unique<TBatchItem>();
+    if (!FHeaderPath.isEmpty()) {
+        made->Name = FileListImpl::BaseNameOf(FHeaderPath);
+        made->Folder = FileListImpl::FolderOf(FHeaderPath);
+    }
+    made->Readings = FHeaderReadings;
+    // Another reader may have made it meanwhile: theirs is kept.
+    TBatchItem *expected = nullptr;
+    if (FMade.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return made.release();
+    return expected;
+}
+
+TFileBatch &TFileBatch::operator=(std::unique_ptr<TBatchItem> batch)
+{
+    std::unique_ptr<TBatchItem> old(FMade.exchange(batch.release(), std::memory_order_acq_rel));
+    FHeaderPath.clear();
+    FHeaderReadings = 0;
+    return *this;
+}
+
+void TFileBatch::SetHeader(const QString &path, std::int32_t readings)
+{
+    if (TBatchItem *made = FMade.load(std::memory_order_acquire)) {
+        made->Name = FileListImpl::BaseNameOf(path);
+        made->Folder = FileListImpl::FolderOf(path);
+        made->Readings = readings;
+        return;
+    }
+    FHeaderPath = path;
+    FHeaderReadings = readings;
+}
+
+std::int32_t TFileBatch::Readings() const
+{
+    const TBatchItem *made = FMade.load(std::memory_order_acquire);
+    return made ? made->Readings : FHeaderReadings;
+}
+
+// ---------------------------------------------------------------- TFileItem
+
+TFileItem::TFileItem() = default;
 
 TBatchList *TFileItem::Batches() const
 {
@@ -145,9 +195,7 @@ bool TFileItem::LoadHeader()
     std::int32_t readings = 0;
     if (!read || !FileListImpl::HeaderReadings(head, readings))
         return Load();
-    Batch->Name = FileListImpl::BaseNameOf(FileName);
-    Batch->Folder = FileListImpl::FolderOf(FileName);
-    Batch->Readings = readings;
+    Batch.SetHeader(FileName, readings);
     LoadState = LoadStates::Header;
     FileSize = FileListImpl::ClampSize(facts.Size);
     ModifiedTime = DosDateTimeFromUnix(facts.ModifiedSeconds);
@@ -230,7 +278,7 @@ QString TFileItem::Folder() const
 
 std::int32_t TFileItem::Readings() const
 {
-    return Batch->Readings;
+    return Batch.Readings();
 }
 
 void TFileItem::Assign(const TFileItem *source)

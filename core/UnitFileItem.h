@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -63,6 +64,41 @@ std::int32_t FileDateOf(const QString &path);
 // 0 for a folder; else by the lower-cased extension.
 std::uint8_t FileTypeOf(bool isFolder, const QString &name);
 
+// The batch of a listed file, made on first use: a folder listing holds
+// thousands of entries of which it shows only names and reading counts.
+// Never null. A read through a const entry may make it, safely from several
+// threads at once, so readers can share an entry as they could before.
+class TFileBatch
+{
+public:
+    TFileBatch() = default;
+    ~TFileBatch();
+    TFileBatch(const TFileBatch &) = delete;
+    TFileBatch &operator=(const TFileBatch &) = delete;
+
+    TBatchItem *get() const
+    {
+        TBatchItem *made = FMade.load(std::memory_order_acquire);
+        return made ? made : Make();
+    }
+    TBatchItem *operator->() const { return get(); }
+    TBatchItem &operator*() const { return *get(); }
+    // Takes the batch's place; null leaves an empty batch, made on first use.
+    TFileBatch &operator=(std::unique_ptr<TBatchItem> batch);
+    // What a file's header tells: the batch is named after `path` and holds
+    // `readings`. Kept aside until the batch is made.
+    void SetHeader(const QString &path, std::int32_t readings);
+    std::int32_t Readings() const;
+    bool IsMade() const { return FMade.load(std::memory_order_acquire) != nullptr; }
+
+private:
+    TBatchItem *Make() const;
+    // Owned: deleted on replacement and destruction.
+    mutable std::atomic<TBatchItem *> FMade{nullptr};
+    QString FHeaderPath; // empty: no header
+    std::int32_t FHeaderReadings = 0;
+};
+
 class TFileItem
 {
 public:
@@ -77,7 +113,7 @@ public:
     std::int32_t ModifiedTime = 0;
     std::int32_t PreviousModifiedTime = 0;
     std::uint8_t LoadState = LoadStates::Unknown;
-    std::unique_ptr<TBatchItem> Batch;
+    TFileBatch Batch;
     // All batches of a loaded multi-batch file; made on first use, since a
     // listing holds thousands of items that never need one.
     TBatchList *Batches() const;

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <charconv>
+#include <cstring>
 
 void TFileItem::WriteCacheXml(TGmXmlNodeList &list) const
 {
@@ -25,7 +26,7 @@ void TFileItem::WriteCacheXml(TGmXmlNodeList &list) const
     c.AddElement(u"FileType")->SetAsInteger(FileType);
     c.AddElement(u"FileName")->SetAsString(ShortName());
     c.AddElement(u"FileModifiedTime")->SetAsInteger(ModifiedTime);
-    c.AddElement(u"Readings")->SetAsInteger(IsBatchFile() ? Batch->Readings : 0);
+    c.AddElement(u"Readings")->SetAsInteger(IsBatchFile() ? Readings() : 0);
     if (LoadState != LoadStates::Unknown)
         c.AddElement(u"LoadState")->SetAsInteger(LoadStates::Header);
 }
@@ -44,11 +45,8 @@ bool TFileItem::ReadCacheXml(const TGmXmlNode &node, const QString &folder)
     // The cache records headers at most: an entry never claims to be loaded.
     LoadState = c.FindByName(u"LoadState")->GetAsInteger() != 0 ? LoadStates::Header : LoadStates::Unknown;
     ImageIndex = -1;
-    if (IsBatchFile()) {
-        Batch->Name = FileListImpl::BaseNameOf(path);
-        Batch->Folder = FileListImpl::FolderOf(path);
-        Batch->Readings = static_cast<std::int32_t>(c.FindByName(u"Readings")->GetAsInteger());
-    }
+    if (IsBatchFile())
+        Batch.SetHeader(path, static_cast<std::int32_t>(c.FindByName(u"Readings")->GetAsInteger()));
     return true;
 }
 
@@ -120,16 +118,47 @@ void TFileList::LoadCacheFile(const QString &fileName)
 
 namespace FileListCacheImpl {
 
-void AppendNumberElement(QByteArray &out, const char *name, qint64 value)
+// Appends to a buffer sized beforehand for everything appended.
+struct TCacheWriter
 {
-    char digits[24];
-    out += "      <";
-    out += name;
-    out += '>';
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
-    out += "</";
-    out += name;
-    out += ">\r\n";
+    char *At;
+
+    template <std::size_t N>
+    void Put(const char (&text)[N])
+    {
+        std::memcpy(At, text, N - 1);
+        At += N - 1;
+    }
+    void Put(const char *text, std::size_t size)
+    {
+        std::memcpy(At, text, size);
+        At += size;
+    }
+    template <std::size_t N>
+    void Number(const char (&name)[N], qint64 value)
+    {
+        Put("      <");
+        Put(name);
+        *At++ = '>';
+        At = std::to_chars(At, At + 24, value).ptr;
+        Put("</");
+        Put(name);
+        Put(">\r\n");
+    }
+};
+
+// Bytes of one "File" element at most, beside its name.
+constexpr qsizetype EntryBytes = 300;
+
+// A name written as it stands: ASCII with nothing to escape.
+bool IsPlainAscii(QStringView name)
+{
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>' || u == u'\'')
+            return false;
+    }
+    return true;
 }
 
 } // namespace FileListCacheImpl
@@ -138,30 +167,46 @@ void TFileList::SaveCacheFile(const QString &fileName)
 {
     // The bytes the document of WriteCacheXml gives, written directly: a
     // folder of thousands of files gets its cache on every first visit.
-    using FileListCacheImpl::AppendNumberElement;
-    QByteArray out;
-    out.reserve(qsizetype(FItems.size()) * 256 + 64);
-    out += "<?xml version=\"1.0\"?>\r\n<FileList>\r\n";
+    using namespace FileListCacheImpl;
+    qsizetype capacity = 64;
+    for (const auto &item : FItems)
+        capacity += EntryBytes + item->FileName.size();
+    QByteArray out(capacity, Qt::Uninitialized);
+    TCacheWriter w{out.data()};
+    w.Put("<?xml version=\"1.0\"?>\r\n<FileList>\r\n");
     if (FItems.empty())
-        out += "  <Data></Data>\r\n";
+        w.Put("  <Data></Data>\r\n");
     else
-        out += "  <Data>\r\n";
+        w.Put("  <Data>\r\n");
     for (const auto &item : FItems) {
-        out += "    <File>\r\n";
-        AppendNumberElement(out, "FileSize", item->FileSize);
-        AppendNumberElement(out, "FileType", item->FileType);
-        out += "      <FileName>";
-        out += ToWin1252(GmXmlEscape(item->ShortName()));
-        out += "</FileName>\r\n";
-        AppendNumberElement(out, "FileModifiedTime", item->ModifiedTime);
-        AppendNumberElement(out, "Readings", item->IsBatchFile() ? item->Batch->Readings : 0);
+        w.Put("    <File>\r\n");
+        w.Number("FileSize", item->FileSize);
+        w.Number("FileType", item->FileType);
+        w.Put("      <FileName>");
+        const QString &path = item->FileName;
+        const QStringView name = QStringView(path).sliced(path.lastIndexOf(u'/') + 1);
+        if (IsPlainAscii(name)) {
+            for (const QChar c : name)
+                *w.At++ = char(c.unicode());
+        } else {
+            // Escapes make a name longer than its path: room is made for it.
+            const QByteArray bytes = ToWin1252(GmXmlEscape(name));
+            const qsizetype used = w.At - out.constData();
+            out.resize(out.size() + bytes.size());
+            w.At = out.data() + used;
+            w.Put(bytes.constData(), std::size_t(bytes.size()));
+        }
+        w.Put("</FileName>\r\n");
+        w.Number("FileModifiedTime", item->ModifiedTime);
+        w.Number("Readings", item->IsBatchFile() ? item->Readings() : 0);
         if (item->LoadState != LoadStates::Unknown)
-            AppendNumberElement(out, "LoadState", LoadStates::Header);
-        out += "    </File>\r\n";
+            w.Number("LoadState", LoadStates::Header);
+        w.Put("    </File>\r\n");
     }
     if (!FItems.empty())
-        out += "  </Data>\r\n";
-    out += "</FileList>\r\n";
+        w.Put("  </Data>\r\n");
+    w.Put("</FileList>\r\n");
+    out.truncate(w.At - out.constData());
     // Written beside and renamed over: a reader never sees half a cache.
     TGmXML::SaveBytesToFile(fileName, out);
     Dirty = false;
