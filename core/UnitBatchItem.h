@@ -11,6 +11,7 @@
 
 class TGmXmlNode;
 class TGmXmlNodeList;
+class TGmXmlWriter;
 class TGridArray;
 class TVostGraphic;
 
@@ -208,16 +209,19 @@ public:
     // "VostGraphic" element when asked). ReadXml and LoadFromFile raise
     // EConvertError for a damaged element and then leave the batch as it was;
     // LoadFromFile takes Name and Folder from the file's path.
-    void WriteXml(TGmXmlNodeList &nodes, bool withPicture) const;
+    void WriteXml(TGmXmlWriter &writer, bool withPicture) const;
     void ReadXml(const TGmXmlNode &element);
     void LoadFromFile(const QString &fileName);
     // A ".tsb" file: header with the encoding "ISO-8859-1", the batch with
     // its picture.
     void SaveToFile(const QString &fileName) const;
+    // About the bytes of a batch file of this many batches and rows in all:
+    // what a writer reserves once.
+    static qsizetype FileSizeGuess(qsizetype batches, qsizetype rows);
 
 private:
     void ReadXmlFields(const TGmXmlNode &element);
-    void WritePictureXml(TGmXmlNodeList &children) const;
+    void WritePictureXml(TGmXmlWriter &writer) const;
     void ReadPictureXml(const TGmXmlNodeList &children);
     // Exchanges every field, rows and statistics with another batch.
     void SwapWith(TBatchItem &other);

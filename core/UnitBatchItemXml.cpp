@@ -25,33 +25,6 @@ const QString DataReadingSideTag = QStringLiteral("DataReadingSideTag");
 const QString DataReadingType = QStringLiteral("DataReadingType");
 const QString DataValue = QStringLiteral("DataValue");
 
-void AddText(TGmXmlNodeList &children, QStringView name, const QString &value)
-{
-    children.AddElement(name)->SetAsString(value);
-}
-
-void AddInteger(TGmXmlNodeList &children, QStringView name, qint64 value)
-{
-    children.AddElement(name)->SetAsInteger(value);
-}
-
-void AddBoolean(TGmXmlNodeList &children, QStringView name, bool value)
-{
-    children.AddElement(name)->SetAsBoolean(value);
-}
-
-void AddReal(TGmXmlNodeList &children, QStringView name, double value)
-{
-    children.AddElement(name)->SetAsFloat(value);
-}
-
-void AddDate(TGmXmlNodeList &children, QStringView name, TDateTime value)
-{
-    QString text;
-    AppendBatchDateTime(text, value);
-    children.AddElement(name)->SetAsString(text);
-}
-
 const TGmXmlNode &Find(const TGmXmlNodeList &children, QStringView name)
 {
     return *children.FindByName(name);
@@ -212,102 +185,6 @@ std::vector<QString> ReadTextList(const TGmXmlNodeList &children, const QString 
 }
 
 } // namespace BatchFileImpl
-
-void TBatchItem::WriteXml(TGmXmlNodeList &nodes, bool withPicture) const
-{
-    using namespace BatchFileImpl;
-    // The rows that exist: a Rows field set without allocating rows must not
-    // give a file whose lists cannot back its row count.
-    const size_t n = std::min(size_t(std::max(Rows, 0)), FValue.size());
-    TGmXmlNode *batch = nodes.AddElement(QStringLiteral("Batch"));
-    TGmXmlNodeList &c = batch->Children();
-    AddText(c, u"Description", Description);
-    AddInteger(c, u"Slot", Slot);
-    AddInteger(c, u"Rows", qint64(n));
-    AddInteger(c, u"Readings", Readings);
-    AddBoolean(c, u"Tagged", Tagged);
-    AddDate(c, u"CreationDate", CreationDate);
-    AddDate(c, u"UpdateDate", UpdateDate);
-    AddText(c, u"ProbeSerialNumber", ProbeSerialNumber);
-    AddText(c, u"ProbeType", ProbeType);
-    AddInteger(c, u"MeasureType", MeasureType);
-    AddInteger(c, u"BatchType", BatchType);
-    AddReal(c, u"HighLimit", HighLimit);
-    AddReal(c, u"Nominal", Nominal);
-    AddReal(c, u"LowLimit", LowLimit);
-    AddReal(c, u"GaugeHighLimit", GaugeHighLimit);
-    AddReal(c, u"GaugeLowLimit", GaugeLowLimit);
-    AddBoolean(c, u"HighLimitApplied", HighLimitApplied);
-    AddBoolean(c, u"NominalApplied", NominalApplied);
-    AddBoolean(c, u"LowLimitApplied", LowLimitApplied);
-    AddText(c, u"Note", Note);
-    AddText(c, u"GaugeSerialNumber", GaugeSerialNumber);
-    AddInteger(c, u"BatchUnits", BatchUnits);
-    AddInteger(c, u"BatchResolution", BatchResolution);
-    AddText(c, u"BatchMiscUnits", BatchMiscUnits);
-    AddText(c, u"BatchMiscUnitsDesc", BatchMiscUnitsDesc);
-    AddInteger(c, u"CalibrationMethod", CalibrationMethod);
-    AddReal(c, u"GaugeOffset", GaugeOffset);
-    AddReal(c, u"Offset", Offset);
-    AddText(c, u"GaugeTypeID", GaugeTypeID);
-    AddInteger(c, u"CountedAverageCount", CountedAverageCount);
-    AddBoolean(c, u"TimeStampedReadings", TimeStampedReadings);
-    AddText(c, u"Sequence", Sequence);
-    AddText(c, u"Tag", Tag);
-    AddBoolean(c, u"NoOffsetColumn", NoOffsetColumn);
-    if (withPicture)
-        WritePictureXml(c);
-    AddText(c, u"ProbeSide0Type", ProbeSideType[0]);
-    AddText(c, u"ProbeSide1Type", ProbeSideType[1]);
-
-    // The five row lists: every item quoted, ", " between items. Dates,
-    // kinds and values are digits and punctuation that never need an escape:
-    // made as bytes, widened once, stored as they are.
-    std::string bytes;
-    bytes.reserve(n * 23);
-    char item[BatchDateTimeRoom > 40 ? BatchDateTimeRoom : 40];
-    const auto putItem = [&](std::size_t i, std::size_t length) {
-        if (i > 0)
-            bytes += ", ";
-        bytes += '"';
-        bytes.append(item, length);
-        bytes += '"';
-    };
-    for (size_t i = 0; i < n; ++i)
-        putItem(i, BatchDateTimeChars(FTimeStamp[i], item));
-    c.AddElement(DataReadingTimeStamp)->SetText(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
-
-    QString list;
-    list.reserve(qsizetype(n) * 8);
-    for (const auto *texts : {&FReadingTag, &FReadingSideTag}) {
-        list.clear();
-        for (size_t i = 0; i < n; ++i) {
-            if (i > 0)
-                list += QLatin1String(", ");
-            AppendQuoted(list, (*texts)[i]);
-        }
-        c.AddElement(texts == &FReadingTag ? DataReadingTag : DataReadingSideTag)->SetAsString(list);
-    }
-
-    bytes.clear();
-    for (size_t i = 0; i < n; ++i)
-        putItem(i, std::size_t(std::to_chars(item, item + sizeof item, int(FReadingType[i].Bits())).ptr - item));
-    c.AddElement(DataReadingType)->SetText(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
-
-    bytes.clear();
-    for (size_t i = 0; i < n; ++i) {
-        const TReadingTypeSet t = FReadingType[i];
-        std::size_t length = 0;
-        if (t.Contains(rtReading))
-            length = FloatXmlChars(FValue[i], item);
-        else if (t.Contains(rtDateTime))
-            length = BatchDateTimeChars(FValue[i], item);
-        putItem(i, length);
-    }
-    c.AddElement(DataValue)->SetText(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
-
-    Tags.WriteXml(c);
-}
 
 void TBatchItem::ReadXml(const TGmXmlNode &element)
 {
@@ -487,14 +364,6 @@ void TBatchItem::LoadFromFile(const QString &fileName)
     SwapWith(fresh);
 }
 
-void TBatchItem::SaveToFile(const QString &fileName) const
-{
-    TGmXML doc;
-    doc.SetEncoding(QStringLiteral("ISO-8859-1"));
-    WriteXml(doc.Nodes(), true);
-    doc.SaveToFile(fileName);
-}
-
 void TBatchItem::SwapWith(TBatchItem &o)
 {
     using std::swap;
@@ -545,11 +414,6 @@ void TBatchItem::SwapWith(TBatchItem &o)
     swap(FValue, o.FValue);
     swap(FStat, o.FStat);
     swap(FStatisticsOutOfDate, o.FStatisticsOutOfDate);
-}
-
-void TBatchItem::WritePictureXml(TGmXmlNodeList &children) const
-{
-    children.AddElement(QStringLiteral("VostGraphic"))->SetAsString(EncodeGraphicText(Picture->SaveToText()));
 }
 
 void TBatchItem::ReadPictureXml(const TGmXmlNodeList &children)

@@ -1,5 +1,6 @@
 #include "core/UnitBatchList.h"
 #include "core/GmXml.h"
+#include "core/GmXmlWriter.h"
 #include "core/UnitBatchStrings.h"
 #include "core/UnitPerformance.h"
 #include <algorithm>
@@ -336,11 +337,12 @@ std::unique_ptr<TBatchItem> TBatchList::Combine() const
     return combined;
 }
 
-void TBatchList::WriteXml(TGmXmlNodeList &nodes, bool pictureWithEveryBatch) const
+void TBatchList::WriteXml(TGmXmlWriter &writer, bool pictureWithEveryBatch) const
 {
-    TGmXmlNode *batches = nodes.AddElement(QStringLiteral("Batches"));
+    writer.OpenElement("Batches");
     for (size_t i = 0; i < FItems.size(); ++i)
-        FItems[i]->WriteXml(batches->Children(), i == 0 || pictureWithEveryBatch);
+        FItems[i]->WriteXml(writer, i == 0 || pictureWithEveryBatch);
+    writer.CloseElement();
 }
 
 void TBatchList::ReadXml(const TGmXmlNodeList &nodes)
@@ -367,8 +369,11 @@ void TBatchList::LoadFromFile(const QString &fileName)
 
 void TBatchList::SaveToFile(const QString &fileName, bool pictureWithEveryBatch) const
 {
-    TGmXML doc;
-    doc.SetEncoding(QStringLiteral("ISO-8859-1"));
-    WriteXml(doc.Nodes(), pictureWithEveryBatch);
-    doc.SaveToFile(fileName);
+    TGmXmlWriter writer("ISO-8859-1");
+    qsizetype rows = 0;
+    for (const auto &item : FItems)
+        rows += std::max(item->Rows, 0);
+    writer.Reserve(TBatchItem::FileSizeGuess(qsizetype(FItems.size()), rows));
+    WriteXml(writer, pictureWithEveryBatch);
+    writer.SaveToFile(fileName);
 }

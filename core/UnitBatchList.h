@@ -9,6 +9,7 @@
 #include <vector>
 
 class TGmXmlNodeList;
+class TGmXmlWriter;
 class TGridArray;
 
 namespace MobileFile {
@@ -84,7 +85,7 @@ public:
     // Multi-batch files (".tsd", ".tse"): a "Batches" element of "Batch"
     // elements. Batch 0 always carries the picture, the others only when
     // pictureWithEveryBatch is set.
-    void WriteXml(TGmXmlNodeList &nodes, bool pictureWithEveryBatch) const;
+    void WriteXml(TGmXmlWriter &writer, bool pictureWithEveryBatch) const;
     // From the "Batches" element among the nodes (none: an empty list).
     // A damaged batch raises EConvertError and leaves the list as it was.
     void ReadXml(const TGmXmlNodeList &nodes);

@@ -1,5 +1,6 @@
 #include "core/UnitBatchTags.h"
 #include "core/GmXml.h"
+#include "core/GmXmlWriter.h"
 #include "core/UnitBatchTypes.h"
 
 void TBatchTagItem::Assign(const TBatchTagItem *source)
@@ -80,14 +81,16 @@ bool TBatchTagList::ContainsValue(const QString &text) const
     return false;
 }
 
-void TBatchTagList::WriteXml(TGmXmlNodeList &nodes) const
+void TBatchTagList::WriteXml(TGmXmlWriter &writer) const
 {
-    TGmXmlNode *tags = nodes.AddElement(QStringLiteral("Tags"));
+    writer.OpenElement("Tags");
     for (const auto &item : FItems) {
-        TGmXmlNode *tag = tags->Children().AddElement(QStringLiteral("Tag"));
-        tag->Children().AddElement(QStringLiteral("Tag"))->SetAsString(item->Tag);
-        tag->Children().AddElement(QStringLiteral("Value"))->SetAsString(item->Value);
+        writer.OpenElement("Tag");
+        writer.AddString("Tag", item->Tag);
+        writer.AddString("Value", item->Value);
+        writer.CloseElement();
     }
+    writer.CloseElement();
 }
 
 void TBatchTagList::ReadXml(const TGmXmlNodeList &nodes)
@@ -110,7 +113,7 @@ void TBatchTagList::LoadFromFile(const QString &fileName)
 
 void TBatchTagList::SaveToFile(const QString &fileName) const
 {
-    TGmXML doc;
-    WriteXml(doc.Nodes());
-    doc.SaveToFile(fileName);
+    TGmXmlWriter writer;
+    WriteXml(writer);
+    writer.SaveToFile(fileName);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 class TGmXmlNodeList;
+class TGmXmlWriter;
 
 class TBatchTagItem
 {
@@ -38,7 +39,7 @@ public:
 
     // Appends a "Tags" element with one "Tag" element (holding "Tag" and
     // "Value") per item.
-    void WriteXml(TGmXmlNodeList &nodes) const;
+    void WriteXml(TGmXmlWriter &writer) const;
     // From the first "Tags" element among the nodes; none: the list empties.
     void ReadXml(const TGmXmlNodeList &nodes);
     void LoadFromFile(const QString &fileName);

@@ -162,6 +162,8 @@ QByteArray ToWin1252(QStringView s)
     return CodePageDetail::Encode(s, CodePageDetail::Win1252Reverse(), 0x80);
 }
 
+unsigned char Win1252Byte(char16_t c) { return CodePageDetail::Win1252Reverse().Find(c); }
+
 QString FromOem850(QByteArrayView b)
 {
     using namespace CodePageDetail;

@@ -14,6 +14,9 @@
 #include <QStringView>
 
 QByteArray ToWin1252(QStringView s);
+// The Windows-1252 byte of one character from U+0080 up; 0 when the page has
+// none (writers that encode as they go).
+unsigned char Win1252Byte(char16_t c);
 QString FromWin1252(QByteArrayView b);
 
 QByteArray ToOem850(QStringView s);

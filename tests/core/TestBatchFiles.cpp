@@ -1,5 +1,8 @@
 // Batch files (".tsb", ".tsd") and tag files, byte for byte.
 #include "core/GmXml.h"
+#include "core/GmXmlWriter.h"
+#include "core/UnitCommaText.h"
+#include "core/UnitNumberText.h"
 #include "tests/core/TestFiles.h"
 #include "core/UnitBatchFileText.h"
 #include "core/UnitBatchList.h"
@@ -14,6 +17,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
 #include <string_view>
 
 namespace TestBatchFilesImpl {
@@ -507,6 +513,239 @@ TEST_F(BatchFiles, DamagedPictureReadsAsNoPicture)
     EXPECT_FALSE(back.Picture->HasPicture());
 }
 
+// The batches as the generic document holds them, element by element: the
+// batch writer writes the file's bytes directly and must give exactly the
+// bytes of this document. `held` caps the rows of each batch (rows set
+// without allocating them).
+void AddBatchDocument(TGmXmlNodeList &nodes, const TBatchItem &b, bool withPicture, int held)
+{
+    const int n = std::min(std::max(b.Rows, 0), held);
+    TGmXmlNodeList &c = nodes.AddElement(u"Batch")->Children();
+    const auto text = [&c](QStringView name, const QString &value) { c.AddElement(name)->SetAsString(value); };
+    const auto integer = [&c](QStringView name, qint64 value) { c.AddElement(name)->SetAsInteger(value); };
+    const auto real = [&c](QStringView name, double value) { c.AddElement(name)->SetAsFloat(value); };
+    const auto boolean = [&c](QStringView name, bool value) { c.AddElement(name)->SetAsBoolean(value); };
+    text(u"Description", b.Description);
+    integer(u"Slot", b.Slot);
+    integer(u"Rows", n);
+    integer(u"Readings", b.Readings);
+    boolean(u"Tagged", b.Tagged);
+    text(u"CreationDate", FormatBatchDateTime(b.CreationDate));
+    text(u"UpdateDate", FormatBatchDateTime(b.UpdateDate));
+    text(u"ProbeSerialNumber", b.ProbeSerialNumber);
+    text(u"ProbeType", b.ProbeType);
+    integer(u"MeasureType", b.MeasureType);
+    integer(u"BatchType", b.BatchType);
+    real(u"HighLimit", b.HighLimit);
+    real(u"Nominal", b.Nominal);
+    real(u"LowLimit", b.LowLimit);
+    real(u"GaugeHighLimit", b.GaugeHighLimit);
+    real(u"GaugeLowLimit", b.GaugeLowLimit);
+    boolean(u"HighLimitApplied", b.HighLimitApplied);
+    boolean(u"NominalApplied", b.NominalApplied);
+    boolean(u"LowLimitApplied", b.LowLimitApplied);
+    text(u"Note", b.Note);
+    text(u"GaugeSerialNumber", b.GaugeSerialNumber);
+    integer(u"BatchUnits", b.BatchUnits);
+    integer(u"BatchResolution", b.BatchResolution);
+    text(u"BatchMiscUnits", b.BatchMiscUnits);
+    text(u"BatchMiscUnitsDesc", b.BatchMiscUnitsDesc);
+    integer(u"CalibrationMethod", b.CalibrationMethod);
+    real(u"GaugeOffset", b.GaugeOffset);
+    real(u"Offset", b.Offset);
+    text(u"GaugeTypeID", b.GaugeTypeID);
+    integer(u"CountedAverageCount", b.CountedAverageCount);
+    boolean(u"TimeStampedReadings", b.TimeStampedReadings);
+    text(u"Sequence", b.Sequence);
+    text(u"Tag", b.Tag);
+    boolean(u"NoOffsetColumn", b.NoOffsetColumn);
+    if (withPicture)
+        text(u"VostGraphic", EncodeGraphicText(b.Picture->SaveToText()));
+    text(u"ProbeSide0Type", b.ProbeSideType[0]);
+    text(u"ProbeSide1Type", b.ProbeSideType[1]);
+    const auto list = [&](QStringView name, auto item) {
+        QString all;
+        for (int i = 0; i < n; ++i) {
+            if (i > 0)
+                all += QStringLiteral(", ");
+            AppendQuoted(all, item(i));
+        }
+        text(name, all);
+    };
+    list(u"DataReadingTimeStamp", [&](int i) { return FormatBatchDateTime(b.GetTimeStamp(i)); });
+    list(u"DataReadingTag", [&](int i) { return b.GetReadingTag(i); });
+    list(u"DataReadingSideTag", [&](int i) { return b.GetReadingSideTag(i); });
+    list(u"DataReadingType", [&](int i) { return QString::number(b.GetReadingType(i).Bits()); });
+    list(u"DataValue", [&](int i) {
+        const TReadingTypeSet t = b.GetReadingType(i);
+        return t.Contains(rtReading)    ? FloatToXmlText(b.GetReading(i))
+               : t.Contains(rtDateTime) ? FormatBatchDateTime(b.GetReading(i))
+                                        : QString();
+    });
+    TGmXmlNodeList &tags = c.AddElement(u"Tags")->Children();
+    for (int i = 0; i < b.Tags.Count(); ++i) {
+        TGmXmlNodeList &tag = tags.AddElement(u"Tag")->Children();
+        tag.AddElement(u"Tag")->SetAsString(b.Tags.GetItem(i)->Tag);
+        tag.AddElement(u"Value")->SetAsString(b.Tags.GetItem(i)->Value);
+    }
+}
+
+QByteArray BatchDocumentBytes(const std::vector<const TBatchItem *> &batches, bool list, bool pictureWithEveryBatch,
+                              const std::vector<int> &held)
+{
+    TGmXML doc;
+    doc.SetEncoding(QStringLiteral("ISO-8859-1"));
+    TGmXmlNodeList *nodes = &doc.Nodes();
+    if (list)
+        nodes = &doc.Nodes().AddElement(u"Batches")->Children();
+    for (size_t i = 0; i < batches.size(); ++i)
+        AddBatchDocument(*nodes, *batches[i], !list || i == 0 || pictureWithEveryBatch,
+                         i < held.size() ? held[i] : std::numeric_limits<int>::max());
+    return doc.SaveToBytes();
+}
+
+// Equal bytes; else where they first differ, with a little of each side.
+::testing::AssertionResult SameBytes(const QByteArray &written, const QByteArray &expected)
+{
+    if (written == expected)
+        return ::testing::AssertionSuccess();
+    qsizetype at = 0;
+    while (at < written.size() && at < expected.size() && written[at] == expected[at])
+        ++at;
+    const qsizetype from = std::max<qsizetype>(0, at - 40);
+    return ::testing::AssertionFailure() << "sizes " << written.size() << " and " << expected.size()
+                                         << ", first difference at " << at << ":\n  written:  "
+                                         << written.mid(from, 80).toPercentEncoding(" <>/\"=,.:-").toStdString()
+                                         << "\n  expected: "
+                                         << expected.mid(from, 80).toPercentEncoding(" <>/\"=,.:-").toStdString();
+}
+
+// Texts that need every kind of care: escapes, quotes, Windows-1252 letters,
+// letters the page lacks (one '?' each, a surrogate pair too), lone
+// surrogates and control characters.
+const QString AwkwardTexts[] = {
+    QString(),
+    QStringLiteral(u"&<>'\"&amp;&pos;\"\""),
+    QStringLiteral(u"µm º² € ‰ Š œ Ÿ \u0081\u008D\u008F\u0090\u009D ÿ ¤"),
+    QStringLiteral(u"Кириллица 中文 Ωμέγα ĀŁ ☃ \U0001F600!"),
+    QString(QChar(0xD800)) + QStringLiteral(u"lone") + QChar(0xDC00) + QChar(0xD83D),
+    QStringLiteral(u" \t\r\n\u0001 , \"a, b\" "),
+};
+
+TEST_F(BatchFiles, WriterBytesAreTheGenericDocumentsBytes)
+{
+    std::mt19937 rng(1234);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    const auto awkward = [&]() { return AwkwardTexts[pick(int(std::size(AwkwardTexts)))]; };
+    const double specials[] = {0.0, -0.0, 1e-310, -4.9e-324, 1e300, -1.7976931348623157e308, 0.1, 1e15,
+                               999999999999999.9, 0.0001, 0.00009999999999999999, 123456.789012345678,
+                               std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()};
+    // Moments from the year 1 to 9999, some on the edges of a day.
+    const double edges[] = {0.0, -0.0, 1e-310, -1.5, 0.99999999, -693593.0, 2958465.99999999};
+    const auto moment = [&]() -> double {
+        switch (pick(3)) {
+        case 0: return edges[pick(int(std::size(edges)))];
+        case 1: return EncodeDateTime(1 + pick(9999), 1 + pick(12), 1 + pick(28), pick(24), pick(60), pick(60), pick(1000));
+        default: return 44000 + rng() / 1e5;
+        }
+    };
+    // Rows of every kind: a random set of kinds, values of every size.
+    const auto fillRows = [&](TBatchItem &b, int rows) {
+        b.SetRowCount(rows);
+        for (int i = 0; i < rows; ++i) {
+            const TReadingTypeSet type = TReadingTypeSet::FromBits(std::uint16_t(rng() & (pick(4) ? 0x7FF : 0xFFFF)));
+            b.SetReadingType(i, type);
+            const int kind = pick(3);
+            const double value = type.Contains(rtDateTime) && !type.Contains(rtReading) ? moment()
+                                 : kind == 0 ? specials[pick(int(std::size(specials)))]
+                                 : kind == 1 ? std::ldexp(double(rng()) - 2147483648.0, pick(200) - 100)
+                                             : pick(200000) / 1e6;
+            b.SetReading(i, value);
+            b.SetTimeStamp(i, moment());
+            b.SetReadingTag(i, pick(3) ? QString::number(i + 1) : awkward());
+            b.SetReadingSideTag(i, pick(3) ? QString() : awkward());
+        }
+    };
+    const auto fillTexts = [&](TBatchItem &b) {
+        b.Description = awkward();
+        b.Note = awkward();
+        b.ProbeType = awkward();
+        b.BatchMiscUnits = awkward();
+        b.Sequence = awkward();
+        b.Tag = awkward();
+        b.ProbeSideType[1] = awkward();
+        b.HighLimit = specials[pick(int(std::size(specials)))];
+        b.Slot = int(rng());
+        for (int i = pick(4); i > 0; --i)
+            b.Tags.Add(awkward(), awkward());
+    };
+
+    struct Case
+    {
+        const char *name;
+        std::function<void(TBatchList &, std::vector<int> &held)> fill;
+    };
+    const Case cases[] = {
+        {"no batches", [](TBatchList &, std::vector<int> &) {}},
+        {"a batch with nothing set", [](TBatchList &list, std::vector<int> &) { list.Add(); }},
+        {"the sample, and rows not allocated",
+         [&](TBatchList &list, std::vector<int> &held) {
+             FillSample(*list.Add());
+             list.Add()->Rows = 5;
+             held = {1 << 30, 0};
+             TBatchItem *fewer = list.Add();
+             FillSample(*fewer);
+             fewer->Rows = 3; // fewer rows than the lists hold
+         }},
+        {"awkward texts everywhere",
+         [&](TBatchList &list, std::vector<int> &) {
+             for (int i = 0; i < 6; ++i) {
+                 TBatchItem &b = *list.Add();
+                 fillTexts(b);
+                 fillRows(b, 40);
+             }
+         }},
+        {"every batch kind, with a picture",
+         [&](TBatchList &list, std::vector<int> &) {
+             for (std::uint8_t kind : {btMiscellaneous, btCombinedMiscellaneous, btCombinedMeasurements, btCoating,
+                                       btClimatic, btClimaticTemperature}) {
+                 TBatchItem &b = *list.Add();
+                 b.BatchType = kind;
+                 b.Picture->LoadFromText(SmallBitmapText());
+                 fillRows(b, 5);
+             }
+         }},
+        {"large lists",
+         [&](TBatchList &list, std::vector<int> &) {
+             fillRows(*list.Add(), 30000);
+             TBatchItem &b = *list.Add();
+             b.SetRowCount(20000);
+             const QString longText = QString(5000, u'"') + QChar(0xD83D) + QChar(0xDE00) + QString(5000, u'&');
+             b.SetReadingTag(7, longText);
+             b.Note = longText.mid(1) + longText;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TBatchList list;
+        std::vector<int> held;
+        c.fill(list, held);
+        std::vector<const TBatchItem *> batches;
+        for (int i = 0; i < list.Count(); ++i)
+            batches.push_back(list[i]);
+        for (const bool every : {false, true}) {
+            list.SaveToFile(Path("w.tsd"), every);
+            EXPECT_TRUE(SameBytes(ReadBytes(Path("w.tsd")), BatchDocumentBytes(batches, true, every, held))) << every;
+        }
+        for (size_t i = 0; i < batches.size(); ++i) {
+            batches[i]->SaveToFile(Path("w.tsb"));
+            const std::vector<int> one = {i < held.size() ? held[i] : 1 << 30};
+            EXPECT_TRUE(SameBytes(ReadBytes(Path("w.tsb")), BatchDocumentBytes({batches[i]}, false, false, one))) << i;
+        }
+    }
+}
+
 TEST_F(BatchFiles, RowCountWithoutRowsStillGivesAReadableFile)
 {
     TBatchItem b;
@@ -673,20 +912,20 @@ std::pair<QString, QByteArray> ReadAs(const QByteArray &bytes, bool fromBytes, b
             doc.LoadFromBytes(bytes);
         else
             doc.SetText(FromWin1252(bytes));
-        TGmXML out;
+        TGmXmlWriter out;
         if (singleBatch) {
             const TGmXmlNode *top = doc.Nodes().FirstNode();
             if (!top)
                 return {QStringLiteral("no element"), {}};
             TBatchItem b;
             b.ReadXml(*top);
-            b.WriteXml(out.Nodes(), true);
+            b.WriteXml(out, true);
         } else {
             TBatchList list;
             list.ReadXml(doc.Nodes());
-            list.WriteXml(out.Nodes(), true);
+            list.WriteXml(out, true);
         }
-        return {QString(), out.SaveToBytes()};
+        return {QString(), out.Bytes()};
     } catch (const Exception &e) {
         return {e.Message(), {}};
     }

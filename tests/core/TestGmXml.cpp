@@ -1,4 +1,6 @@
 #include "core/GmXml.h"
+#include "core/GmXmlWriter.h"
+#include "core/UnitCommaText.h"
 #include "tests/core/TestFiles.h"
 #include "platform/UnitCodePage.h"
 #include "platform/UnitFileErrors.h"
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 #include <csignal>
 #include <future>
+#include <limits>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <thread>
@@ -175,6 +178,117 @@ TEST(GmXmlRoundTrip, LongTextsStayBytesAndReadAsCharacters)
     EXPECT_TRUE(doc.SaveToBytes().contains("<Long>bytes \xe9 &lt;</Long>"));
     MissingNode->SetTextBytes("ignored");
     EXPECT_FALSE(MissingNode->TextIsBytes());
+}
+
+// The writer of file bytes against the document: the same elements give the
+// same bytes. A step opens or closes an element or adds a leaf.
+struct TWriteStep
+{
+    enum Kind { Open, Close, Text, Quoted, Integer, Float, Boolean };
+    TWriteStep(Kind what, const char *name = "", QString value = {}, double number = 0)
+        : What(what), Name(name), Value(std::move(value)), Number(number)
+    {
+    }
+    Kind What;
+    const char *Name;
+    QString Value;
+    double Number;
+};
+
+QByteArray DocumentBytes(const char *encoding, const std::vector<TWriteStep> &steps)
+{
+    TGmXML doc;
+    doc.SetEncoding(QString::fromLatin1(encoding));
+    TGmXmlNodeList &nodes = doc.Nodes();
+    for (const TWriteStep &s : steps) {
+        const QString name = QString::fromLatin1(s.Name);
+        switch (s.What) {
+        case TWriteStep::Open: nodes.OpenElement(name); break;
+        case TWriteStep::Close: nodes.CloseElement(); break;
+        case TWriteStep::Text: nodes.AddElement(name)->SetAsString(s.Value); break;
+        case TWriteStep::Quoted: {
+            QString quoted;
+            AppendQuoted(quoted, s.Value);
+            nodes.AddElement(name)->SetAsString(quoted);
+            break;
+        }
+        case TWriteStep::Integer: nodes.AddElement(name)->SetAsInteger(qint64(s.Number)); break;
+        case TWriteStep::Float: nodes.AddElement(name)->SetAsFloat(s.Number); break;
+        case TWriteStep::Boolean: nodes.AddElement(name)->SetAsBoolean(s.Number != 0); break;
+        }
+    }
+    return doc.SaveToBytes();
+}
+
+QByteArray WriterBytes(const char *encoding, const std::vector<TWriteStep> &steps)
+{
+    TGmXmlWriter w(encoding);
+    for (const TWriteStep &s : steps) {
+        switch (s.What) {
+        case TWriteStep::Open: w.OpenElement(s.Name); break;
+        case TWriteStep::Close: w.CloseElement(); break;
+        case TWriteStep::Text: w.AddString(s.Name, s.Value); break;
+        case TWriteStep::Quoted:
+            w.BeginText(s.Name);
+            w.AppendQuoted(s.Value);
+            w.EndText();
+            break;
+        case TWriteStep::Integer: w.AddInteger(s.Name, qint64(s.Number)); break;
+        case TWriteStep::Float: w.AddFloat(s.Name, s.Number); break;
+        case TWriteStep::Boolean: w.AddBoolean(s.Name, s.Number != 0); break;
+        }
+    }
+    return w.Bytes();
+}
+
+TEST(GmXmlWriter, SameBytesAsTheDocument)
+{
+    using S = TWriteStep;
+    // Every character of Windows-1252's upper half and its neighbours, and
+    // texts long enough to be taken in pieces, with a surrogate pair and
+    // quotes across the pieces' seams.
+    QString upper;
+    for (char16_t c = 0x70; c < 0x180; ++c)
+        upper += QChar(c);
+    for (char16_t c : {u'\u2013', u'\u20AC', u'\u2122', u'\u2200', u'\uFFFD', u'\uFFFF'})
+        upper += QChar(c);
+    QString seams;
+    for (int i = 0; i < 3 * 4096; ++i)
+        seams += (i % 4096 == 4095) ? QChar(0xD83D) : (i % 4096 == 0 && i) ? QChar(0xDE00) : QChar(u"a\"&'<>x"[i % 7]);
+    const QString pairs = QStringLiteral(u"\U0001F600\U0001F600") + QChar(0xD800) + QChar(0xD800) + QChar(0xDC00) +
+                          QChar(0xDC00) + QChar(0xD800);
+    const double doubles[] = {0, -0.0, 1.5e-7, 0.1, 1e15, 999999999999999.9, -40000.5,
+                              std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()};
+
+    struct Case
+    {
+        const char *name;
+        const char *encoding;
+        std::vector<TWriteStep> steps;
+    };
+    std::vector<Case> cases = {
+        {"empty document", "ISO-8859-1", {}},
+        {"empty elements nested", "", {{S::Open, "A"}, {S::Open, "B"}, {S::Close}, {S::Open, "C"}, {S::Open, "D"},
+                                       {S::Close}, {S::Close}, {S::Close}}},
+        {"two top elements", "X", {{S::Text, "A"}, {S::Open, "B"}, {S::Text, "C", u"c"_qs}, {S::Close}}},
+        {"escapes", "", {{S::Open, "R"}, {S::Text, "T", u"&<>'\" &amp; &pos; ''"_qs}, {S::Text, "E"},
+                         {S::Quoted, "Q", u"a \"quoted\", & 'x'"_qs}, {S::Quoted, "Empty"}, {S::Close}}},
+        {"code page", "ISO-8859-1", {{S::Open, "R"}, {S::Text, "U", upper}, {S::Quoted, "Q", upper},
+                                     {S::Text, "P", pairs}, {S::Quoted, "PQ", pairs}, {S::Close}}},
+        {"long texts", "", {{S::Open, "R"}, {S::Text, "L", seams}, {S::Quoted, "Q", seams}, {S::Close}}},
+        {"numbers", "", {{S::Open, "N"}, {S::Integer, "I", {}, -9007199254740991.0}, {S::Integer, "Z"},
+                         {S::Boolean, "T", {}, 1}, {S::Boolean, "F"}, {S::Close}}},
+    };
+    for (double d : doubles)
+        cases.back().steps.insert(cases.back().steps.end() - 1, {S::Float, "D", {}, d});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WriterBytes(c.encoding, c.steps), DocumentBytes(c.encoding, c.steps));
+    }
+
+    // Closing more than was opened is the document's error too.
+    TGmXmlWriter w;
+    EXPECT_THROW(w.CloseElement(), EGmXmlError);
 }
 
 TEST(GmXmlEscape, FourReplacementsAndOnePassBack)
