@@ -3,6 +3,7 @@
 #include <cstring>
 #include "core/UnitNumberText.h"
 #include <algorithm>
+#include <array>
 
 namespace BatchFileTextImpl {
 
@@ -26,6 +27,19 @@ char *PutDigits(char *out, int value, int width)
     return out;
 }
 
+// "00" to "99".
+constexpr std::array<char, 200> Pairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[std::size_t(2 * i)] = char('0' + i / 10);
+        pairs[std::size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Two digits of a value below 100.
+inline void PutPair(char *out, unsigned value) { std::memcpy(out, &Pairs[2 * value], 2); }
+
 // One field by 1-based position and length, as the Windows program cut it:
 // a field beyond the end of the text is shorter or empty.
 bool Field(QStringView text, qsizetype position, qsizetype length, int &value)
@@ -47,6 +61,24 @@ std::size_t BatchDateTimeChars(TDateTime value, char *out)
     using BatchFileTextImpl::PutDigits;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
     DecodeDateTime(value, year, month, day, hour, minute, second, msec);
+    if (unsigned(year) <= 9999) {
+        // Every field two digits at a time from a table: files hold a date
+        // per reading.
+        using BatchFileTextImpl::PutPair;
+        PutPair(out, unsigned(year) / 100);
+        PutPair(out + 2, unsigned(year) % 100);
+        out[4] = '-';
+        PutPair(out + 5, unsigned(month));
+        out[7] = '-';
+        PutPair(out + 8, unsigned(day));
+        out[10] = ' ';
+        PutPair(out + 11, unsigned(hour));
+        out[13] = ':';
+        PutPair(out + 14, unsigned(minute));
+        out[16] = ':';
+        PutPair(out + 17, unsigned(second));
+        return 19;
+    }
     char *p = PutDigits(out, year, 4);
     *p++ = '-';
     p = PutDigits(p, month, 2);

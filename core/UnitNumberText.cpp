@@ -54,9 +54,13 @@ std::size_t FloatText(double v, char *out)
         return put("0");
 
     // Round to 15 significant digits first: the exponent after rounding
-    // decides the notation (999999999999999.9 becomes 1E15).
+    // decides the notation (999999999999999.9 becomes 1E15). The shortest
+    // digits that read back as v come first, several times faster: when
+    // there are at most 15 of them they are that rounding too, as a normal
+    // v lies within half its last bit (2^-53 of it) of them, far less than
+    // half a step of the 15th digit. A subnormal v has fewer bits than that.
     char sci[64];
-    const char *end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14).ptr;
+    const char *end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
     const char *p = sci;
     const bool negative = *p == '-';
     if (negative)
@@ -66,6 +70,14 @@ std::size_t FloatText(double v, char *out)
     for (; p < end && *p != 'e'; ++p)
         if (*p != '.')
             digits[count++] = *p;
+    if (count > 15 || std::fabs(v) < std::numeric_limits<double>::min()) {
+        end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14).ptr;
+        p = negative ? sci + 1 : sci;
+        count = 0;
+        for (; p < end && *p != 'e'; ++p)
+            if (*p != '.')
+                digits[count++] = *p;
+    }
     int exponent = 0;
     if (p < end) {
         ++p; // 'e'

@@ -237,6 +237,13 @@ TEST(BatchFileText, AgreesWithTheGeneralHelpers)
         ASSERT_TRUE(TryParseBatchDateTime(text, back));
         EXPECT_EQ(back, ParseXmlDateTime(text)) << t;
     }
+    // Moments over the whole calendar, before 1899 (negative) and after.
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> anyMoment(-693593.0, 2958465.99999999);
+    for (int i = 0; i < 20000; ++i) {
+        const TDateTime t = anyMoment(rng);
+        ASSERT_EQ(FormatBatchDateTime(t), FormatXmlDateTime(t)) << t;
+    }
     for (const char *path : {"/data/Site A/Batch 1.tsb", "a.b.tsd", "noext", "/dir.x/name"})
         EXPECT_EQ(BatchFileNameNoExt(QString::fromUtf8(path)), ExtractFileNameNoExt(QString::fromUtf8(path))) << path;
 }

@@ -4,6 +4,9 @@
 #include <QLocale>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -56,6 +59,79 @@ TEST(NumberText, FloatTextsReadBackToTheSameFifteenDigits)
         ASSERT_TRUE(TryParseXmlFloat(FloatToXmlText(v), back)) << v;
         EXPECT_EQ(FloatToXmlText(back), FloatToXmlText(v));
         EXPECT_NEAR(back, v, std::abs(v) * 1e-14);
+    }
+}
+
+// A number text as sign, digits without leading or trailing zeros and the
+// power of ten of the last digit: "-0.00125", "-1.25E-3" and
+// "-1.25000e-03" all give ("-125", -5).
+std::pair<std::string, int> Normalised(const std::string &text)
+{
+    std::string digits;
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        ++i;
+    int afterPoint = 0;
+    bool point = false;
+    for (; i < text.size() && text[i] != 'E' && text[i] != 'e'; ++i) {
+        if (text[i] == '.') {
+            point = true;
+            continue;
+        }
+        digits += text[i];
+        afterPoint += point ? 1 : 0;
+    }
+    int scale = (i < text.size() ? std::stoi(text.substr(i + 1)) : 0) - afterPoint;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    while (!digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+        ++scale;
+    }
+    return {(negative ? "-" : "") + digits, scale};
+}
+
+// The texts hold v rounded to 15 significant digits, compared with the C
+// library's rounding over every kind of double: random bits, short
+// decimals, the neighbours of powers of ten, subnormals and the extremes.
+TEST(NumberText, FloatTextsAreTheFifteenDigitRounding)
+{
+    std::vector<double> values = {std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::denorm_min(), 4.9406564584124654e-324 * 3,
+                                  2.2250738585072009e-308, 999999999999999.9, 0.000099999999999999995};
+    std::uint64_t state = 88172645463325252ull;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        double bits = 0;
+        const std::uint64_t r = next();
+        std::memcpy(&bits, &r, sizeof bits);
+        if (std::isfinite(bits))
+            values.push_back(bits);
+        const int digits = 1 + int(next() % 17);
+        const double shortDecimal =
+            std::strtod((std::to_string(next() % 100000000000000000ull).substr(0, std::size_t(digits)) + "e" +
+                         std::to_string(int(next() % 80) - 40))
+                            .c_str(),
+                        nullptr);
+        values.push_back(i % 2 ? shortDecimal : -shortDecimal);
+    }
+    for (int e = -310; e <= 308; ++e) {
+        const double p = std::pow(10.0, e);
+        for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e309)})
+            values.push_back(v);
+    }
+    for (double v : values) {
+        if (v == 0)
+            continue;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.14e", v);
+        ASSERT_EQ(Normalised(FloatToXmlText(v).toStdString()), Normalised(expected))
+            << FloatToXmlText(v).toStdString() << " " << expected;
     }
 }
 
