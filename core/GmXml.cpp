@@ -772,6 +772,11 @@ void TGmXML::SaveToStream(QIODevice &stream) const
 
 void TGmXML::LoadFromFile(const QString &fileName)
 {
+    GmXmlFiles::LoadShared(FNodes, ReadBytesFromFile(fileName));
+}
+
+QByteArray TGmXML::ReadBytesFromFile(const QString &fileName)
+{
     using namespace GmXmlFiles;
     const int timeoutMs = FileRetryMs.load();
     QElapsedTimer timer;
@@ -792,7 +797,7 @@ void TGmXML::LoadFromFile(const QString &fileName)
             Pause();
         }
     }
-    GmXmlFiles::LoadShared(FNodes, bytes);
+    return bytes;
 }
 
 void TGmXML::SaveToFile(const QString &fileName) const { SaveBytesToFile(fileName, SaveToBytes()); }

@@ -243,6 +243,9 @@ public:
     // once (EFOpenError with the system's reason), a busy one is retried until
     // FileRetryMs has passed. A damaged text raises EGmXmlError (see SetText).
     void LoadFromFile(const QString &fileName);
+    // The bytes LoadFromFile parses, read the same way: for readers of
+    // large files that take the usual form without a document.
+    static QByteArray ReadBytesFromFile(const QString &fileName);
     // Writes the whole text beside the file and renames it over, holding the
     // file exclusively. Failures name the system's reason: EFCreateError when
     // the new file cannot be made, EWriteError when writing it fails; the old

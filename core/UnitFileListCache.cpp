@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QStringList>
+
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -34,21 +37,210 @@ void TFileItem::WriteCacheXml(TGmXmlNodeList &list) const
 bool TFileItem::ReadCacheXml(const TGmXmlNode &node, const QString &folder)
 {
     const TGmXmlNodeList &c = node.Children();
-    const QString name = c.FindByName(u"FileName")->GetAsString();
-    const QString path = JoinInsideFolder(folder, name, false);
+    const QString path = JoinInsideFolder(folder, c.FindByName(u"FileName")->GetAsString(), false);
     if (path.isEmpty())
         return false;
-    FileSize = static_cast<std::int32_t>(c.FindByName(u"FileSize")->GetAsInteger());
-    FileType = static_cast<std::uint8_t>(c.FindByName(u"FileType")->GetAsInteger());
-    FileName = path;
-    ModifiedTime = static_cast<std::int32_t>(c.FindByName(u"FileModifiedTime")->GetAsInteger());
-    // The cache records headers at most: an entry never claims to be loaded.
-    LoadState = c.FindByName(u"LoadState")->GetAsInteger() != 0 ? LoadStates::Header : LoadStates::Unknown;
-    ImageIndex = -1;
-    if (IsBatchFile())
-        Batch.SetHeader(path, static_cast<std::int32_t>(c.FindByName(u"Readings")->GetAsInteger()));
+    FileListImpl::TCacheFields fields;
+    fields.FileSize = c.FindByName(u"FileSize")->GetAsInteger();
+    fields.FileType = c.FindByName(u"FileType")->GetAsInteger();
+    fields.ModifiedTime = c.FindByName(u"FileModifiedTime")->GetAsInteger();
+    fields.Readings = c.FindByName(u"Readings")->GetAsInteger();
+    fields.LoadState = c.FindByName(u"LoadState")->GetAsInteger();
+    FileListImpl::FillFromCache(*this, fields, path);
     return true;
 }
+
+namespace FileListImpl {
+
+void FillFromCache(TFileItem &item, const TCacheFields &fields, const QString &path)
+{
+    item.FileSize = static_cast<std::int32_t>(fields.FileSize);
+    item.FileType = static_cast<std::uint8_t>(fields.FileType);
+    item.FileName = path;
+    item.ModifiedTime = static_cast<std::int32_t>(fields.ModifiedTime);
+    // The cache records headers at most: an entry never claims to be loaded.
+    item.LoadState = fields.LoadState != 0 ? LoadStates::Header : LoadStates::Unknown;
+    item.ImageIndex = -1;
+    if (item.IsBatchFile())
+        item.Batch.SetHeader(path, static_cast<std::int32_t>(fields.Readings));
+}
+
+QString CleanFolderBase(const QString &folder)
+{
+    QString base = QDir::cleanPath(folder);
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    return base;
+}
+
+QString JoinCachedName(const QString &folder, const QString &base, const QString &name)
+{
+    // A bare name (no separator, drive, control character, "." or "..")
+    // joined to an absolute cleaned folder is already clean and inside it.
+    bool plain = base.startsWith(u'/') && !name.isEmpty() && name != QLatin1String(".") &&
+                 name != QLatin1String("..");
+    for (qsizetype i = 0; plain && i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        plain = c >= 32 && c != 127 && c != u'/' && c != u'\\' && c != u':';
+    }
+    return plain ? base + name : JoinInsideFolder(folder, name, false);
+}
+
+void ReadCacheDocument(QByteArrayView bytes, const QString &fileName, const QString &folder,
+                       std::vector<std::unique_ptr<TFileItem>> &items, QStringList &problems)
+{
+    TGmXML doc;
+    try {
+        doc.LoadFromBytes(bytes);
+    } catch (const EGmXmlError &e) {
+        // Nothing of a damaged cache is used: the folder is read afresh.
+        throw ECacheFileError(LoadResStringCached(SCacheFileDamaged).arg(fileName, e.Message()));
+    }
+    // A cache is never written without its root (an empty listing deletes
+    // it): one without is cut short.
+    if (doc.Nodes().FindByName(u"FileList")->IsMissing())
+        throw ECacheFileError(LoadResStringCached(SCacheFileDamaged).arg(fileName, QStringLiteral("no \"FileList\"")));
+    const TGmXmlNode *data = doc.Nodes().FindByName(u"FileList")->Children().FindByName(u"Data");
+    for (const TGmXmlNode *node : data->Children()) {
+        auto item = std::make_unique<TFileItem>();
+        if (!item->ReadCacheXml(*node, folder)) {
+            problems.append(LoadResStringCached(SCacheEntryDropped)
+                                .arg(node->Children().FindByName(u"FileName")->GetAsString()));
+            continue;
+        }
+        items.push_back(std::move(item));
+    }
+}
+
+} // namespace FileListImpl
+
+namespace FileListCacheImpl {
+
+// A reader of the exact lines the cache writer gives.
+struct TCacheReader
+{
+    const char *At;
+    const char *End;
+
+    template <std::size_t N>
+    bool Take(const char (&text)[N])
+    {
+        if (End - At < qsizetype(N - 1) || std::memcmp(At, text, N - 1) != 0)
+            return false;
+        At += N - 1;
+        return true;
+    }
+    // Digits as the writer gives them (at most 18, so never out of range);
+    // anything else is left to the document.
+    bool Digits(qint64 &value)
+    {
+        const bool negative = At < End && *At == '-';
+        if (negative)
+            ++At;
+        const char *first = At;
+        qint64 v = 0;
+        while (At < End && At - first < 18 && unsigned(*At - '0') <= 9)
+            v = v * 10 + (*At++ - '0');
+        if (At == first)
+            return false;
+        value = negative ? -v : v;
+        return true;
+    }
+    template <std::size_t N>
+    bool Number(const char (&open)[N], qint64 &value)
+    {
+        if (!Take(open) || !Digits(value) || !Take("</"))
+            return false;
+        // The end tag's name is the open tag's without "      <" and ">".
+        constexpr std::size_t skip = sizeof "      <" - 1;
+        const std::size_t name = N - 1 - skip - 1;
+        if (End - At < qsizetype(name + 3) || std::memcmp(At, open + skip, name) != 0 ||
+            std::memcmp(At + name, ">\r\n", 3) != 0)
+            return false;
+        At += name + 3;
+        return true;
+    }
+};
+
+// The path of a name read as bytes: plain ASCII names are joined here with
+// one allocation, others as the document would read them.
+QString CachedPath(QByteArrayView name, const QString &folder, const QString &base, QString &decoded)
+{
+    bool plain = !name.isEmpty() && name != "." && name != ".." && base.startsWith(u'/');
+    for (qsizetype i = 0; plain && i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        plain = c >= 32 && c < 127 && c != '/' && c != '\\' && c != ':' && c != '&';
+    }
+    if (!plain) {
+        decoded = GmXmlUnescape(FromWin1252(name));
+        return FileListImpl::JoinCachedName(folder, base, decoded);
+    }
+    QString path(base.size() + name.size(), Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(path.data());
+    std::copy(base.utf16(), base.utf16() + base.size(), d);
+    d += base.size();
+    for (const char c : name)
+        *d++ = static_cast<unsigned char>(c);
+    return path;
+}
+
+} // namespace FileListCacheImpl
+
+namespace FileListImpl {
+
+bool ReadCacheBytes(QByteArrayView bytes, const QString &folder, std::vector<std::unique_ptr<TFileItem>> &items,
+                    QStringList &problems)
+{
+    using FileListCacheImpl::TCacheReader;
+    TCacheReader r{bytes.data(), bytes.data() + bytes.size()};
+    if (!r.Take("<?xml version=\"1.0\"?>\r\n<FileList>\r\n"))
+        return false;
+    std::vector<std::unique_ptr<TFileItem>> read;
+    QStringList dropped;
+    if (!r.Take("  <Data></Data>\r\n")) {
+        if (!r.Take("  <Data>\r\n"))
+            return false;
+        read.reserve(std::size_t(bytes.size() / 200));
+        const QString base = CleanFolderBase(folder);
+        QString decoded;
+        while (r.Take("    <File>\r\n")) {
+            TCacheFields fields;
+            if (!r.Number("      <FileSize>", fields.FileSize) || !r.Number("      <FileType>", fields.FileType) ||
+                !r.Take("      <FileName>"))
+                return false;
+            const char *name = r.At;
+            const char *close = static_cast<const char *>(std::memchr(name, '<', std::size_t(r.End - name)));
+            if (!close)
+                return false;
+            r.At = close;
+            if (!r.Take("</FileName>\r\n") || !r.Number("      <FileModifiedTime>", fields.ModifiedTime) ||
+                !r.Number("      <Readings>", fields.Readings))
+                return false;
+            if (!r.Take("    </File>\r\n") &&
+                (!r.Number("      <LoadState>", fields.LoadState) || !r.Take("    </File>\r\n")))
+                return false;
+            decoded.clear();
+            const QString path = FileListCacheImpl::CachedPath(QByteArrayView(name, close - name), folder, base, decoded);
+            if (path.isEmpty()) {
+                dropped.append(LoadResStringCached(SCacheEntryDropped).arg(decoded));
+                continue;
+            }
+            auto item = std::make_unique<TFileItem>();
+            FillFromCache(*item, fields, path);
+            read.push_back(std::move(item));
+        }
+        if (!r.Take("  </Data>\r\n"))
+            return false;
+    }
+    if (!r.Take("</FileList>\r\n") || r.At != r.End)
+        return false;
+    for (auto &item : read)
+        items.push_back(std::move(item));
+    problems += dropped;
+    return true;
+}
+
+} // namespace FileListImpl
 
 void TFileList::SetFolder(const QString &folder)
 {
@@ -88,27 +280,20 @@ void TFileList::LoadCacheFile(const QString &fileName)
 {
     Clear();
     Dirty = false;
-    TGmXML doc;
-    QStringList problems;
+    QByteArray bytes;
     try {
-        doc.LoadFromFile(fileName);
+        bytes = TGmXML::ReadBytesFromFile(fileName);
     } catch (const EGmXmlError &e) {
-        // Nothing of a damaged cache is used: the folder is read afresh.
         throw ECacheFileError(LoadResStringCached(SCacheFileDamaged).arg(fileName, e.Message()));
     }
-    // A cache is never written without its root (an empty listing deletes
-    // it): one without is cut short.
-    if (doc.Nodes().FindByName(u"FileList")->IsMissing())
-        throw ECacheFileError(LoadResStringCached(SCacheFileDamaged).arg(fileName, QStringLiteral("no \"FileList\"")));
     const QString folder = FileListImpl::FolderOf(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()));
-    const TGmXmlNode *data = doc.Nodes().FindByName(u"FileList")->Children().FindByName(u"Data");
-    for (const TGmXmlNode *node : data->Children()) {
-        auto item = std::make_unique<TFileItem>();
-        if (!item->ReadCacheXml(*node, folder)) {
-            problems.append(LoadResStringCached(SCacheEntryDropped)
-                                .arg(node->Children().FindByName(u"FileName")->GetAsString()));
-            continue;
-        }
+    std::vector<std::unique_ptr<TFileItem>> items;
+    QStringList problems;
+    // A cache in the form this program writes is read without a document;
+    // any other text (an older writer's, a damaged one) goes through it.
+    if (!FileListImpl::ReadCacheBytes(bytes, folder, items, problems))
+        FileListImpl::ReadCacheDocument(bytes, fileName, folder, items, problems);
+    for (auto &item : items) {
         item->Owner = this;
         FItems.push_back(std::move(item));
     }

@@ -3,7 +3,9 @@
 // its scan and its cache, batch files). Not for use elsewhere.
 #include "core/UnitFileItem.h"
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -35,5 +37,31 @@ struct TScanEntry
 bool StaysInFolder(const QString &folder, const QString &path);
 // Every entry of the folder but "." and "..", links leading out left out.
 void ScanEntries(const QString &folder, std::vector<TScanEntry> &entries);
+
+// The numbers of one entry of the folder cache, as its elements give them.
+struct TCacheFields
+{
+    qint64 FileSize = 0;
+    qint64 FileType = 0;
+    qint64 ModifiedTime = 0;
+    qint64 Readings = 0;
+    qint64 LoadState = 0;
+};
+// An entry of the cache at `path` (already known to lie inside its folder).
+void FillFromCache(TFileItem &item, const TCacheFields &fields, const QString &path);
+// The cleaned folder with one trailing '/'.
+QString CleanFolderBase(const QString &folder);
+// JoinInsideFolder(folder, name, false), quicker for bare names; base is
+// CleanFolderBase(folder).
+QString JoinCachedName(const QString &folder, const QString &base, const QString &name);
+// Reads cache bytes in exactly the form the cache writer gives them: false
+// (nothing added) for any other text. Appends the entries and the problems
+// with names that are not plain file names, as ReadCacheDocument would.
+bool ReadCacheBytes(QByteArrayView bytes, const QString &folder, std::vector<std::unique_ptr<TFileItem>> &items,
+                    QStringList &problems);
+// Reads cache bytes of any form through a document; ECacheFileError for a
+// damaged text or one without its root.
+void ReadCacheDocument(QByteArrayView bytes, const QString &fileName, const QString &folder,
+                       std::vector<std::unique_ptr<TFileItem>> &items, QStringList &problems);
 
 } // namespace FileListImpl

@@ -2,6 +2,8 @@
 #include "core/GmXml.h"
 #include "tests/core/TestFiles.h"
 #include "core/UnitFileList.h"
+#include "core/UnitFileListInternal.h"
+#include "core/UnitSafeName.h"
 #include "core/UnitFileReport.h"
 #include "core/UnitVostGraphic.h"
 
@@ -326,6 +328,76 @@ TEST_F(FileListTest, CutOrDamagedCachesGiveEveryEntryOrNone)
                 EXPECT_EQ(list.Count(), 0) << copy.What;
         }
     }
+}
+
+// The cache in the form it is written is read without a document: for the
+// cache as written and for every cut or damaged copy that reading takes, it
+// gives what the document gives (entries, their order, dropped names).
+TEST_F(FileListTest, CacheReadWithoutADocumentGivesWhatTheDocumentGives)
+{
+    TestFiles::NoDiskSync noSync;
+    MakeSingleBatchFile(Path("One.tsb"), 4);
+    MakeSingleBatchFile(Path("Tom & Jerry's <1>.tsb"), 3);
+    MakeSingleBatchFile(Path("caf\u00e9.tsb"), 2);
+    MakeMultiBatchFile(Path("Two.tsd"), {5, 12});
+    WriteText(Path("note.txt"), "x");
+    ASSERT_TRUE(QDir(Folder).mkdir("sub"));
+    {
+        TFileList list;
+        list.SetFolder(Folder);
+        list.Reconcile();
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.GetItem(i)->ShortName() != "One.tsb") // one entry without a state
+                list.GetItem(i)->Load();
+        list.SaveCache();
+    }
+    const QByteArray good = ReadText(Path("cache.tsc"));
+    auto described = [](const std::vector<std::unique_ptr<TFileItem>> &items, const QStringList &problems) {
+        QStringList lines;
+        for (const auto &i : items)
+            lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                         .arg(i->FileName)
+                         .arg(i->FileSize)
+                         .arg(i->FileType)
+                         .arg(i->ModifiedTime)
+                         .arg(i->LoadState)
+                         .arg(i->Readings());
+        return (lines + problems).join(u'\n').toStdString();
+    };
+    int direct = 0;
+    auto check = [&](const QByteArray &bytes, const std::string &what) {
+        std::vector<std::unique_ptr<TFileItem>> fast, slow;
+        QStringList fastProblems, slowProblems;
+        if (!FileListImpl::ReadCacheBytes(bytes, Folder, fast, fastProblems)) {
+            EXPECT_TRUE(fast.empty() && fastProblems.isEmpty()) << what;
+            return;
+        }
+        ++direct;
+        try {
+            FileListImpl::ReadCacheDocument(bytes, Path("copy.tsc"), Folder, slow, slowProblems);
+        } catch (const ECacheFileError &e) {
+            ADD_FAILURE() << what << ": only the document finds damage: " << e.Message().toStdString();
+            return;
+        }
+        EXPECT_EQ(described(fast, fastProblems), described(slow, slowProblems)) << what;
+    };
+    check(good, "as written");
+    ASSERT_EQ(direct, 1) << "the cache as written is read without a document";
+    for (const auto &copy : TestFiles::SpoiledCopies(good))
+        check(copy.Bytes, copy.What);
+    EXPECT_GT(direct, 1); // damaged digits and letters of names still read whole
+}
+
+TEST(FileListCacheNames, BareNamesJoinAsTheFolderCheckJoinsThem)
+{
+    const QString folders[] = {"/tmp/a/", "/tmp/a", "/", "/tmp//a/./b/../"};
+    const QString names[] = {"a.tsb", "...", ".hidden", "a b.tsb", "caf\u00e9", ".", "..", "", "a/b", "a\\b",
+                             "c:x", QStringLiteral("x\x01"), QStringLiteral("x\x7f"), "../x", "x/"};
+    for (const QString &folder : folders)
+        for (const QString &name : names)
+            EXPECT_EQ(FileListImpl::JoinCachedName(folder, FileListImpl::CleanFolderBase(folder), name),
+                      JoinInsideFolder(folder, name, false))
+                << folder.toStdString() << " + " << name.toStdString();
 }
 
 // A listed name that is a link leading out of the folder is not part of it,
