@@ -66,6 +66,19 @@ public:
         return slot;
     }
 
+    // The same for Latin-1 characters, without widening what is shared.
+    QString Get(QLatin1StringView s)
+    {
+        if (s.isEmpty())
+            return QString();
+        if (s.size() > Longest)
+            return QString(s);
+        QString &slot = FSlots[qHash(s, 0) & (FSlots.size() - 1)];
+        if (slot.size() != s.size() || slot != s)
+            slot = QString(s);
+        return slot;
+    }
+
 private:
     std::array<QString, 512> FSlots;
 };
@@ -315,15 +328,14 @@ const TGmXmlNodeAttribute &TGmXmlNode::Attribute() const
     return FAttribute ? *FAttribute : empty;
 }
 
-QString TGmXmlNode::Text() const { return TextIsBytes() ? FromWin1252(FTextBytes) : FText; }
+QString TGmXmlNode::Text() const { return FTextBytes ? FromWin1252(FTextBytes->View) : FText; }
 
 void TGmXmlNode::SetText(const QString &text)
 {
     if (FIsMissing)
         return;
     FText = text;
-    FTextSource = QByteArray();
-    FTextBytes = QByteArrayView();
+    FTextBytes.reset();
 }
 
 void TGmXmlNode::SetTextBytes(const QByteArray &bytes)
@@ -331,8 +343,8 @@ void TGmXmlNode::SetTextBytes(const QByteArray &bytes)
     if (FIsMissing)
         return;
     FText = QString();
-    FTextSource = bytes;
-    FTextBytes = QByteArrayView(FTextSource.constData(), FTextSource.size());
+    FTextBytes = std::make_unique<TTextBytes>(TTextBytes{bytes, {}});
+    FTextBytes->View = QByteArrayView(FTextBytes->Source.constData(), FTextBytes->Source.size());
 }
 
 void TGmXmlNode::SetName(QStringView tag)
@@ -436,6 +448,9 @@ struct TCharSource
     // The characters [from, from + n); valid until the next call.
     QStringView Chars(qsizetype from, qsizetype n) { return Text.sliced(from, n); }
     void StoreText(TGmXmlNode &node, qsizetype from, qsizetype n, TInternCache &cache);
+    // Shortcuts of the byte source; characters always take the general way.
+    bool PlainName(qsizetype, qsizetype, TInternCache &, QString &) { return false; }
+    bool IsPlainName(qsizetype, qsizetype, const QString &) { return false; }
 };
 
 // Windows-1252 bytes, widened a tag or a short text at a time; long texts
@@ -474,6 +489,46 @@ struct TByteSource
         return Scratch;
     }
     void StoreText(TGmXmlNode &node, qsizetype from, qsizetype n, TInternCache &cache);
+
+    // Bytes that read the same as Latin-1 as in Windows-1252 (which differ
+    // in 0x80..0x9F only).
+    bool SameAsLatin1(qsizetype from, qsizetype n) const
+    {
+        bool same = true;
+        for (qsizetype k = from; k < from + n; ++k)
+            same &= static_cast<unsigned char>(Bytes[k]) - 0x80u >= 0x20u;
+        return same;
+    }
+
+    // Most tags are a bare ASCII name ("<Reading>", "</Reading>"): its
+    // characters are the bytes, with no blank to trim and no attribute, so
+    // it is taken as it is. Anything else goes the general way.
+    bool IsPlain(qsizetype from, qsizetype n) const
+    {
+        if (n <= 0)
+            return false;
+        for (qsizetype k = from; k < from + n; ++k) {
+            const auto c = static_cast<unsigned char>(Bytes[k]);
+            const bool letter = (c | 0x20u) - unsigned('a') < 26u;
+            const bool digit = c - unsigned('0') < 10u;
+            if (!letter && !digit && c != '_' && c != '-' && c != '.' && c != ':')
+                return false;
+        }
+        return true;
+    }
+    // A start tag's name from [from, from + n) when it is plain.
+    bool PlainName(qsizetype from, qsizetype n, TInternCache &cache, QString &name)
+    {
+        if (!IsPlain(from, n))
+            return false;
+        name = cache.Get(QLatin1StringView(Bytes.data() + from, n));
+        return true;
+    }
+    // Whether an end tag's plain name [from, from + n) is name.
+    bool IsPlainName(qsizetype from, qsizetype n, const QString &name)
+    {
+        return IsPlain(from, n) && name == QLatin1StringView(Bytes.data() + from, n);
+    }
 };
 
 } // namespace GmXmlImpl
@@ -494,26 +549,35 @@ struct GmXmlParser
                 if (close < 0)
                     throw EGmXmlError(LoadResString(SGmXmlUnfinishedTag)
                                           .arg(GmXmlImpl::Shown(text.Chars(i, std::min<qsizetype>(n - i, 41)))));
-                const QStringView tag = text.Chars(i, close + 1 - i);
+                // The tag is [from, i): '<' ... '>'.
+                const qsizetype from = i, size = close + 1 - i;
                 i = close + 1;
-                const QChar second = tag.size() > 1 ? tag[1] : QChar();
+                const char16_t second = size > 1 ? text.At(from + 1) : u'\0';
                 if (second == u'/') {
                     TGmXmlNode *open = nodes.FCurrentNode;
                     if (!open)
-                        throw EGmXmlError(LoadResString(SGmXmlUnexpectedEndTag).arg(tag.toString()));
-                    const QStringView name = GmXmlImpl::TrimBlanks(tag.sliced(2, tag.size() - 3));
-                    if (name != open->FName)
-                        throw EGmXmlError(LoadResString(SGmXmlMismatchedEndTag)
-                                              .arg(GmXmlImpl::Shown(name), GmXmlImpl::Shown(open->FName)));
+                        throw EGmXmlError(LoadResString(SGmXmlUnexpectedEndTag).arg(text.Chars(from, size).toString()));
+                    if (!text.IsPlainName(from + 2, size - 3, open->FName)) {
+                        const QStringView tag = text.Chars(from, size);
+                        const QStringView name = GmXmlImpl::TrimBlanks(tag.sliced(2, tag.size() - 3));
+                        if (name != open->FName)
+                            throw EGmXmlError(LoadResString(SGmXmlMismatchedEndTag)
+                                                  .arg(GmXmlImpl::Shown(name), GmXmlImpl::Shown(open->FName)));
+                    }
                     nodes.FCurrentNode = open->FParent;
                 } else if (second == u'?' || second == u'!') {
                     // header, processing instruction, comment or declaration
-                } else if (tag.size() > 2 && tag[tag.size() - 2] == u'/') {
-                    TGmXmlNode *parent = nodes.FCurrentNode;
-                    Open(nodes, tag.first(tag.size() - 2), cache); // "<Name/>": opened and closed
-                    nodes.FCurrentNode = parent;
                 } else {
-                    Open(nodes, tag, cache);
+                    // "<Name/>" is opened and closed.
+                    const bool empty = size > 2 && text.At(from + size - 2) == u'/';
+                    TGmXmlNode *parent = nodes.FCurrentNode;
+                    QString name;
+                    if (text.PlainName(from + 1, size - (empty ? 3 : 2), cache, name))
+                        OpenNamed(nodes, std::move(name));
+                    else
+                        Open(nodes, empty ? text.Chars(from, size - 2) : text.Chars(from, size), cache);
+                    if (empty)
+                        nodes.FCurrentNode = parent;
                 }
             } else {
                 qsizetype next = text.Find(u'<', i);
@@ -537,17 +601,23 @@ struct GmXmlParser
     static void StoreChars(TGmXmlNode &node, QString text)
     {
         node.FText = std::move(text);
-        if (!node.FTextBytes.isNull()) {
-            node.FTextSource = QByteArray();
-            node.FTextBytes = QByteArrayView();
-        }
+        node.FTextBytes.reset();
     }
 
     static void StoreBytes(TGmXmlNode &node, const QByteArray &owner, QByteArrayView bytes)
     {
         node.FText = QString();
-        node.FTextSource = owner;
-        node.FTextBytes = bytes;
+        node.FTextBytes = std::make_unique<TGmXmlNode::TTextBytes>(TGmXmlNode::TTextBytes{owner, bytes});
+    }
+
+    static void OpenNamed(TGmXmlNodeList &nodes, QString name)
+    {
+        TGmXmlNode *parent = nodes.FCurrentNode;
+        auto node = std::make_unique<TGmXmlNode>(parent);
+        node->FName = std::move(name);
+        TGmXmlNode *raw = node.get();
+        (parent ? parent->FChildren.FItems : nodes.FItems).push_back(std::move(node));
+        nodes.FCurrentNode = raw;
     }
 
     static void Open(TGmXmlNodeList &nodes, QStringView tag, GmXmlImpl::TInternCache &cache)
@@ -601,7 +671,7 @@ struct GmXmlParser
             pending.pop_back();
             for (const auto &node : list->FItems) {
                 size += 2 * node->FName.size() + 8 + (autoIndent ? 4 * level : 0) + node->FText.size() +
-                        node->FTextBytes.size();
+                        node->TextBytes().size();
                 if (node->FAttribute)
                     size += node->FAttribute->FName.size() + node->FAttribute->FValue.size() + 4;
                 if (!node->FChildren.FItems.empty())
@@ -644,7 +714,7 @@ struct GmXmlParser
             AppendOpenTag(out, node);
             if (node.FChildren.FItems.empty()) {
                 if (node.TextIsBytes())
-                    out += FromWin1252(node.FTextBytes);
+                    out += FromWin1252(node.FTextBytes->View);
                 else
                     out += node.FText;
                 AppendCloseTag(out, node);
@@ -665,7 +735,10 @@ void GmXmlImpl::TCharSource::StoreText(TGmXmlNode &node, qsizetype from, qsizety
 void GmXmlImpl::TByteSource::StoreText(TGmXmlNode &node, qsizetype from, qsizetype n, TInternCache &cache)
 {
     if (n <= LongText) {
-        GmXmlParser::StoreChars(node, cache.Get(Chars(from, n)));
+        if (SameAsLatin1(from, n))
+            GmXmlParser::StoreChars(node, cache.Get(QLatin1StringView(Bytes.data() + from, n)));
+        else
+            GmXmlParser::StoreChars(node, cache.Get(Chars(from, n)));
         return;
     }
     if (Owner.isNull())

@@ -151,8 +151,8 @@ public:
     // (Windows-1252, escaped) until asked for: row lists run to megabytes and
     // their readers take the bytes as they are. TextBytes is empty for a
     // text held as characters.
-    bool TextIsBytes() const { return !FTextBytes.isNull(); }
-    QByteArrayView TextBytes() const { return FTextBytes; }
+    bool TextIsBytes() const { return FTextBytes != nullptr; }
+    QByteArrayView TextBytes() const { return FTextBytes ? FTextBytes->View : QByteArrayView(); }
     // Stores a text given as Windows-1252 bytes, escaped (what Text widens).
     void SetTextBytes(const QByteArray &bytes);
     bool IsMissing() const { return FIsMissing; }
@@ -186,10 +186,14 @@ private:
     QString FName;
     TGmXmlNode *FParent;
     QString FText;
-    // When the text is held as bytes: a view into FTextSource (which shares
-    // the file's bytes), and FText is empty.
-    QByteArray FTextSource;
-    QByteArrayView FTextBytes;
+    // When the text is held as bytes (FText is then empty): a view into the
+    // bytes it shares, usually the whole file's. Apart, so other nodes stay small.
+    struct TTextBytes
+    {
+        QByteArray Source;
+        QByteArrayView View;
+    };
+    std::unique_ptr<TTextBytes> FTextBytes;
     bool FIsMissing = false;
 };
 

@@ -1,5 +1,7 @@
 #include "core/UnitBatchFileText.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include "core/UnitNumberText.h"
 #include <algorithm>
@@ -122,17 +124,65 @@ bool TryParseBatchDateTime(QStringView text, TDateTime &value)
     return TryEncodeDateTime(year, month, day, hour, minute, second, 0, value);
 }
 
+namespace BatchFileTextImpl {
+
+// The 14 digits of "yyyy-mm-dd hh:nn:ss" (separators not examined) as
+// numbers 0..9; false when one is not a digit.
+inline bool FixedDigits(const char *text, unsigned (&d)[14])
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight characters a step: the separators are set to '0', then a
+        // byte is a digit when its high half is 3 and adding 6 keeps it so.
+        constexpr std::uint64_t separators = 0xFF00'00FF'0000'0000ull; // bytes 4 and 7 of the first eight
+        constexpr std::uint64_t zeros = 0x3030'3030'3030'3030ull, high = 0xF0F0'F0F0'F0F0'F0F0ull,
+                                sixes = 0x0606'0606'0606'0606ull;
+        std::uint64_t w[2];
+        std::memcpy(w, text, 16);
+        w[0] = (w[0] & ~separators) | (zeros & separators);
+        constexpr std::uint64_t separators2 = 0x0000'FF00'00FF'0000ull; // bytes 10 and 13: 2 and 5 here
+        w[1] = (w[1] & ~separators2) | (zeros & separators2);
+        const auto allDigits = [&](std::uint64_t v) {
+            return (v & high) == zeros && ((v + sixes) & high) == zeros;
+        };
+        const unsigned last0 = unsigned(static_cast<unsigned char>(text[17])) - unsigned('0');
+        const unsigned last1 = unsigned(static_cast<unsigned char>(text[18])) - unsigned('0');
+        if (!allDigits(w[0]) || !allDigits(w[1]) || last0 > 9 || last1 > 9)
+            return false;
+        const auto at = [](std::uint64_t v, int byte) { return unsigned(v >> (8 * byte)) & 0x0Fu; };
+        d[0] = at(w[0], 0);
+        d[1] = at(w[0], 1);
+        d[2] = at(w[0], 2);
+        d[3] = at(w[0], 3);
+        d[4] = at(w[0], 5);
+        d[5] = at(w[0], 6);
+        d[6] = at(w[1], 0);
+        d[7] = at(w[1], 1);
+        d[8] = at(w[1], 3);
+        d[9] = at(w[1], 4);
+        d[10] = at(w[1], 6);
+        d[11] = at(w[1], 7);
+        d[12] = last0;
+        d[13] = last1;
+        return true;
+    } else {
+        constexpr int at[14] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+        for (int i = 0; i < 14; ++i) {
+            d[i] = unsigned(static_cast<unsigned char>(text[at[i]])) - unsigned('0');
+            if (d[i] > 9)
+                return false;
+        }
+        return true;
+    }
+}
+
+} // namespace BatchFileTextImpl
+
 bool TFixedBatchDateReader::Read(const char *text, qsizetype size, TDateTime &value, int &result)
 {
     if (size < 19)
         return false;
-    const auto digit = [text](int i) { return static_cast<unsigned>(static_cast<unsigned char>(text[i])) - unsigned('0'); };
-    const unsigned d[14] = {digit(0),  digit(1),  digit(2),  digit(3),  digit(5),  digit(6),  digit(8),
-                            digit(9),  digit(11), digit(12), digit(14), digit(15), digit(17), digit(18)};
-    bool digits = true;
-    for (unsigned v : d)
-        digits &= v <= 9;
-    if (!digits)
+    unsigned d[14];
+    if (!BatchFileTextImpl::FixedDigits(text, d))
         return false;
     if (!FHaveDay || std::memcmp(FDay, text, sizeof FDay) != 0) {
         std::memcpy(FDay, text, sizeof FDay);

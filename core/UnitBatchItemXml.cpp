@@ -160,13 +160,21 @@ std::vector<T> ReadList(const TGmXmlNodeList &children, const QString &name, qsi
 
 QString Widened(std::string_view item)
 {
-    // Tags are short and nearly always ASCII, where Latin-1 is the same.
-    bool ascii = true;
-    for (char c : item)
-        ascii &= static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
-        return QString::fromLatin1(item.data(), qsizetype(item.size()));
-    return FromWin1252(QByteArrayView(item.data(), qsizetype(item.size())));
+    // Tags are short and nearly always ASCII: widened in one pass, and again
+    // through the code page only when they are not.
+    if (item.empty())
+        return QString::fromLatin1(item.data(), 0);
+    QString out(qsizetype(item.size()), Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    unsigned char high = 0;
+    for (size_t i = 0; i < item.size(); ++i) {
+        const auto c = static_cast<unsigned char>(item[i]);
+        high |= c;
+        d[i] = c;
+    }
+    if (high >= 0x80)
+        return FromWin1252(QByteArrayView(item.data(), qsizetype(item.size())));
+    return out;
 }
 
 // For lists whose items have no reading of bytes of their own.
