@@ -1,5 +1,7 @@
 #include "core/UnitNumberText.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -38,6 +40,41 @@ private:
 // Room for the longest text FloatText writes ("-1.23456789012345E-308").
 constexpr std::size_t FloatTextRoom = 40;
 
+// Powers of ten a double holds exactly.
+constexpr std::array<double, 23> ExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Where the decades from 1e-7 to 1e14 start.
+constexpr std::array<double, 22> DecadeStarts = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,
+                                                  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                                  1e9,  1e10, 1e11, 1e12, 1e13, 1e14};
+
+// The digits of a (> 0) rounded to 15 significant digits, and the power of
+// ten of the first, for the numbers most files hold (readings with a few
+// decimals), without a general conversion: a scaled by a power of ten to an
+// integer m of at most 15 digits such that m divided back reads as a. Both
+// steps are exact or correctly rounded, so m's digits are a decimal that
+// reads back as a; a lies within half its last bit (2^-53 of it) of that
+// decimal, far less than half a step of the 15th digit, so it is also a's
+// 15-digit rounding. False when a has no such m (1/3) or is out of range.
+bool ScaledDigits(double a, char *digits, int &count, int &exponent)
+{
+    if (!(a >= DecadeStarts.front() && a < 1e15))
+        return false;
+    // The decade may come out one too low or high next to a power of ten
+    // that the table holds inexactly: m then has 14 or 16 digits, and 16
+    // fail below.
+    const int decade = int(std::upper_bound(DecadeStarts.begin(), DecadeStarts.end(), a) - DecadeStarts.begin()) - 8;
+    const int scale = 14 - decade;
+    const double power = ExactPowersOfTen[std::size_t(scale)];
+    const double m = std::nearbyint(a * power);
+    if (m >= 1e15 || m / power != a)
+        return false;
+    count = int(std::to_chars(digits, digits + 20, static_cast<std::int64_t>(m)).ptr - digits);
+    exponent = count - 1 - scale;
+    return true;
+}
+
 // The text of FloatToXmlText into out; its length.
 std::size_t FloatText(double v, char *out)
 {
@@ -54,39 +91,27 @@ std::size_t FloatText(double v, char *out)
         return put("0");
 
     // Round to 15 significant digits first: the exponent after rounding
-    // decides the notation (999999999999999.9 becomes 1E15). The shortest
-    // digits that read back as v come first, several times faster: when
-    // there are at most 15 of them they are that rounding too, as a normal
-    // v lies within half its last bit (2^-53 of it) of them, far less than
-    // half a step of the 15th digit. A subnormal v has fewer bits than that.
-    char sci[64];
-    const char *end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
-    const char *p = sci;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    char digits[20];
+    // decides the notation (999999999999999.9 becomes 1E15).
+    const bool negative = v < 0;
+    char digits[24];
     int count = 0;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p != '.')
-            digits[count++] = *p;
-    if (count > 15 || std::fabs(v) < std::numeric_limits<double>::min()) {
-        end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14).ptr;
-        p = negative ? sci + 1 : sci;
-        count = 0;
+    int exponent = 0;
+    if (!ScaledDigits(std::fabs(v), digits, count, exponent)) {
+        char sci[64];
+        const char *end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14).ptr;
+        const char *p = negative ? sci + 1 : sci;
         for (; p < end && *p != 'e'; ++p)
             if (*p != '.')
                 digits[count++] = *p;
-    }
-    int exponent = 0;
-    if (p < end) {
-        ++p; // 'e'
-        const bool below = *p == '-';
-        if (*p == '+' || *p == '-')
-            ++p;
-        std::from_chars(p, end, exponent);
-        if (below)
-            exponent = -exponent;
+        if (p < end) {
+            ++p; // 'e'
+            const bool below = *p == '-';
+            if (*p == '+' || *p == '-')
+                ++p;
+            std::from_chars(p, end, exponent);
+            if (below)
+                exponent = -exponent;
+        }
     }
     while (count > 1 && digits[count - 1] == '0')
         --count;
