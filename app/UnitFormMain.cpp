@@ -29,6 +29,7 @@
 #include "platform/UnitLocalizer.h"
 #include "platform/UnitRegistry.h"
 #include "platform/UnitShellExecute.h"
+#include "platform/UnitThreadHandOver.h"
 #include "platform/UnitTimeFormats.h"
 
 #include <QAction>
@@ -395,6 +396,7 @@ void TFormMain::AfterFirstShow()
 
 bool TFormMain::event(QEvent *event)
 {
+    HandOverReceived(event); // folder watchers post from their threads
     if (event->type() == AfterFirstShowEvent) {
         AfterFirstShow();
         return true;

@@ -11,6 +11,7 @@
 #include "core/UnitFileList.h"
 #include "core/folders/UnitThreadBatchSearch.h"
 #include "core/folders/UnitThreadDirectory.h"
+#include "platform/UnitThreadHandOver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,6 +119,7 @@ class TCounter : public QObject
 public:
     bool event(QEvent *e) override
     {
+        HandOverReceived(e);
         if (e->type() != TFolderChangeEvent::EventType)
             return QObject::event(e);
         ++Events;

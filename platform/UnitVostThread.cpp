@@ -2,8 +2,10 @@
 
 #include "platform/UnitException.h"
 #include "platform/UnitResString.h"
+#include "platform/UnitThreadHandOver.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QThread>
 
@@ -40,12 +42,63 @@ std::recursive_mutex &InlineMutex()
     return m;
 }
 
+// Calls for the main thread travel as events of our own rather than as
+// queued functors: the event is complete before it is posted, so the
+// hand-over can be described to ThreadSanitizer (UnitThreadHandOver.h).
+class TCallEvent final : public QEvent
+{
+public:
+    explicit TCallEvent(std::function<void()> call) : QEvent(EventType()), Call(std::move(call)) {}
+    static QEvent::Type EventType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    std::function<void()> Call;
+};
+
+class TCallReceiver;
+std::atomic<TCallReceiver *> Receiver{nullptr};
+
+// One per application, its child, made on its thread as it starts.
+class TCallReceiver final : public QObject
+{
+public:
+    using QObject::QObject;
+    ~TCallReceiver() override
+    {
+        TCallReceiver *self = this;
+        Receiver.compare_exchange_strong(self, nullptr);
+    }
+
+    bool event(QEvent *e) override
+    {
+        HandOverReceived(e);
+        if (e->type() != TCallEvent::EventType())
+            return QObject::event(e);
+        static_cast<TCallEvent *>(e)->Call();
+        return true;
+    }
+};
+
+void MakeCallReceiver()
+{
+    // Owned by the application (Qt parent), which deletes it on the main thread.
+    Receiver.store(new TCallReceiver(QCoreApplication::instance()), std::memory_order_release);
+}
+Q_COREAPP_STARTUP_FUNCTION(MakeCallReceiver)
+
 class TQtInvoker final : public TSynchronizeInvoker
 {
 public:
     void Post(std::function<void()> call) override
     {
-        if (QCoreApplication *app = QCoreApplication::instance())
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        if (TCallReceiver *receiver = Receiver.load(std::memory_order_acquire))
+            PostHandedOver(receiver, std::make_unique<TCallEvent>(std::move(call)));
+        else
             QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
     }
     bool IsMainThread() const override

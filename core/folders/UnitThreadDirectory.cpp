@@ -1,5 +1,6 @@
 #include "core/folders/UnitThreadDirectory.h"
 #include "platform/UnitFd.h"
+#include "platform/UnitThreadHandOver.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -121,7 +122,7 @@ bool TThreadDirectory::WaitWake(int timeoutMs)
 void TThreadDirectory::Post()
 {
     if (FWindow)
-        QCoreApplication::postEvent(FWindow, std::make_unique<TFolderChangeEvent>(FTag).release());
+        PostHandedOver(FWindow, std::make_unique<TFolderChangeEvent>(FTag));
 }
 
 void TThreadDirectory::ReadBurst(int notifyFd, bool &gone)

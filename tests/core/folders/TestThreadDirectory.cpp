@@ -1,4 +1,5 @@
 #include "core/folders/UnitThreadDirectory.h"
+#include "platform/UnitThreadHandOver.h"
 #include "tests/core/folders/FolderTestSupport.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@ class TWindow : public QObject
 public:
     bool event(QEvent *e) override
     {
+        HandOverReceived(e);
         if (e->type() != TFolderChangeEvent::EventType)
             return QObject::event(e);
         Tags.push_back(static_cast<TFolderChangeEvent *>(e)->Tag());
