@@ -60,6 +60,9 @@ if(TESSALY_SANITIZER_ENV)
   set(TESSALY_SANITIZER_ENV_PROPERTY ENVIRONMENT_MODIFICATION "${TESSALY_SANITIZER_ENV}")
 endif()
 
+# Linked into every test program (only does something under ThreadSanitizer).
+set(TESSALY_TEST_SUPPORT_SOURCES ${PROJECT_SOURCE_DIR}/tests/common/TsanTestSupport.cpp)
+
 function(tessaly_test name)
   cmake_parse_arguments(ARG "" "KIND" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -73,7 +76,7 @@ function(tessaly_test name)
     set(main ${PROJECT_SOURCE_DIR}/tests/common/TestMainCore.cpp)
     set(qt ${TESSALY_CORE_QT})
   endif()
-  add_executable(${name} ${srcs} ${main})
+  add_executable(${name} ${srcs} ${main} ${TESSALY_TEST_SUPPORT_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${qt} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE

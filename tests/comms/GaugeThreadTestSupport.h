@@ -40,12 +40,22 @@ public:
         FEvents.append(name);
         FCond.notify_all();
     }
+    // A list of its own: a copy sharing FEvents' block would be freed by the
+    // next Add's detach inside Qt, out of ThreadSanitizer's sight.
     QStringList Events() const
     {
         std::lock_guard<std::mutex> lock(FLock);
-        return FEvents;
+        QStringList copy;
+        copy.reserve(FEvents.size());
+        for (const QString &event : FEvents)
+            copy.append(event);
+        return copy;
     }
-    int Count(const QString &name) const { return int(Events().count(name)); }
+    int Count(const QString &name) const
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        return int(FEvents.count(name));
+    }
     // Waits until name was seen count times; false after timeoutMs.
     bool WaitFor(const QString &name, int count = 1, int timeoutMs = 15000)
     {

@@ -486,7 +486,8 @@ TEST(ThreadAspenMK4, WritesAndClearsTheStartUpScreen)
     EXPECT_EQ(std::uint8_t(page[2]), 8);
     r.T->SetScreenEnabled(false);
     r.T->SetState(GaugeState::Screen);
-    ASSERT_TRUE(r.Log.WaitFor("ScreenWritten", 2));
+    ASSERT_TRUE(r.Log.WaitFor("ScreenWritten", 2))
+        << r.Log.Events().join(',').toStdString();
     for (int p = first; p < first + 4; ++p)
         EXPECT_EQ(r.Sim.Locked([&](TSimPacketGauge &g) { return g.FlashPage(p); }),
                   QByteArray(TSimPacketGauge::PageSize, char(0xFF)));

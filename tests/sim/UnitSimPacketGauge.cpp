@@ -111,7 +111,12 @@ QByteArray TSimPacketGauge::PageField(QByteArrayView data, bool damageCrc)
 QByteArray TSimPacketGauge::FlashPage(int page) const
 {
     const auto it = FFlash.find(page);
-    return it == FFlash.end() ? QByteArray(PageSize, char(0xFF)) : it->second;
+    if (it == FFlash.end())
+        return QByteArray(PageSize, char(0xFF));
+    // An unshared copy: tests read pages on their own thread while the
+    // simulator may replace them. Sharing would be safe, but the reference
+    // count lives inside Qt, where ThreadSanitizer cannot see it.
+    return QByteArray(it->second.constData(), it->second.size());
 }
 
 void TSimPacketGauge::SetFlashPage(int page, QByteArrayView data)
