@@ -51,6 +51,32 @@ std::int32_t ClampSize(std::int64_t size)
                                                             : static_cast<std::int32_t>(size);
 }
 
+std::uint8_t FileTypeOfName(QStringView name)
+{
+    // The extension lower-cased letter by letter: no character outside ASCII
+    // lower-cases to one of the letters looked for.
+    const QStringView shortName = name.sliced(name.lastIndexOf(u'/') + 1);
+    const qsizetype dot = shortName.lastIndexOf(u'.');
+    if (dot < 0 || shortName.size() - dot != 4)
+        return FileTypes::Other;
+    char ext[4];
+    for (int k = 0; k < 4; ++k) {
+        const char16_t c = shortName[dot + k].unicode();
+        if (c >= 0x80)
+            return FileTypes::Other;
+        ext[k] = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+    }
+    if (ext[1] != 't' || ext[2] != 's')
+        return FileTypes::Other;
+    switch (ext[3]) {
+    case 'b': return FileTypes::SingleBatch;
+    case 'd': return FileTypes::MultiBatch;
+    case 'e': return FileTypes::ClimateBatch;
+    case 'r': return FileTypes::Report;
+    default: return FileTypes::Other;
+    }
+}
+
 std::unique_ptr<TBatchItem> CopyBatch(const TBatchItem &source)
 {
     auto copy = std::make_unique<TBatchItem>();
@@ -105,16 +131,5 @@ std::int32_t FileDateOf(const QString &path)
 
 std::uint8_t FileTypeOf(bool isFolder, const QString &name)
 {
-    if (isFolder)
-        return FileTypes::Folder;
-    const QString ext = FileListImpl::LowerExtension(name);
-    if (ext == QLatin1String(".tsb"))
-        return FileTypes::SingleBatch;
-    if (ext == QLatin1String(".tsd"))
-        return FileTypes::MultiBatch;
-    if (ext == QLatin1String(".tse"))
-        return FileTypes::ClimateBatch;
-    if (ext == QLatin1String(".tsr"))
-        return FileTypes::Report;
-    return FileTypes::Other;
+    return isFolder ? FileTypes::Folder : FileListImpl::FileTypeOfName(name);
 }

@@ -23,6 +23,10 @@ QString BaseNameOf(const QString &path);
 QString LowerExtension(const QString &path);
 std::int32_t ClampSize(std::int64_t size);
 std::unique_ptr<TBatchItem> CopyBatch(const TBatchItem &source);
+// The file type of a file (not a folder) by its name or path.
+std::uint8_t FileTypeOfName(QStringView name);
+// base + the entry name as the system gives it.
+QString JoinEntryName(const QString &base, const char *name);
 
 // One directory entry as the system returns it.
 struct TScanEntry

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
@@ -42,6 +44,22 @@ bool StaysInFolder(const QString &folder, const QString &path)
     return ResolvesInsideFolder(folder, path);
 }
 
+QString JoinEntryName(const QString &base, const char *name)
+{
+    // ASCII names (most) are widened straight into the path.
+    const std::size_t n = std::strlen(name);
+    for (std::size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(name[i]) >= 0x80)
+            return base + QFile::decodeName(name);
+    QString path(base.size() + qsizetype(n), Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(path.data());
+    std::copy(base.utf16(), base.utf16() + base.size(), d);
+    d += base.size();
+    for (std::size_t i = 0; i < n; ++i)
+        d[i] = static_cast<unsigned char>(name[i]);
+    return path;
+}
+
 void ScanEntries(const QString &folder, std::vector<TScanEntry> &entries)
 {
     const QString base = WithSlash(folder);
@@ -58,15 +76,16 @@ void ScanEntries(const QString &folder, std::vector<TScanEntry> &entries)
         if (::fstatat(dirFd, name, &st, 0) != 0 && ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         const bool isFolder = S_ISDIR(st.st_mode);
-        const QString entryName = QFile::decodeName(name);
+        QString path = JoinEntryName(base, name);
         // Links that lead out of the folder are not part of it.
-        if ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && !StaysInFolder(base, base + entryName))
+        if ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && !StaysInFolder(base, path))
             continue;
+        const std::uint8_t type = isFolder ? FileTypes::Folder : FileTypeOfName(path);
         // Folders have no size in a directory listing; files give the low 32
         // bits of theirs.
-        entries.push_back({base + entryName,
+        entries.push_back({std::move(path),
                            isFolder ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(st.st_size)),
-                           times.Get(st.st_mtim.tv_sec), FileTypeOf(isFolder, entryName)});
+                           times.Get(st.st_mtim.tv_sec), type});
     }
     ::closedir(dir);
 }

@@ -61,9 +61,12 @@ TEST(FileTypes, ByFolderAndExtension)
     };
     const TCase cases[] = {{true, "Site.tsb", 0},   {false, "a.tsb", 1}, {false, "A.TSB", 1}, {false, "a.tsr", 2},
                            {false, "a.txt", 3},     {false, "tsb", 3},   {false, "a.tsd", 4}, {false, "a.Tse", 5},
-                           {false, "a.tsb.bak", 3}, {false, ".tsd", 4}};
+                           {false, "a.tsb.bak", 3}, {false, ".tsd", 4}, {false, "/x.tsb/a.TsR", 2},
+                           {false, "/x.tsb/a", 3},  {false, "a.tsbb", 3}, {false, "a.ts", 3},
+                           // letters outside ASCII, even those whose folding is an 's'
+                           {false, "a.t\u017fb", 3}, {false, "a.\u0163sb", 3}};
     for (const auto &c : cases)
-        EXPECT_EQ(FileTypeOf(c.Folder, c.Name), c.Type) << c.Name;
+        EXPECT_EQ(FileTypeOf(c.Folder, QString::fromUtf8(c.Name)), c.Type) << c.Name;
 }
 
 TEST_F(FileListTest, SizesAndDatesOfPaths)
