@@ -124,7 +124,10 @@ int Connect(int fd, const TWsBluetoothAddress &a)
     std::lock_guard<std::mutex> lock(StandInLock);
     LastServiceClass.assign(a.ServiceClass, a.ServiceClass + 16);
     LastPort = a.Port;
-    auto it = Offers.find(a.Address);
+    // Read out of the packed address: find() binds a reference, which must
+    // not point at a misaligned field.
+    const std::uint64_t address = a.Address;
+    auto it = Offers.find(address);
     if (it == Offers.end() || it->second.empty())
         return Fail(WsErrHostDown);
     const int offered = it->second.front();

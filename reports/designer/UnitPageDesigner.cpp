@@ -32,6 +32,12 @@ TPageDesigner::TPageDesigner(QWidget *parent) : QScrollArea(parent)
     }
 }
 
+TPageDesigner::~TPageDesigner()
+{
+    if (FPageEditor)
+        FPageEditor->SetDesigner(nullptr);
+}
+
 void TPageDesigner::SetZoomType(TZoomType value)
 {
     FZoomType = value;
@@ -64,9 +70,14 @@ void TPageDesigner::SetZoomValue(double value)
 
 void TPageDesigner::SetPageEditor(TPageEditor *editor)
 {
-    FPageEditor = editor;
+    // An editor set before is deleted by setWidget: it must not report
+    // itself gone from this designer after the new one is recorded.
+    if (FPageEditor && FPageEditor != editor)
+        FPageEditor->SetDesigner(nullptr);
+    FPageEditor = nullptr;
     if (editor) {
         setWidget(editor); // the designer's viewport becomes its parent
+        FPageEditor = editor;
         editor->SetDesigner(this);
         editor->move(0, 0);
         LayoutEditor();

@@ -12,6 +12,9 @@ class TPageDesigner : public QScrollArea
 {
 public:
     explicit TPageDesigner(QWidget *parent = nullptr);
+    // The editor, a child, outlives this part of the designer: it must not
+    // call back into it while QWidget destroys it.
+    ~TPageDesigner() override;
 
     TZoomType ZoomType() const { return FZoomType; }
     void SetZoomType(TZoomType value);

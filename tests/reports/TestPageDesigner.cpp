@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using ReportTest::AddBox;
 
 namespace TestPageDesignerImpl {
@@ -303,6 +305,20 @@ TEST(PageDesigner, ZoomSizesTheEditorAndKeepsTheScrolledShare)
     EXPECT_NEAR(double(bar->value()) / bar->maximum(), share, 0.01);
     designer.SetZoomType(TZoomType::ztPageWidth);
     EXPECT_EQ(editor->height(), static_cast<int>(297.0 * designer.viewport()->width() / 210.0));
+}
+
+// A second editor replaces the first (which setWidget deletes) and stays the
+// designer's; the designer's own end leaves its editor nothing to call.
+TEST(PageDesigner, ASecondEditorReplacesTheFirst)
+{
+    auto designer = std::make_unique<TPageDesigner>();
+    designer->SetPageEditor(new TPageEditor);
+    auto *second = new TPageEditor;
+    designer->SetPageEditor(second);
+    EXPECT_EQ(designer->PageEditor(), second);
+    EXPECT_EQ(second->Designer(), designer.get());
+    designer->SetZoomType(TZoomType::ztPageWidth); // lays out the editor it has
+    designer.reset();
 }
 
 TEST(PageDesigner, RulerDivisionsKeepTicksApart)
