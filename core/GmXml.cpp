@@ -625,6 +625,8 @@ struct GmXmlParser
         TGmXmlNode *parent = nodes.FCurrentNode;
         auto node = std::make_unique<TGmXmlNode>(parent);
         const GmXmlImpl::TTagParts parts = GmXmlImpl::SplitTag(tag);
+        if (!parts.Name.isEmpty() && (QStringView(u"/?!<").contains(parts.Name.front()) || parts.Name.back() == u'/'))
+            throw EGmXmlError(LoadResString(SGmXmlBadName).arg(GmXmlImpl::Shown(tag)));
         node->FName = cache.Get(parts.Name);
         if (parts.HasAttribute) {
             node->FAttribute = std::make_unique<TGmXmlNodeAttribute>();

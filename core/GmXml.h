@@ -41,6 +41,8 @@ inline constexpr TResStringRec SGmXmlUnclosedElement{
     1917, "SGmXmlUnclosedElement", "Invalid XML: the text ends before the element \"%1\" is closed"};
 inline constexpr TResStringRec SGmXmlUnfinishedTag{
     1918, "SGmXmlUnfinishedTag", "Invalid XML: the text ends inside the tag \"%1\""};
+inline constexpr TResStringRec SGmXmlBadName{
+    1919, "SGmXmlBadName", "Invalid XML: the tag \"%1\" does not name an element"};
 
 // A text that cannot be taken as a document: cut short or damaged.
 class EGmXmlError : public Exception
@@ -234,7 +236,9 @@ public:
     // Parses a text into Nodes, adding to what is there. A damaged text
     // raises EGmXmlError (what was built so far stays, but is not the
     // document): an end tag with no open element or another element's name,
-    // a tag cut off by the end of the text, elements still open at the end.
+    // a tag cut off by the end of the text, elements still open at the end,
+    // a start tag whose name begins with '/', '?', '!' or '<' or ends with '/'
+    // (written back, it would read as another kind of tag).
     // "<Name/>" is an empty element; "<!...>" and "<?...?>" are skipped.
     void SetText(QStringView text);
 

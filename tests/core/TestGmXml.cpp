@@ -412,6 +412,14 @@ TEST(GmXmlParse, CutShortOrMismatchedDocumentsAreDamaged)
         {"<a>1</a", "inside the tag"},
         {"<?xml version=\"1.0\"", "inside the tag"},
         {"<a>1</a></a>", "has no open element"},
+        // Names the writer cannot give back: saved, they would read as an
+        // empty element, an end tag or a skipped tag.
+        {"<a><b/ >1</b/ ></a>", "\"<b/ >\" does not name an element"},
+        {"<a><b//></a>", "does not name an element"},
+        {"<a>< /b>1</ /b></a>", "does not name an element"},
+        {"<a>< ?b>1</ ?b></a>", "does not name an element"},
+        {"<a>< !b>1</ !b></a>", "does not name an element"},
+        {"<a><</></a>", "does not name an element"},
     };
     for (const auto &c : cases) {
         TGmXML doc;

@@ -236,6 +236,44 @@ TEST_F(SettingsTest, CutOrDamagedCopiesLoadWholeOrAreNotSavedOver)
     }
 }
 
+// Inputs found by tests/fuzz/fuzz_settings: each either loads and, saved,
+// loads back with the same settings, or is damage and is not saved over.
+TEST_F(SettingsTest, WhatLoadsSavesToAFileThatLoadsTheSame)
+{
+    TestFiles::NoDiskSync noSync;
+    QDir().mkpath(QFileInfo(File).absolutePath());
+    const QString again = Dir.path() + "/again.xml";
+    const char *inputs[] = {
+        "<Settings><a/ >x</a/ ></Settings>", // "a/" was saved as an empty element "a"
+        "<Settings><</></Settings>",         // "<" was saved as "<>"
+        "<Settings>< /a>1</ /a></Settings>", // "/a" was saved as an end tag
+        "<Settings>< ?a>1</ ?a></Settings>", // "?a" was saved as a skipped tag
+        "<Settings><a b>1</a b><c=d>2</c=d><e/><>3</></Settings>", // odd names that do come back
+    };
+    for (const char *input : inputs) {
+        SCOPED_TRACE(input);
+        WriteFileBytes(File, input);
+        QFile::remove(File + ".damaged");
+        TSettings s;
+        try {
+            s.LoadFromFile(File);
+        } catch (const ESettingsFileError &) {
+            s.SaveToFile(File);
+            EXPECT_EQ(ReadFileBytes(File), input);
+            continue;
+        }
+        ASSERT_GT(s.Count(), 0);
+        s.SaveToFile(again);
+        TSettings back;
+        ASSERT_NO_THROW(back.LoadFromFile(again));
+        ASSERT_EQ(back.Count(), s.Count());
+        for (int i = 0; i < s.Count(); ++i) {
+            EXPECT_EQ(back.GetItem(i)->Name, s.GetItem(i)->Name);
+            EXPECT_EQ(back.GetItem(i)->GetAsString(), s.GetItem(i)->GetAsString());
+        }
+    }
+}
+
 TEST_F(SettingsTest, UnreadableFileIsNotReplaced)
 {
     QDir().mkpath(File); // a folder where the file should be: cannot be read
