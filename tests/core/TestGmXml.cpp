@@ -180,6 +180,38 @@ TEST(GmXmlRoundTrip, LongTextsStayBytesAndReadAsCharacters)
     EXPECT_FALSE(MissingNode->TextIsBytes());
 }
 
+// Around the length from which a text stays bytes, with every byte that
+// Latin-1 and Windows-1252 read apart (0x80..0x9F, undefined ones included),
+// a NUL and escapes: read from bytes and from characters alike.
+TEST(GmXmlRoundTrip, TextsAtTheBytesThresholdReadAlike)
+{
+    const QByteArray pieces[] = {QByteArray("\x80\x81\x8d\x8f\x90\x9d\x9f"), QByteArray("\xa0\xff"),
+                                 QByteArray("a\0b", 3), QByteArray("&amp;&pos;"), QByteArray("plain")};
+    for (const QByteArray &piece : pieces) {
+        for (qsizetype length = 22; length <= 27; ++length) {
+            QByteArray text;
+            while (text.size() < length)
+                text += piece;
+            // Cut where no escape is split, so every text is one a writer gives.
+            text.truncate(length);
+            if (text.lastIndexOf('&') > text.lastIndexOf(';'))
+                text.truncate(text.lastIndexOf('&'));
+            const QByteArray file = "<?xml version=\"1.0\"?>\r\n<R>\r\n  <T>" + text + "</T>\r\n</R>\r\n";
+            SCOPED_TRACE(file.toHex().toStdString());
+            TGmXML fromBytes, fromChars;
+            fromBytes.LoadFromBytes(file);
+            fromChars.SetText(FromWin1252(file));
+            const TGmXmlNode *a = fromBytes.Nodes().FirstNode()->Children().FindByName(u"T");
+            const TGmXmlNode *b = fromChars.Nodes().FirstNode()->Children().FindByName(u"T");
+            EXPECT_EQ(a->TextIsBytes(), text.size() > 24);
+            EXPECT_EQ(a->Text(), b->Text());
+            EXPECT_EQ(a->GetAsString(), b->GetAsString());
+            EXPECT_EQ(fromBytes.SaveToBytes(), file);
+            EXPECT_EQ(fromChars.SaveToBytes(), file);
+        }
+    }
+}
+
 // The writer of file bytes against the document: the same elements give the
 // same bytes. A step opens or closes an element or adds a leaf.
 struct TWriteStep
