@@ -19,6 +19,7 @@
 #include "core/UnitUtils.h"
 #include "platform/UnitLocale.h"
 #include "platform/UnitLocalizer.h"
+#include "platform/UnitThreadHandOver.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -461,6 +462,7 @@ bool TFormMain::FormMouseWheel(QWidget *under, int delta)
 
 bool TFormMain::eventFilter(QObject *watched, QEvent *event)
 {
+    HandOverReceived(event); // sees the watchers' events before the window does
     if (event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         auto *target = qobject_cast<QWidget *>(watched);
