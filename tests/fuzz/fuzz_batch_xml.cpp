@@ -4,6 +4,7 @@
 // saved, and the saved bytes load again and save to the same bytes: nothing
 // the loader accepts is lost or changed on the next save.
 #include "core/GmXml.h"
+#include "core/GmXmlWriter.h"
 #include "core/UnitBatchItem.h"
 #include "core/UnitBatchList.h"
 #include "tests/fuzz/FuzzFiles.h"
@@ -16,18 +17,16 @@ namespace FuzzBatchXml {
 
 QByteArray Saved(const TBatchList &list)
 {
-    TGmXML doc;
-    doc.SetEncoding(QStringLiteral("ISO-8859-1"));
-    list.WriteXml(doc.Nodes(), false);
-    return doc.SaveToBytes();
+    TGmXmlWriter writer("ISO-8859-1");
+    list.WriteXml(writer, false);
+    return writer.Bytes();
 }
 
 QByteArray Saved(const TBatchItem &batch)
 {
-    TGmXML doc;
-    doc.SetEncoding(QStringLiteral("ISO-8859-1"));
-    batch.WriteXml(doc.Nodes(), true);
-    return doc.SaveToBytes();
+    TGmXmlWriter writer("ISO-8859-1");
+    batch.WriteXml(writer, true);
+    return writer.Bytes();
 }
 
 void Load(TBatchList &list, QByteArrayView bytes)
