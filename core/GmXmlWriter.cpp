@@ -74,6 +74,24 @@ char *PutText(char *out, const char16_t *p, qsizetype n)
     return out;
 }
 
+// A text piece by piece, so the room asked for stays small; a surrogate pair
+// stays in one piece. A '"' is never part of a pair, so quoted pieces double
+// the same quotes as the whole text would.
+template <bool Quoted>
+void AppendInChunks(TGmXmlWriter &writer, QStringView text)
+{
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        qsizetype end = std::min(n, i + Chunk);
+        if (end < n && p[end - 1] >= 0xD800 && p[end - 1] < 0xDC00)
+            ++end;
+        char *out = writer.Room(std::size_t(end - i) * MostBytesPerUnit);
+        writer.Commit(PutText<Quoted>(out, p + i, end - i));
+        i = end;
+    }
+}
+
 } // namespace GmXmlWriterImpl
 
 TGmXmlWriter::TGmXmlWriter(std::string_view encoding) : FEncoding(encoding) {}
@@ -165,37 +183,16 @@ void TGmXmlWriter::EndText() { CloseElement(); }
 
 void TGmXmlWriter::AppendEscaped(QStringView text)
 {
-    using namespace GmXmlWriterImpl;
-    const char16_t *p = text.utf16();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n;) {
-        qsizetype end = std::min(n, i + Chunk);
-        // A surrogate pair stays in one piece.
-        if (end < n && p[end - 1] >= 0xD800 && p[end - 1] < 0xDC00)
-            ++end;
-        char *out = Room(std::size_t(end - i) * MostBytesPerUnit);
-        Commit(PutText<false>(out, p + i, end - i));
-        i = end;
-    }
+    GmXmlWriterImpl::AppendInChunks<false>(*this, text);
 }
 
 void TGmXmlWriter::AppendQuoted(QStringView item)
 {
     using namespace GmXmlWriterImpl;
     if (item.size() > Chunk) {
-        // Long items: the quotes apart, piece by piece. A '"' is never part
-        // of a surrogate pair, so the pieces double the same quotes.
+        // Long items: the quotes apart, the text piece by piece.
         AppendPlain("\"");
-        const char16_t *p = item.utf16();
-        const qsizetype n = item.size();
-        for (qsizetype i = 0; i < n;) {
-            qsizetype end = std::min(n, i + Chunk);
-            if (end < n && p[end - 1] >= 0xD800 && p[end - 1] < 0xDC00)
-                ++end;
-            char *out = Room(std::size_t(end - i) * MostBytesPerUnit);
-            Commit(PutText<true>(out, p + i, end - i));
-            i = end;
-        }
+        AppendInChunks<true>(*this, item);
         AppendPlain("\"");
         return;
     }
