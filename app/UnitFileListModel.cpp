@@ -1,8 +1,8 @@
 #include "app/UnitFileListModel.h"
 
 #include "app/UnitAppTexts.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitFileList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/files/UnitFileList.h"
 #include "platform/UnitDateTime.h"
 #include "platform/UnitTimeFormats.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Typed characters that no file name can hold are refused with a beep
 // (in-place renames of files and folders).
-#include "core/UnitUtils.h"
+#include "core/text/UnitUtilsNames.h"
 
 #include <QApplication>
 #include <QValidator>

@@ -2,7 +2,7 @@
 // The add-gauge window as far as it is built: it works on a copy of the
 // registered gauges that the main window hands it, lists them and removes
 // the chosen one; the main window applies the copy when it closes with OK.
-#include "core/UnitGaugeList.h"
+#include "core/settings/UnitGaugeList.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 // search) over a TFileList with the folder's cache, above a preview of the
 // selection. It keeps its listing in step with the disk: the main window's
 // folder watcher sets ReloadPending, and the pane reloads on its timer.
-#include "core/UnitFileList.h"
+#include "core/files/UnitFileList.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,7 +4,7 @@
 // long-lived background threads (batch saver, USB monitor, handheld
 // detector, Bluetooth gauge monitor, the two folder watchers).
 #include "app/UnitTreeViewMain.h"
-#include "core/UnitFileList.h"
+#include "core/files/UnitFileList.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the units that implement TFormMain.
-#include "core/UnitUtils.h"
+#include "core/text/UnitUtilsNames.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -3,8 +3,8 @@
 // settings and of both tag lists that the main window hands it, and offers
 // the file pane's view and preview settings. The main window takes the
 // copies back when the window closes with OK.
-#include "core/UnitBatchTags.h"
-#include "core/UnitSettings.h"
+#include "core/batch/UnitBatchTags.h"
+#include "core/settings/UnitSettings.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
 #include "app/UnitFormViewBatch.h"
 
 #include "app/UnitFileListModel.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitFileList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/files/UnitFileList.h"
 #include "controls/UnitUIHelpers.h"
 
 #include <QHeaderView>

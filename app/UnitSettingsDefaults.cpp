@@ -1,10 +1,10 @@
 #include "app/UnitSettingsDefaults.h"
 
-#include "core/UnitApplicationSettings.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchTypes.h"
-#include "core/UnitConversion.h"
-#include "core/UnitGaugeManage.h"
+#include "core/settings/UnitApplicationSettings.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchTypes.h"
+#include "core/text/UnitConversion.h"
+#include "core/settings/UnitGaugeManage.h"
 #include "platform/UnitLocale.h"
 
 #include <QFileInfo>

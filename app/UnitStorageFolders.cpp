@@ -1,9 +1,10 @@
 #include "app/UnitStorageFolders.h"
 
 #include "app/UnitLogApp.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitFileList.h"
-#include "core/UnitUtils.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/files/UnitFileList.h"
+#include "core/files/UnitUtilsFolders.h"
+#include "core/settings/UnitUtilsLanguage.h"
 #include "core/folders/UnitFolderTree.h"
 #include "platform/UnitLocale.h"
 #include "platform/UnitLocalizer.h"

@@ -2,8 +2,8 @@
 // side by side with Info-ZIP's zip -r / unzip at the same level (6, zlib's
 // default). The target: within 1.5 times of Info-ZIP. The Info-ZIP cases
 // are skipped when zip or unzip is not installed.
-#include "core/UnitBatchItem.h"
-#include "core/UnitFileList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/files/UnitFileList.h"
 #include "core/archive/UnitZippit.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // 10 000 readings each, and the statistics of one batch of a million readings.
 // Bytes processed are the file's bytes, so the MB/s column reads directly.
 #include "bench/BenchRatios.h"
-#include "core/GmXml.h"
-#include "core/UnitBatchList.h"
+#include "core/xml/GmXml.h"
+#include "core/batch/UnitBatchList.h"
 #include "platform/UnitFileIO.h"
 
 #include <pugixml.hpp>

@@ -9,7 +9,7 @@
 #include "comms/transports/CPort.h"
 #include "comms/transports/UnitComPortLink.h"
 #include "comms/transports/UnitPacketTransports.h"
-#include "core/UnitGaugeManage.h"
+#include "core/settings/UnitGaugeManage.h"
 #include "platform/UnitComPortTable.h"
 #include "tests/sim/UnitSimPacketGauge.h"
 #include "tests/sim/UnitSimPty.h"

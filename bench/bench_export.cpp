@@ -1,8 +1,8 @@
 // Export of 100 batches of 1 000 readings to each form: workbook (one sheet
 // per batch, since one sheet holds 51 batches), XML spreadsheet and comma
 // text. Bytes processed are the bytes of the file written (MB/s).
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 // directory. References: reading every file's bytes, and a plain directory
 // walk with stat.
 #include "bench/BenchRatios.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitFileList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/files/UnitFileList.h"
 #include "platform/UnitFileIO.h"
 
 #include <dirent.h>

@@ -7,8 +7,8 @@
 // BM_WatcherBurst: 10 000 files created in a watched folder as fast as
 // possible. Counters: the events posted (target: a handful) and the
 // watcher's CPU time in per cent of the burst's wall time (target: under 5).
-#include "core/UnitBatchItem.h"
-#include "core/UnitFileList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/files/UnitFileList.h"
 #include "core/folders/UnitThreadBatchSearch.h"
 #include "core/folders/UnitThreadDirectory.h"
 #include "platform/UnitThreadHandOver.h"

@@ -3,8 +3,8 @@
 // 50 and 200 pages (100 readings a page): the peak should not grow with the
 // page count, since outputs render through two scratch pages and the
 // expanded report keeps only every 100th page in full.
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
 #include "reports/UnitReportOutput.h"
 #include "reports/pages/UnitPageItemChartOverview.h"
 #include "reports/pages/UnitReport.h"

@@ -1,7 +1,7 @@
 // Cached resource-string look-ups: one shared lock and one text copy per call,
 // from one thread and from several at once.
-#include "core/UnitPerformance.h"
-#include "core/UnitUtils.h"
+#include "core/text/UnitPerformance.h"
+#include "core/text/UnitUtilsNames.h"
 
 #include <benchmark/benchmark.h>
 

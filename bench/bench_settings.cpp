@@ -1,6 +1,6 @@
 // Loading a "settings.xml": the time must grow with the entries, not with
 // their square (100 000 entries well under a second).
-#include "core/UnitSettings.h"
+#include "core/settings/UnitSettings.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 // The XML document on a batch-sized file: 10 000 readings under one batch.
 // BM_XmlStreamReaderParse is the yardstick: a bare pass of Qt's stream
 // reader over the same bytes, building nothing.
-#include "core/GmXml.h"
+#include "core/xml/GmXml.h"
 #include "platform/UnitCodePage.h"
 
 #include <benchmark/benchmark.h>

@@ -31,7 +31,7 @@ function(tessaly_library name)
   cmake_parse_arguments(ARG "" "KIND" "DEPS;EXTRA_LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  # Includes name their folder from the top ("core/UnitBatchItem.h"); the
+  # Includes name their folder from the top ("core/batch/UnitBatchItem.h"); the
   # layering test checks that no include points upward.
   set(dirs ${PROJECT_SOURCE_DIR})
   if(ARG_KIND STREQUAL "widgets")

@@ -1,7 +1,7 @@
 #include "reports/UnitReportOutput.h"
 
-#include "core/UnitConversion.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitConversion.h"
+#include "core/text/UnitPerformance.h"
 #include "core/export/UnitRTFExport.h"
 #include "core/export/UnitWmfWriter.h"
 #include "platform/UnitShellExecute.h"

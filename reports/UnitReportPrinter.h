@@ -2,7 +2,7 @@
 // The program's current printer: one QPrinter (CUPS on Linux), made on first
 // use with the system's default printer, and its paper and orientation as
 // the page model asks for them (IPrinterInfo).
-#include "core/UnitConversion.h"
+#include "core/text/UnitConversion.h"
 
 class QPrinter;
 

@@ -3,9 +3,9 @@
 // the report sample batch), all made with the program's own model.
 //
 //   tessaly_make_templates <Template folder>
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitBatchTags.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/batch/UnitBatchTags.h"
 #include "platform/UnitDateTime.h"
 #include "reports/charts/UnitChartPageItems.h"
 #include "reports/pages/UnitReport.h"

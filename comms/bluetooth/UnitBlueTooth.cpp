@@ -7,7 +7,7 @@
 #include "comms/bluetooth/UnitBlueToothToshiba.h"
 #include "comms/bluetooth/UnitBlueToothWidcomm.h"
 #include "comms/transports/UnitLinkStrings.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 
 std::uint8_t DetectBlueToothStack()
 {

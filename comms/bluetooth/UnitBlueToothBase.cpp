@@ -2,8 +2,8 @@
 #include "comms/UnitLogComms.h"
 #include "platform/UnitLogPlatform.h"
 
-#include "core/UnitGaugeList.h"
-#include "core/UnitGaugeManage.h"
+#include "core/settings/UnitGaugeList.h"
+#include "core/settings/UnitGaugeManage.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "comms/bluetooth/UnitBlueToothBase.h"
 #include "comms/transports/CPort.h"
 #include "comms/transports/UnitLinkStrings.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -3,8 +3,8 @@
 
 #include "comms/bluetooth/UnitWinSock2.h"
 #include "comms/transports/UnitLinkStrings.h"
-#include "core/UnitGaugeList.h"
-#include "core/UnitPerformance.h"
+#include "core/settings/UnitGaugeList.h"
+#include "core/text/UnitPerformance.h"
 #include "platform/UnitTickCount.h"
 
 #include <QThread>

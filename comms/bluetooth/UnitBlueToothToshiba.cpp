@@ -4,8 +4,8 @@
 
 #include "comms/transports/CPort.h"
 #include "comms/transports/UnitLinkStrings.h"
-#include "core/UnitGaugeList.h"
-#include "core/UnitPerformance.h"
+#include "core/settings/UnitGaugeList.h"
+#include "core/text/UnitPerformance.h"
 
 #include <QElapsedTimer>
 #include <QThread>

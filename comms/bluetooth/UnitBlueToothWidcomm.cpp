@@ -3,9 +3,9 @@
 #include "comms/UnitLogComms.h"
 
 #include "comms/transports/UnitLinkStrings.h"
-#include "core/UnitGaugeList.h"
-#include "core/UnitGaugeManage.h"
-#include "core/UnitPerformance.h"
+#include "core/settings/UnitGaugeList.h"
+#include "core/settings/UnitGaugeManage.h"
+#include "core/text/UnitPerformance.h"
 #include "platform/UnitTickCount.h"
 
 #include <QThread>

@@ -1,7 +1,7 @@
 #include "comms/protocols/UnitPacketProtocol.h"
 #include "comms/UnitLogComms.h"
 #include "platform/UnitLogPlatform.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 #include "platform/UnitTickCount.h"
 
 #include <QList>

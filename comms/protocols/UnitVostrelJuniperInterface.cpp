@@ -1,12 +1,12 @@
 #include "comms/protocols/UnitVostrelJuniperInterface.h"
 
 #include "comms/protocols/UnitVostrelSpruceMk2Interface.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitBatchTypes.h"
-#include "core/UnitCommaText.h"
-#include "core/UnitPerformance.h"
-#include "core/UnitUtils.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/batch/UnitBatchTypes.h"
+#include "core/text/UnitCommaText.h"
+#include "core/text/UnitPerformance.h"
+#include "core/text/UnitUtilsText.h"
 #include "platform/UnitDateTime.h"
 
 #include <QDate>

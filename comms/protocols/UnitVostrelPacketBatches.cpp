@@ -1,11 +1,12 @@
 // Batch list, headers, readings and live values of the packet interface:
 // the operations whose packet layouts differ between the families.
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
 #include "platform/UnitCodePage.h"
 #include "platform/UnitDateTime.h"
-#include "core/UnitPerformance.h"
-#include "core/UnitUtils.h"
+#include "core/text/UnitPerformance.h"
+#include "core/text/UnitUtilsNames.h"
+#include "core/text/UnitUtilsText.h"
 #include "comms/protocols/UnitVostrelPacketInterface.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "comms/protocols/UnitVostrelPacketInterface.h"
 #include "platform/UnitCodePage.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 #include "comms/transports/UnitTraceFile.h"
 
 #include <QDateTime>

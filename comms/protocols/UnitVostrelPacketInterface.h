@@ -9,7 +9,7 @@
 // The transport operations work over an owned TPacketLink: a transport
 // class (comms/transports) installs its link with SetLink in Open and names
 // its trace file; this class writes no trace file of its own.
-#include "core/UnitBatchTypes.h"
+#include "core/batch/UnitBatchTypes.h"
 #include "comms/protocols/UnitPacketLink.h"
 #include "comms/protocols/UnitPacketProtocol.h"
 #include "comms/protocols/UnitScreenAspen.h"

@@ -2,9 +2,9 @@
 
 #include "comms/protocols/UnitPacketProtocol.h"
 #include "comms/transports/UnitTraceFile.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitPerformance.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/text/UnitPerformance.h"
 #include "platform/UnitTickCount.h"
 
 #include <QThread>

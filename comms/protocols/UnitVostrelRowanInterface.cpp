@@ -2,12 +2,12 @@
 #include "comms/UnitLogComms.h"
 
 #include "comms/protocols/UnitPacketProtocol.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitBatchTypes.h"
-#include "core/UnitClimateBatches.h"
-#include "core/UnitPerformance.h"
-#include "core/UnitUtils.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/batch/UnitBatchTypes.h"
+#include "core/batch/UnitClimateBatches.h"
+#include "core/text/UnitPerformance.h"
+#include "core/text/UnitUtilsText.h"
 #include "platform/UnitException.h"
 #include "platform/UnitFormat.h"
 

@@ -3,9 +3,9 @@
 
 #include "comms/protocols/UnitPacketProtocol.h"
 #include "comms/transports/UnitTraceFile.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitPerformance.h"
-#include "core/UnitUtils.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/text/UnitPerformance.h"
+#include "core/text/UnitUtilsText.h"
 #include "core/mobile/UnitMobileFile.h"
 #include "platform/UnitDateTime.h"
 #include "platform/UnitFormat.h"

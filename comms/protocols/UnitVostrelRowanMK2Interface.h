@@ -8,7 +8,7 @@
 #include "comms/UnitVostGaugeCommsException.h"
 #include "comms/protocols/UnitVostrelRowanInterface.h"
 #include "comms/transports/CPortCommDrv.h"
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchList.h"
 #include "platform/UnitResString.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 #include "comms/protocols/UnitVostrelSpruceInterface.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitUtils.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/text/UnitUtilsText.h"
 #include "platform/UnitDateTime.h"
 
 namespace VostrelSpruceImpl {

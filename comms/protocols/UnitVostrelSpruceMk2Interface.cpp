@@ -1,9 +1,9 @@
 #include "comms/protocols/UnitVostrelSpruceMk2Interface.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitPerformance.h"
-#include "core/UnitUtils.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/text/UnitPerformance.h"
+#include "core/text/UnitUtilsText.h"
 #include "platform/UnitDateTime.h"
 
 namespace VostrelSpruceMk2Impl {

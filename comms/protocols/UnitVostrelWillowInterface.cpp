@@ -1,11 +1,11 @@
 #include "comms/protocols/UnitVostrelWillowInterface.h"
 
 #include "comms/protocols/UnitPacketProtocol.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitBatchTypes.h"
-#include "core/UnitPerformance.h"
-#include "core/UnitUtils.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/batch/UnitBatchTypes.h"
+#include "core/text/UnitPerformance.h"
+#include "core/text/UnitUtilsText.h"
 #include "platform/UnitDateTime.h"
 #include "platform/UnitTickCount.h"
 

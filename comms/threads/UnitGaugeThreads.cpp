@@ -13,7 +13,7 @@
 #include "comms/threads/UnitThreadGaugeMobile.h"
 #include "comms/threads/UnitThreadGaugeRowanMK2.h"
 #include "comms/threads/UnitThreadGaugeRowan.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 #include "platform/UnitException.h"
 
 void RegisterGaugeThreads(TGaugeTypeList &list)

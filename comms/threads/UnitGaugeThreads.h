@@ -3,7 +3,7 @@
 // thread is attached to its rows here, and the user interface creates a
 // gauge's thread through its row.
 #include "comms/threads/UnitThreadGaugeComms.h"
-#include "core/UnitGaugeTypeList.h"
+#include "core/settings/UnitGaugeTypeList.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "platform/UnitLogPlatform.h"
 
 #include "comms/bluetooth/UnitBlueTooth.h"
-#include "core/UnitGaugeManage.h"
+#include "core/settings/UnitGaugeManage.h"
 
 namespace UnitThreadBlueToothMonitorImpl {
 

@@ -3,7 +3,7 @@
 // seconds a copy of the registered gauge list, in which the Bluetooth
 // gauges are kept only when the detected stack confirms them present, is
 // handed to the main window through OnUpdate.
-#include "core/UnitGaugeList.h"
+#include "core/settings/UnitGaugeList.h"
 #include "platform/UnitVostThread.h"
 
 #include <QString>

@@ -4,8 +4,8 @@
 
 #include "comms/bluetooth/UnitBlueTooth.h"
 #include "comms/transports/UnitLinkStrings.h"
-#include "core/UnitGaugeTypeList.h"
-#include "core/UnitPerformance.h"
+#include "core/settings/UnitGaugeTypeList.h"
+#include "core/text/UnitPerformance.h"
 
 TThreadBlueToothSearch::TThreadBlueToothSearch() = default;
 

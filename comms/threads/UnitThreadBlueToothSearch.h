@@ -2,7 +2,7 @@
 // One Bluetooth device search for the add-gauge wizard: an inquiry through
 // the detected stack, keeping the devices whose names announce a known
 // gauge type. Reports only through its events, run on the main thread.
-#include "core/UnitGaugeList.h"
+#include "core/settings/UnitGaugeList.h"
 #include "platform/UnitVostThread.h"
 
 #include <QString>

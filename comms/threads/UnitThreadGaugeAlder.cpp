@@ -1,8 +1,8 @@
 #include "comms/threads/UnitThreadGaugeAlder.h"
 #include "comms/UnitLogComms.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitGaugeList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/settings/UnitGaugeList.h"
 
 TThreadGaugeAlder::TThreadGaugeAlder(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
     : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelAlderInterface>())

@@ -1,8 +1,8 @@
 #include "comms/threads/UnitThreadGaugeComms.h"
 
-#include "core/UnitGaugeList.h"
-#include "core/UnitGaugeManage.h"
-#include "core/UnitPerformance.h"
+#include "core/settings/UnitGaugeList.h"
+#include "core/settings/UnitGaugeManage.h"
+#include "core/text/UnitPerformance.h"
 #include "platform/UnitException.h"
 
 #include <QCoreApplication>

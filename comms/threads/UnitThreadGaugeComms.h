@@ -14,8 +14,8 @@
 // Subclasses implement Execute and call TerminateAndWait() in their own
 // destructor, before their members go.
 #include "comms/protocols/UnitScreenAspen.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitBatchTypes.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/batch/UnitBatchTypes.h"
 #include "platform/UnitResString.h"
 #include "platform/UnitVostThread.h"
 

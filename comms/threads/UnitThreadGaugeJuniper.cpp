@@ -1,7 +1,7 @@
 #include "comms/threads/UnitThreadGaugeJuniper.h"
 #include "comms/UnitLogComms.h"
 
-#include "core/UnitBatchItem.h"
+#include "core/batch/UnitBatchItem.h"
 
 TThreadGaugeJuniper::TThreadGaugeJuniper(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
     : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelJuniperInterface>())

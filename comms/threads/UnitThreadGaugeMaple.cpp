@@ -1,7 +1,7 @@
 #include "comms/threads/UnitThreadGaugeMaple.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitGaugeList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/settings/UnitGaugeList.h"
 
 TThreadGaugeMaple::TThreadGaugeMaple(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
     : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelMapleInterface>())

@@ -2,10 +2,10 @@
 #include "comms/UnitLogComms.h"
 #include "comms/protocols/UnitPacketProtocol.h"
 
-#include "core/UnitGaugeList.h"
-#include "core/UnitGaugeManage.h"
-#include "core/UnitPerformance.h"
-#include "core/UnitThreadBatchSave.h"
+#include "core/settings/UnitGaugeList.h"
+#include "core/settings/UnitGaugeManage.h"
+#include "core/text/UnitPerformance.h"
+#include "core/files/UnitThreadBatchSave.h"
 #include "platform/UnitDateTime.h"
 #include "platform/UnitTickCount.h"
 

@@ -3,8 +3,8 @@
 
 #include "comms/transports/UnitVostrelAspenBlueToothInterface.h"
 #include "comms/transports/UnitVostrelAspenRS232Interface.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitGaugeList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/settings/UnitGaugeList.h"
 #include "platform/UnitException.h"
 #include "platform/UnitTickCount.h"
 

@@ -1,8 +1,8 @@
 #include "comms/threads/UnitThreadGaugeRowan.h"
 #include "comms/UnitLogComms.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
 
 TThreadGaugeRowan::TThreadGaugeRowan(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
     : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelRowanInterface>())

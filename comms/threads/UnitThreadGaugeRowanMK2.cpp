@@ -1,10 +1,10 @@
 #include "comms/threads/UnitThreadGaugeRowanMK2.h"
 #include "comms/UnitLogComms.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitClimateBatches.h"
-#include "core/UnitGaugeList.h"
-#include "core/UnitPerformance.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitClimateBatches.h"
+#include "core/settings/UnitGaugeList.h"
+#include "core/text/UnitPerformance.h"
 #include "platform/UnitFormat.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 // specific humidity into the gauge's linked multi-batch file at the logging
 // interval, through the batch saver.
 #include "comms/threads/UnitThreadGaugeAspenMK4.h"
-#include "core/UnitFileList.h"
+#include "core/files/UnitFileList.h"
 #include "platform/UnitD2xx.h"
 
 #include <functional>

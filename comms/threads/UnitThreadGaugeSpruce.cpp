@@ -1,10 +1,10 @@
 #include "comms/threads/UnitThreadGaugeSpruce.h"
 #include "comms/UnitLogComms.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchTypes.h"
-#include "core/UnitGaugeList.h"
-#include "core/UnitPerformance.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchTypes.h"
+#include "core/settings/UnitGaugeList.h"
+#include "core/text/UnitPerformance.h"
 
 TThreadGaugeSpruce::TThreadGaugeSpruce(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
     : TThreadGaugeSpruce(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelSpruceInterface>())

@@ -1,7 +1,7 @@
 #include "comms/threads/UnitThreadGaugeSpruceMk2.h"
 #include "comms/UnitLogComms.h"
 
-#include "core/UnitBatchItem.h"
+#include "core/batch/UnitBatchItem.h"
 
 TThreadGaugeSpruceMk2::TThreadGaugeSpruceMk2(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
     : TThreadGaugeSpruce(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelSpruceMk2Interface>())

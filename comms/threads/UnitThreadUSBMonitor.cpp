@@ -4,8 +4,8 @@
 
 #include "comms/transports/UnitFTDIInterface.h"
 #include "comms/transports/UnitFindVostrelDevice.h"
-#include "core/UnitGaugeManage.h"
-#include "core/UnitGaugeTypeList.h"
+#include "core/settings/UnitGaugeManage.h"
+#include "core/settings/UnitGaugeTypeList.h"
 #include "platform/UnitTickCount.h"
 #include "platform/UnitUsbInterface.h"
 

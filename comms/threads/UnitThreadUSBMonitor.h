@@ -4,7 +4,7 @@
 // gauges, and works out which registered FTDI and maker-USB gauges are
 // attached. The main window connects those through OnChange.
 #include "platform/UnitD2xx.h"
-#include "core/UnitGaugeList.h"
+#include "core/settings/UnitGaugeList.h"
 #include "platform/UnitVostThread.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 #include "comms/transports/UnitComPortName.h"
 #include "platform/UnitException.h"
 #include "comms/transports/UnitLinkStrings.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 
 #include <QFileInfo>
 #include <QThread>

@@ -2,7 +2,7 @@
 
 #include "platform/UnitException.h"
 #include "comms/transports/UnitLinkStrings.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 
 #include <memory>
 #include <mutex>

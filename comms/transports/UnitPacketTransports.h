@@ -11,7 +11,7 @@
 #include "comms/transports/UnitFTDILink.h"
 #include "comms/transports/UnitFindVostrelDevice.h"
 #include "comms/transports/UnitLinkStrings.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 
 #include <QThread>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "core/archive/UnitThreadArchive.h"
 
-#include "core/UnitBatchTypes.h"
+#include "core/batch/UnitBatchTypes.h"
 #include "core/archive/UnitZippit.h"
 
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 // and learns of its end through OnTerminate, where Result() and ErrorText()
 // tell how it went. A failed or stopped archive leaves an earlier file of
 // that name as it was.
-#include "core/UnitFileList.h"
+#include "core/files/UnitFileList.h"
 #include "core/archive/UnitThreadZip.h"
 
 #include <QString>

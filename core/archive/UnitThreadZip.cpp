@@ -1,7 +1,7 @@
 #include "core/archive/UnitThreadZip.h"
 #include "core/UnitLogCore.h"
 
-#include "core/UnitBatchTypes.h"
+#include "core/batch/UnitBatchTypes.h"
 #include "core/archive/UnitZippit.h"
 
 #include <cmath>

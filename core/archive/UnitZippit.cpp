@@ -1,6 +1,6 @@
 #include "core/archive/UnitZippit.h"
 
-#include "core/UnitUtils.h"
+#include "core/files/UnitUtilsFolders.h"
 
 #include <QStringList>
 

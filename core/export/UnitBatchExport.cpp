@@ -1,8 +1,8 @@
 // The three exports of a batch list: BIFF4W workbook, Excel 2003 XML
 // spreadsheet and comma text, all from the export grid.
-#include "core/UnitBatchList.h"
-#include "core/UnitBatchTypes.h"
-#include "core/UnitPerformance.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/batch/UnitBatchTypes.h"
+#include "core/text/UnitPerformance.h"
 #include "core/export/UnitExcelList.h"
 #include "core/export/UnitExcelTemplate.h"
 #include "core/export/UnitExportGrid.h"

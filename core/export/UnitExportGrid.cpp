@@ -1,10 +1,10 @@
 #include "core/export/UnitExportGrid.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitConversion.h"
-#include "core/UnitPerformance.h"
-#include "core/UnitUtils.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/text/UnitConversion.h"
+#include "core/text/UnitPerformance.h"
+#include "core/text/UnitUtilsText.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "core/export/UnitRTFExport.h"
 
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 #include "platform/UnitCodePage.h"
 #include "platform/UnitFileErrors.h"
 

@@ -1,9 +1,9 @@
 #include "core/folders/UnitFolderTree.h"
 
-#include "core/UnitGaugeManage.h"
-#include "core/UnitPerformance.h"
-#include "core/UnitThreadBatchSave.h"
-#include "core/UnitUtils.h"
+#include "core/settings/UnitGaugeManage.h"
+#include "core/text/UnitPerformance.h"
+#include "core/files/UnitThreadBatchSave.h"
+#include "core/files/UnitUtilsFolders.h"
 #include "platform/UnitFormat.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "core/folders/UnitThreadBatchMonitor.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitGaugeManage.h"
-#include "core/UnitSafeName.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/settings/UnitGaugeManage.h"
+#include "core/files/UnitSafeName.h"
 #include "platform/UnitTickCount.h"
 
 #include <mutex>

@@ -8,7 +8,7 @@
 //   monitor->Start();
 //   ...
 //   monitor.reset();   // stops and waits (serving a pending OnChange)
-#include "core/UnitFileList.h"
+#include "core/files/UnitFileList.h"
 #include "platform/UnitVostThread.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "core/folders/UnitThreadBatchSearch.h"
 #include "core/UnitLogCore.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchTypes.h"
-#include "core/UnitGaugeTypeList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchTypes.h"
+#include "core/settings/UnitGaugeTypeList.h"
 
 #include <QFile>
 #include <QLocale>

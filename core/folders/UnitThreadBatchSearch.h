@@ -10,7 +10,7 @@
 //   search->OnTerminate = [...](TVostThread *) { ... forget the pointer ... };
 //   search->SetFreeOnTerminate(true);
 //   search->Start();
-#include "core/UnitFileList.h"
+#include "core/files/UnitFileList.h"
 #include "platform/UnitVostThread.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "reports/charts/UnitBinLayout.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitConversion.h"
-#include "core/UnitOrderedDoubles.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/text/UnitConversion.h"
+#include "core/batch/UnitOrderedDoubles.h"
 #include "reports/charts/UnitHistogramList.h"
 #include <QLocale>
 #include <algorithm>

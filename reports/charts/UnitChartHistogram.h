@@ -2,7 +2,7 @@
 // Frequency histogram of one batch: a bar per bin, vertical lines at the
 // applied limits, the mean and the mean plus and minus k standard
 // deviations with labels over them, and the normal curve scaled to the bars.
-#include "core/UnitBatchItem.h"
+#include "core/batch/UnitBatchItem.h"
 #include "reports/charts/UnitChartModel.h"
 #include <QRect>
 #include <QString>

@@ -3,7 +3,7 @@
 // cumulative fraction at the bin centre against its sigma, labelled with the
 // cumulative percentage, a least-squares line through the points clipped to
 // the plot, and vertical lines at the limits and the k-sigma values.
-#include "core/UnitBatchItem.h"
+#include "core/batch/UnitBatchItem.h"
 #include "reports/charts/UnitChartModel.h"
 #include <QPointF>
 #include <QRect>

@@ -1,5 +1,5 @@
 #include "reports/charts/UnitChartPageItems.h"
-#include "core/UnitBatchItem.h"
+#include "core/batch/UnitBatchItem.h"
 #include "reports/charts/UnitPageItemChartHistogram.h"
 #include "reports/charts/UnitPageItemChartLogNormal.h"
 #include "reports/charts/UnitPageItemChartPie.h"

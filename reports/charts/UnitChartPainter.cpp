@@ -1,5 +1,5 @@
 #include "reports/charts/UnitChartPainter.h"
-#include "core/UnitConversion.h"
+#include "core/text/UnitConversion.h"
 #include "reports/charts/UnitBinLayout.h"
 #include <QDateTime>
 #include <QFont>

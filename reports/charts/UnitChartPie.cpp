@@ -1,5 +1,5 @@
 #include "reports/charts/UnitChartPie.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 #include "reports/charts/UnitBinLayout.h"
 #include "reports/charts/UnitChartPainter.h"
 #include "reports/charts/UnitChartStrings.h"

@@ -2,7 +2,7 @@
 // Pie of how the counted readings of one batch spread over the bins: a slice
 // per bin that holds readings, the largest first, each captioned with its
 // value range.
-#include "core/UnitBatchItem.h"
+#include "core/batch/UnitBatchItem.h"
 #include "reports/charts/UnitChartModel.h"
 #include <QRect>
 #include <QSize>

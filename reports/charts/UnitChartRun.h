@@ -3,7 +3,7 @@
 // in its order or at its time stamp, a line or bar series per batch, one
 // vertical axis per unit, and for a single batch horizontal lines at its
 // applied limits and at the reasonable limits of the 80/20 rules.
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchList.h"
 #include "reports/charts/UnitChartModel.h"
 #include <QRect>
 #include <QString>

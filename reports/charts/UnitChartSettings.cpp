@@ -1,5 +1,5 @@
 #include "reports/charts/UnitChartSettings.h"
-#include "core/UnitApplicationSettings.h"
+#include "core/settings/UnitApplicationSettings.h"
 
 namespace ChartSettingsImpl {
 

@@ -1,5 +1,5 @@
 #include "reports/charts/UnitChartSigmaLines.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 #include "reports/charts/UnitChartStrings.h"
 
 namespace ChartSigmaLinesImpl {

@@ -3,7 +3,7 @@
 // batch's applied limits and at the mean plus and minus k standard
 // deviations, with labels over the sigma lines (and the mean's, where the
 // chart has one).
-#include "core/UnitBatchItem.h"
+#include "core/batch/UnitBatchItem.h"
 #include "reports/charts/UnitChartModel.h"
 
 // The series indexes of those lines in one chart; Mean -1 when it has none.

@@ -1,5 +1,5 @@
 #include "reports/charts/UnitHistogramList.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 #include "reports/charts/UnitChartStrings.h"
 #include <algorithm>
 #include <cmath>

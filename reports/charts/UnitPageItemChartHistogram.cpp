@@ -1,5 +1,5 @@
 #include "reports/charts/UnitPageItemChartHistogram.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 #include "reports/charts/UnitChartPageItems.h"
 #include "reports/charts/UnitChartStrings.h"
 

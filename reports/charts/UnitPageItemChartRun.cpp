@@ -1,6 +1,6 @@
 #include "reports/charts/UnitPageItemChartRun.h"
-#include "core/UnitConversion.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitConversion.h"
+#include "core/text/UnitPerformance.h"
 #include "reports/charts/UnitChartPageItems.h"
 #include "reports/charts/UnitChartSettings.h"
 #include "reports/charts/UnitChartStrings.h"

@@ -2,7 +2,7 @@
 
 #include "controls/UnitDataGrid.h"
 #include "controls/UnitUIHelpers.h"
-#include "core/UnitVostGraphic.h"
+#include "core/pictures/UnitVostGraphic.h"
 #include "reports/designer/UnitPropertyText.h"
 #include "reports/pages/UnitPageCanvas.h"
 #include "reports/pages/UnitPropertyForm.h"

@@ -1,6 +1,6 @@
 #include "reports/designer/UnitPageDesigner.h"
 
-#include "core/UnitConversion.h"
+#include "core/text/UnitConversion.h"
 #include "reports/designer/UnitPageEditor.h"
 #include "reports/designer/UnitPageRuler.h"
 

@@ -1,6 +1,6 @@
 #include "reports/designer/UnitPageEditor.h"
 
-#include "core/UnitConversion.h"
+#include "core/text/UnitConversion.h"
 #include "reports/designer/UnitPageDesigner.h"
 #include "reports/pages/UnitFocClipboard.h"
 #include "reports/pages/UnitPageCanvas.h"

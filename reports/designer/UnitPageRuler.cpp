@@ -1,6 +1,6 @@
 #include "reports/designer/UnitPageRuler.h"
 
-#include "core/UnitConversion.h"
+#include "core/text/UnitConversion.h"
 #include "reports/designer/UnitPageDesigner.h"
 #include "reports/designer/UnitPageEditor.h"
 

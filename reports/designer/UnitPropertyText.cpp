@@ -1,7 +1,7 @@
 #include "reports/designer/UnitPropertyText.h"
 
-#include "core/UnitConversion.h"
-#include "core/UnitPerformance.h"
+#include "core/text/UnitConversion.h"
+#include "core/text/UnitPerformance.h"
 #include "reports/pages/UnitProperty.h"
 
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "reports/pages/UnitChartLinearView.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitConversion.h"
-#include "core/UnitPerformance.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/text/UnitConversion.h"
+#include "core/text/UnitPerformance.h"
 #include "platform/UnitDateTime.h"
 #include "reports/pages/UnitPage.h"
 

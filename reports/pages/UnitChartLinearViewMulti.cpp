@@ -1,7 +1,7 @@
 #include "reports/pages/UnitChartLinearViewMulti.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
 
 #include <QDateTime>
 #include <QFontMetrics>

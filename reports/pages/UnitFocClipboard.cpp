@@ -1,7 +1,7 @@
 #include "reports/pages/UnitFocClipboard.h"
 
-#include "core/GmXml.h"
-#include "core/UnitPerformance.h"
+#include "core/xml/GmXml.h"
+#include "core/text/UnitPerformance.h"
 #include "reports/pages/UnitPage.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "reports/pages/UnitFormExpressionTest.h"
 
 #include "controls/UnitUIHelpers.h"
-#include "core/UnitSettings.h"
+#include "core/settings/UnitSettings.h"
 #include "reports/designer/UnitPropertyText.h"
 #include "reports/pages/UnitPageCanvas.h"
 #include "reports/pages/UnitProperty.h"

@@ -1,6 +1,6 @@
 #include "reports/pages/UnitMemoFields.h"
 
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 
 namespace MemoFieldsImpl {
 

@@ -1,9 +1,9 @@
 #include "reports/pages/UnitPage.h"
 
-#include "core/GmXml.h"
-#include "core/UnitBatchTypes.h"
-#include "core/UnitConversion.h"
-#include "core/UnitPerformance.h"
+#include "core/xml/GmXml.h"
+#include "core/batch/UnitBatchTypes.h"
+#include "core/text/UnitConversion.h"
+#include "core/text/UnitPerformance.h"
 #include "reports/pages/UnitPageCanvas.h"
 #include "reports/pages/UnitPropertyNames.h"
 

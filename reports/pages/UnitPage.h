@@ -6,7 +6,7 @@
 // To draw: SetCanvas(&painter), SetPageRect({left, top, right, bottom}),
 // Draw(). Millimetres become pixels by truncation toward zero, so screen,
 // printer, PDF and images share one rule.
-#include "core/UnitReportPageIntf.h"
+#include "core/files/UnitReportPageIntf.h"
 #include "platform/UnitException.h"
 #include "platform/UnitPersistent.h"
 #include "platform/UnitResString.h"

@@ -1,8 +1,8 @@
 #include "reports/pages/UnitPageItem.h"
 
-#include "core/UnitBatchList.h"
-#include "core/UnitBatchTypes.h"
-#include "core/UnitPerformance.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/batch/UnitBatchTypes.h"
+#include "core/text/UnitPerformance.h"
 #include "reports/pages/UnitFormAnchor.h"
 #include "reports/pages/UnitPage.h"
 #include "reports/pages/UnitPageCanvas.h"

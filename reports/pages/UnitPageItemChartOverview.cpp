@@ -1,9 +1,9 @@
 #include "reports/pages/UnitPageItemChartOverview.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitConversion.h"
-#include "core/UnitPerformance.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/text/UnitConversion.h"
+#include "core/text/UnitPerformance.h"
 #include "reports/pages/UnitPage.h"
 #include "reports/pages/UnitPropertyNames.h"
 

@@ -1,9 +1,9 @@
 #include "reports/pages/UnitPageItemClimate.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitFileList.h"
-#include "core/UnitPerformance.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/files/UnitFileList.h"
+#include "core/text/UnitPerformance.h"
 #include "platform/UnitTickCount.h"
 #include "reports/pages/UnitPage.h"
 #include "reports/pages/UnitPageCanvas.h"

@@ -1,9 +1,9 @@
 #include "reports/pages/UnitPageItemGraphic.h"
 
-#include "core/UnitBatchItem.h"
-#include "core/UnitConversion.h"
-#include "core/UnitPerformance.h"
-#include "core/UnitVostGraphic.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/text/UnitConversion.h"
+#include "core/text/UnitPerformance.h"
+#include "core/pictures/UnitVostGraphic.h"
 #include "reports/pages/UnitPage.h"
 #include "reports/pages/UnitPropertyNames.h"
 

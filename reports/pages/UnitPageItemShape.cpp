@@ -1,6 +1,6 @@
 #include "reports/pages/UnitPageItemShape.h"
 
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 #include "reports/pages/UnitPage.h"
 #include "reports/pages/UnitPageCanvas.h"
 #include "reports/pages/UnitPropertyNames.h"

@@ -1,9 +1,9 @@
 #include "reports/pages/UnitProperty.h"
 
-#include "core/GmXml.h"
-#include "core/UnitBatchTypes.h"
-#include "core/UnitPerformance.h"
-#include "core/UnitVostGraphic.h"
+#include "core/xml/GmXml.h"
+#include "core/batch/UnitBatchTypes.h"
+#include "core/text/UnitPerformance.h"
+#include "core/pictures/UnitVostGraphic.h"
 
 #include <QCollator>
 #include <QLocale>

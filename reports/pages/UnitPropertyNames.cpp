@@ -1,6 +1,6 @@
 #include "reports/pages/UnitPropertyNames.h"
 
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 
 #include <QFontMetrics>
 #include <algorithm>

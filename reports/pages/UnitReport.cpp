@@ -1,8 +1,8 @@
 #include "reports/pages/UnitReport.h"
 
-#include "core/GmXml.h"
-#include "core/UnitBatchTypes.h"
-#include "core/UnitPerformance.h"
+#include "core/xml/GmXml.h"
+#include "core/batch/UnitBatchTypes.h"
+#include "core/text/UnitPerformance.h"
 
 #include <QFileInfo>
 

@@ -6,7 +6,7 @@
 // ...</Pages></Report>, lengths always in millimetres. Reading never writes
 // the file; a file that ends inside an element, or whose pages cannot be
 // read, raises with a message naming the place.
-#include "core/UnitFileReport.h"
+#include "core/files/UnitFileReport.h"
 #include "platform/UnitException.h"
 #include "platform/UnitResString.h"
 #include "reports/pages/UnitPage.h"

@@ -11,9 +11,9 @@
 #include "comms/threads/UnitThreadBlueToothMonitor.h"
 #include "comms/threads/UnitThreadMobileDetect.h"
 #include "comms/threads/UnitThreadUSBMonitor.h"
-#include "core/UnitApplicationSettings.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitGaugeManage.h"
+#include "core/settings/UnitApplicationSettings.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/settings/UnitGaugeManage.h"
 #include "core/folders/UnitThreadDirectory.h"
 #include "platform/UnitRegistry.h"
 

@@ -7,8 +7,8 @@
 #include "app/UnitFormLocal.h"
 #include "app/UnitFormMain.h"
 #include "app/UnitStartup.h"
-#include "core/UnitApplicationSettings.h"
-#include "core/UnitBatchItem.h"
+#include "core/settings/UnitApplicationSettings.h"
+#include "core/batch/UnitBatchItem.h"
 
 #include <gtest/gtest.h>
 

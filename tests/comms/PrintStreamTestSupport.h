@@ -4,8 +4,8 @@
 // and a thread on a simulated print-stream gauge reached as "COM9".
 #include "comms/protocols/UnitVostrelPrintInterface.h"
 #include "comms/threads/UnitThreadGaugePrintStream.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
 #include "tests/comms/GaugeThreadTestSupport.h"
 #include "tests/sim/UnitMemoryLink.h"
 #include "tests/sim/UnitSimPrintGauge.h"

@@ -4,8 +4,8 @@
 #include "comms/bluetooth/UnitBlueToothMicrosoft.h"
 #include "comms/bluetooth/UnitBlueToothToshiba.h"
 #include "comms/bluetooth/UnitBlueToothWidcomm.h"
-#include "core/UnitGaugeList.h"
-#include "core/UnitGaugeManage.h"
+#include "core/settings/UnitGaugeList.h"
+#include "core/settings/UnitGaugeManage.h"
 #include "platform/UnitDateTime.h"
 #include "tests/comms/GaugeThreadTestSupport.h"
 

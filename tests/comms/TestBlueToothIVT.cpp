@@ -7,7 +7,7 @@
 #include "comms/bluetooth/UnitEnumProcs.h"
 #include "comms/protocols/UnitVostrelPacketInterface.h"
 #include "comms/transports/CPort.h"
-#include "core/UnitGaugeList.h"
+#include "core/settings/UnitGaugeList.h"
 #include "platform/UnitComPortTable.h"
 #include "tests/comms/BlueToothPacketLink.h"
 #include "tests/comms/BlueToothTestSupport.h"

@@ -2,7 +2,7 @@
 // the remote-API layer, with a folder standing in for the attached handheld.
 #include "comms/threads/UnitThreadGaugeMobile.h"
 #include "comms/threads/UnitThreadMobileDetect.h"
-#include "core/UnitVostGraphic.h"
+#include "core/pictures/UnitVostGraphic.h"
 #include "tests/comms/GaugeThreadTestSupport.h"
 #include "tests/common/MobileFileWriter.h"
 #include "tests/sim/UnitSimHandheld.h"

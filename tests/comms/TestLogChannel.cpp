@@ -2,7 +2,7 @@
 // error that becomes a message is logged once, with its reason.
 #include "tests/comms/PacketTestSupport.h"
 #include "comms/UnitLogComms.h"
-#include "core/UnitBatchItem.h"
+#include "core/batch/UnitBatchItem.h"
 #include "platform/UnitLogPlatform.h"
 
 #include <gtest/gtest.h>

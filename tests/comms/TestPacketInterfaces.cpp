@@ -2,8 +2,8 @@
 // identification, batch list, header, readings, live lines and climate
 // values, and how each answers a misbehaving gauge.
 #include "tests/comms/PacketTestSupport.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
 #include "platform/UnitDateTime.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // Rowan on a pseudo-terminal.
 #include "comms/protocols/UnitVostrelRowanInterface.h"
 #include "comms/threads/UnitThreadGaugeRowan.h"
-#include "core/UnitBatchTypes.h"
+#include "core/batch/UnitBatchTypes.h"
 #include "platform/UnitDateTime.h"
 #include "platform/UnitException.h"
 #include "tests/comms/PrintStreamTestSupport.h"

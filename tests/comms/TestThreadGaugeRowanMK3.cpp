@@ -7,7 +7,7 @@
 #include "comms/transports/UnitFTDIInterface.h"
 #include "tests/comms/FakeFtdiControl.h"
 #include "tests/comms/GaugeThreadTestSupport.h"
-#include "core/GmXml.h"
+#include "core/xml/GmXml.h"
 #include "platform/UnitD2xx.h"
 #include "platform/UnitFileLock.h"
 #include "platform/UnitDateTime.h"

@@ -3,9 +3,9 @@
 #include "platform/UnitD2xx.h"
 #include "platform/UnitException.h"
 #include "comms/transports/UnitFTDIInterface.h"
-#include "core/UnitGaugeList.h"
-#include "core/UnitGaugeManage.h"
-#include "core/UnitGaugeTypeList.h"
+#include "core/settings/UnitGaugeList.h"
+#include "core/settings/UnitGaugeManage.h"
+#include "core/settings/UnitGaugeTypeList.h"
 #include "comms/threads/UnitThreadUSBMonitor.h"
 #include "platform/UnitUsbInterface.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small batch files for the folder-contents and saver tests.
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
 
 #include <QDir>
 #include <QFile>

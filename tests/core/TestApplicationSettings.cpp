@@ -1,6 +1,6 @@
-#include "core/GmXml.h"
+#include "core/xml/GmXml.h"
 #include "tests/core/TestFiles.h"
-#include "core/UnitApplicationSettings.h"
+#include "core/settings/UnitApplicationSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,15 +1,16 @@
 // Batch files (".tsb", ".tsd") and tag files, byte for byte.
-#include "core/GmXml.h"
-#include "core/GmXmlWriter.h"
-#include "core/UnitCommaText.h"
-#include "core/UnitNumberText.h"
+#include "core/xml/GmXml.h"
+#include "core/xml/GmXmlWriter.h"
+#include "core/text/UnitCommaText.h"
+#include "core/text/UnitNumberText.h"
 #include "tests/core/TestFiles.h"
-#include "core/UnitBatchFileText.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitFileList.h"
+#include "core/batch/UnitBatchFileText.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/files/UnitFileList.h"
 #include "platform/UnitCodePage.h"
-#include "core/UnitUtils.h"
-#include "core/UnitVostGraphic.h"
+#include "core/text/UnitUtilsNames.h"
+#include "core/text/UnitUtilsText.h"
+#include "core/pictures/UnitVostGraphic.h"
 #include <QBuffer>
 #include <QImage>
 #include <QDir>

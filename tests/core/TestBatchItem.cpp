@@ -1,5 +1,5 @@
 // Rows, copying, averaging and texts of a batch.
-#include "core/UnitBatchItem.h"
+#include "core/batch/UnitBatchItem.h"
 #include <gtest/gtest.h>
 
 namespace TestBatchItemImpl {

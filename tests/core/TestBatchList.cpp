@@ -1,5 +1,5 @@
 // Operations across the batches of a list.
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchList.h"
 #include <QThread>
 #include <gtest/gtest.h>
 #include <thread>

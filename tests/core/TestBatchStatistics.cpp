@@ -1,5 +1,5 @@
 // Statistics block, limit tests at resolution and the 80/20 count.
-#include "core/UnitBatchItem.h"
+#include "core/batch/UnitBatchItem.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <random>

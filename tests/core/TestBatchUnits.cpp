@@ -1,8 +1,8 @@
 // Vocabularies, units, rounding, report lengths, paper sizes and intervals.
-#include "core/UnitBatchItem.h"
-#include "core/UnitCommaText.h"
-#include "core/UnitConversion.h"
-#include "core/UnitIntervalConvert.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/text/UnitCommaText.h"
+#include "core/text/UnitConversion.h"
+#include "core/batch/UnitIntervalConvert.h"
 #include <gtest/gtest.h>
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The 80/20 rules: each rule's verdict, the overall one and the texts.
-#include "core/UnitApplicationSettings.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitCheck8020.h"
+#include "core/settings/UnitApplicationSettings.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitCheck8020.h"
 
 #include <gtest/gtest.h>
 

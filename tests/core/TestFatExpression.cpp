@@ -1,6 +1,6 @@
 // The memo evaluator: arithmetic, names through the handler, and bounded
 // behaviour on hostile text.
-#include "core/UnitFatExpression.h"
+#include "core/text/UnitFatExpression.h"
 
 #include <QString>
 #include <cmath>

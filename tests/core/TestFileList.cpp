@@ -1,11 +1,11 @@
 #include "tests/core/FileListFixtures.h"
-#include "core/GmXml.h"
+#include "core/xml/GmXml.h"
 #include "tests/core/TestFiles.h"
-#include "core/UnitFileList.h"
-#include "core/UnitFileListInternal.h"
-#include "core/UnitSafeName.h"
-#include "core/UnitFileReport.h"
-#include "core/UnitVostGraphic.h"
+#include "core/files/UnitFileList.h"
+#include "core/files/UnitFileListInternal.h"
+#include "core/files/UnitSafeName.h"
+#include "core/files/UnitFileReport.h"
+#include "core/pictures/UnitVostGraphic.h"
 
 #include <QBuffer>
 #include <QDateTime>

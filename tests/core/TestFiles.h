@@ -1,6 +1,6 @@
 #pragma once
 // File helpers shared by the tests that read and write real files.
-#include "core/GmXml.h"
+#include "core/xml/GmXml.h"
 #include "platform/UnitFileIO.h"
 
 #include <QByteArray>

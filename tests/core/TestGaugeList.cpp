@@ -1,7 +1,7 @@
-#include "core/GmXml.h"
+#include "core/xml/GmXml.h"
 #include "tests/core/TestFiles.h"
 #include "platform/UnitDataProtection.h"
-#include "core/UnitGaugeManage.h"
+#include "core/settings/UnitGaugeManage.h"
 
 #include <QDir>
 #include <QFile>

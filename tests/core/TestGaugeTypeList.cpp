@@ -1,5 +1,5 @@
 #include "platform/UnitException.h"
-#include "core/UnitGaugeTypeList.h"
+#include "core/settings/UnitGaugeTypeList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The core channel: a damaged settings file is logged once with its file
 // and reason when the channel is switched on, and not at all by default.
 #include "core/UnitLogCore.h"
-#include "core/UnitSettings.h"
+#include "core/settings/UnitSettings.h"
 #include "tests/core/TestFiles.h"
 
 #include <QDir>

@@ -1,9 +1,8 @@
 // The handheld's batch files: text files of both formats and binary files of
 // both versions, read field for field from files written here from the
 // documented layout; cut and damaged copies never load as whole.
-#include "core/UnitBatchList.h"
-#include "core/UnitBatchTypes.h"
-#include "core/UnitUtils.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/batch/UnitBatchTypes.h"
 #include "core/mobile/UnitMobileFile.h"
 #include "platform/UnitCodePage.h"
 #include "tests/common/MobileFileWriter.h"

@@ -1,4 +1,4 @@
-#include "core/UnitNumberText.h"
+#include "core/text/UnitNumberText.h"
 
 #include <gtest/gtest.h>
 #include <QLocale>

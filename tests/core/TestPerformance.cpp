@@ -1,4 +1,4 @@
-#include "core/UnitPerformance.h"
+#include "core/text/UnitPerformance.h"
 
 #include <gtest/gtest.h>
 

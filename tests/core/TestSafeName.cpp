@@ -1,4 +1,4 @@
-#include "core/UnitSafeName.h"
+#include "core/files/UnitSafeName.h"
 
 #include <gtest/gtest.h>
 

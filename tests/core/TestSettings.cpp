@@ -1,6 +1,6 @@
-#include "core/GmXml.h"
+#include "core/xml/GmXml.h"
 #include "tests/core/TestFiles.h"
-#include "core/UnitSettings.h"
+#include "core/settings/UnitSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "tests/core/FileListFixtures.h"
-#include "core/GmXml.h"
-#include "core/UnitThreadBatchSave.h"
+#include "core/xml/GmXml.h"
+#include "core/files/UnitThreadBatchSave.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "core/UnitUtils.h"
+#include "core/files/UnitUtilsFolders.h"
 
 #include <gtest/gtest.h>
 

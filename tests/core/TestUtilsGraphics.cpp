@@ -1,4 +1,4 @@
-#include "core/UnitUtils.h"
+#include "core/pictures/UnitUtilsGraphics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/UnitUtils.h"
+#include "core/settings/UnitUtilsLanguage.h"
 
 #include "platform/UnitLocalizer.h"
 #include "platform/UnitRegistry.h"

@@ -1,5 +1,5 @@
-#include "core/UnitIntegerList.h"
-#include "core/UnitUtils.h"
+#include "core/text/UnitIntegerList.h"
+#include "core/text/UnitUtilsNames.h"
 
 #include "platform/UnitException.h"
 

@@ -1,4 +1,5 @@
-#include "core/UnitUtils.h"
+#include "core/text/UnitUtilsNames.h"
+#include "core/text/UnitUtilsText.h"
 
 #include "platform/UnitException.h"
 

@@ -1,5 +1,5 @@
 #include "platform/UnitFileErrors.h"
-#include "core/UnitVostGraphic.h"
+#include "core/pictures/UnitVostGraphic.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>

@@ -2,8 +2,8 @@
 // reading count is learnt from the start of the file (or, failing that, from
 // a whole load). Every outcome is a count or a failed entry; an entry that
 // fails keeps what it had.
-#include "core/UnitBatchItem.h"
-#include "core/UnitFileItem.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/files/UnitFileItem.h"
 #include "tests/fuzz/FuzzFiles.h"
 
 #include <cstddef>

@@ -3,10 +3,10 @@
 // Exception, and a failed load leaves a loaded list as it was. What loads is
 // saved, and the saved bytes load again and save to the same bytes: nothing
 // the loader accepts is lost or changed on the next save.
-#include "core/GmXml.h"
-#include "core/GmXmlWriter.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
+#include "core/xml/GmXml.h"
+#include "core/xml/GmXmlWriter.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
 #include "tests/fuzz/FuzzFiles.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 // Arbitrary bytes as a folder cache ("cache.tsc"). Every outcome is a list of
 // entries named inside the folder, or ECacheFileError (the folder is then
 // read afresh). What loads is saved and loads back with the same entries.
-#include "core/UnitBatchItem.h"
-#include "core/UnitFileItem.h"
-#include "core/UnitFileList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/files/UnitFileItem.h"
+#include "core/files/UnitFileList.h"
 #include "tests/fuzz/FuzzFiles.h"
 
 #include <cstddef>

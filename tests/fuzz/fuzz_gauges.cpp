@@ -1,7 +1,7 @@
 // Arbitrary bytes as "gauges.xml". Every outcome is every gauge of the file or
 // none (the damaged file kept aside and not saved over by an empty list).
 // What loads is saved and loads back with the same gauges.
-#include "core/UnitGaugeList.h"
+#include "core/settings/UnitGaugeList.h"
 #include "platform/UnitDataProtection.h"
 #include "tests/fuzz/FuzzFiles.h"
 

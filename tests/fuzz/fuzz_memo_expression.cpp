@@ -1,7 +1,7 @@
 // Arbitrary text as a memo calculation: every outcome must be a finite
 // value or an Exception, in time linear in the text; no stack overflow on
 // deep nesting, no endless factorial.
-#include "core/UnitFatExpression.h"
+#include "core/text/UnitFatExpression.h"
 
 #include <QHash>
 #include <QString>

@@ -1,8 +1,8 @@
 // Arbitrary bytes as a handheld binary batch file. Every outcome must be
 // whole batches or an Exception; no read past the bytes, no rows allocated
 // beyond what the bytes can hold, and a failure leaves the list as it was.
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
 #include "core/mobile/UnitMobileFile.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 // Arbitrary gauge bytes into the packet reader and the readings parsers of
 // every family, the live line reader, the identification and the screen
 // read. Every outcome must be a reply or an Exception; nothing else.
-#include "core/UnitBatchItem.h"
+#include "core/batch/UnitBatchItem.h"
 #include "tests/sim/UnitMemoryLink.h"
 #include "comms/protocols/UnitVostrelPacketInterface.h"
 

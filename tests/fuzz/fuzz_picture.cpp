@@ -5,7 +5,7 @@
 // a picture text either becomes a picture of its kind or raises
 // EInvalidGraphic and leaves the holder as it was. A decoded text encodes and
 // decodes back to itself.
-#include "core/UnitVostGraphic.h"
+#include "core/pictures/UnitVostGraphic.h"
 #include "tests/fuzz/FuzzFiles.h"
 
 #include <QString>

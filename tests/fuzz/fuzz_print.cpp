@@ -9,8 +9,8 @@
 #include "comms/protocols/UnitVostrelSpruceInterface.h"
 #include "comms/protocols/UnitVostrelSpruceMk2Interface.h"
 #include "comms/protocols/UnitVostrelWillowInterface.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
 #include "tests/sim/UnitMemoryLink.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // file or none (the damaged file kept aside, never saved over). What loads is
 // saved, loads back with the same names and values, and saves to the same
 // bytes.
-#include "core/UnitSettings.h"
+#include "core/settings/UnitSettings.h"
 #include "tests/fuzz/FuzzFiles.h"
 
 #include <QFileInfo>

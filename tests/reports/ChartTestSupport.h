@@ -1,6 +1,6 @@
 #pragma once
 // Batches for the chart tests: display values in, stored values kept.
-#include "core/UnitBatchItem.h"
+#include "core/batch/UnitBatchItem.h"
 #include <initializer_list>
 #include <vector>
 

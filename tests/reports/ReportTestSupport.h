@@ -2,7 +2,7 @@
 // Shared pieces of the report model tests: a small item class registered
 // from this test unit's side (as every real item class registers from its
 // own unit), a printer stand-in, and file helpers.
-#include "core/UnitConversion.h"
+#include "core/text/UnitConversion.h"
 #include "reports/pages/UnitPage.h"
 #include "reports/pages/UnitPageCanvas.h"
 #include "reports/pages/UnitPageItem.h"

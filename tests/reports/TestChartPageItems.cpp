@@ -1,8 +1,8 @@
 // The chart page items: their properties, names, registration, and what
 // they draw from the page's batches and the program settings.
-#include "core/UnitApplicationSettings.h"
-#include "core/UnitBatchList.h"
-#include "core/GmXml.h"
+#include "core/settings/UnitApplicationSettings.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/xml/GmXml.h"
 #include "reports/charts/UnitBinLayout.h"
 #include "reports/charts/UnitChartPageItems.h"
 #include "reports/charts/UnitPageItemChartHistogram.h"

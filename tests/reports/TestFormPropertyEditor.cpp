@@ -1,7 +1,7 @@
 // The property editor form over a page item's properties: rows, texts,
 // storing, refusals, double clicks, dialogs and the kept row.
 #include "controls/UnitDataGrid.h"
-#include "core/UnitVostGraphic.h"
+#include "core/pictures/UnitVostGraphic.h"
 #include "reports/designer/UnitFormPropertyEditor.h"
 #include "reports/pages/UnitFormAnchor.h"
 #include "tests/reports/ReportTestSupport.h"

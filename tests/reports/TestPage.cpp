@@ -1,5 +1,5 @@
 // Pages: paper sizes and orientation, names, selection, XML and copies.
-#include "core/GmXml.h"
+#include "core/xml/GmXml.h"
 #include "tests/reports/ReportTestSupport.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 // Pages drawn into images at two resolutions: positions in millimetres land
 // on the pixels that truncation gives, whatever the resolution.
-#include "core/UnitUtils.h"
+#include "core/pictures/UnitUtilsGraphics.h"
 #include "tests/reports/ReportTestSupport.h"
 
 #include <QImage>

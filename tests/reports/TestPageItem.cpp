@@ -1,7 +1,7 @@
 // Page items: base properties and their rules, names, anchors, hit tests,
 // batches, loading with unique names, and the class registry.
-#include "core/GmXml.h"
-#include "core/UnitBatchList.h"
+#include "core/xml/GmXml.h"
+#include "core/batch/UnitBatchList.h"
 #include "reports/pages/UnitFormAnchor.h"
 #include "tests/reports/ReportTestSupport.h"
 

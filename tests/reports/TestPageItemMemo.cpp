@@ -1,8 +1,8 @@
 // The memo item: field tokens, report tags, calculations, conditions,
 // paging through the readings, line layout and its two editors.
-#include "core/GmXml.h"
-#include "core/UnitApplicationSettings.h"
-#include "core/UnitBatchList.h"
+#include "core/xml/GmXml.h"
+#include "core/settings/UnitApplicationSettings.h"
+#include "core/batch/UnitBatchList.h"
 #include "reports/pages/UnitFormExpressionTest.h"
 #include "reports/pages/UnitFormMemoEditor.h"
 #include "reports/pages/UnitMemoFields.h"

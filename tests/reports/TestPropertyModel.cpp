@@ -1,7 +1,7 @@
 // Properties: values and their XML forms, the order of events in SetValue,
 // copies by name, sorting and captions.
-#include "core/GmXml.h"
-#include "core/UnitVostGraphic.h"
+#include "core/xml/GmXml.h"
+#include "core/pictures/UnitVostGraphic.h"
 #include "reports/pages/UnitProperty.h"
 #include "reports/pages/UnitPropertyNames.h"
 

@@ -1,6 +1,6 @@
 // Value texts of the property editor: each kind shown and typed back, in
 // both report units.
-#include "core/UnitConversion.h"
+#include "core/text/UnitConversion.h"
 #include "reports/designer/UnitPropertyText.h"
 #include "reports/pages/UnitProperty.h"
 

@@ -1,5 +1,5 @@
 // Items and pages through the clipboard under the program's own format.
-#include "core/GmXml.h"
+#include "core/xml/GmXml.h"
 #include "reports/pages/UnitFocClipboard.h"
 #include "tests/reports/ReportTestSupport.h"
 

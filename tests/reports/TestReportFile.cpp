@@ -1,9 +1,9 @@
 // Report files: byte-for-byte round trips, names, lenient content, damaged
 // and cut files, and reports behind folder entries.
-#include "core/GmXml.h"
-#include "core/UnitBatchTypes.h"
-#include "core/UnitFileList.h"
-#include "core/UnitVostGraphic.h"
+#include "core/xml/GmXml.h"
+#include "core/batch/UnitBatchTypes.h"
+#include "core/files/UnitFileList.h"
+#include "core/pictures/UnitVostGraphic.h"
 #include "reports/pages/UnitReport.h"
 #include "tests/reports/ReportTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "tests/sim/UnitSimHandheld.h"
 
-#include "core/UnitSafeName.h"
+#include "core/files/UnitSafeName.h"
 
 #include <QFileInfo>
 

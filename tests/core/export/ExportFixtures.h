@@ -1,8 +1,8 @@
 #pragma once
 // Batches for the export tests, and the readers that dump what another
 // program makes of an exported file as JSON.
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
 #include "core/export/UnitExportGrid.h"
 #include "tests/common/TestExternalTools.h"
 

@@ -2,8 +2,8 @@
 // Helpers of the folder watcher, monitor, search and tree tests: pumping the
 // test's main thread, holding Synchronize calls back, and a clean registered
 // gauge list that is put back afterwards.
-#include "core/UnitGaugeList.h"
-#include "core/UnitGaugeManage.h"
+#include "core/settings/UnitGaugeList.h"
+#include "core/settings/UnitGaugeManage.h"
 #include "platform/UnitVostThread.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "core/folders/UnitFolderTree.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitThreadBatchSave.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/files/UnitThreadBatchSave.h"
 #include "tests/core/FileListFixtures.h"
 #include "tests/core/folders/FolderTestSupport.h"
 

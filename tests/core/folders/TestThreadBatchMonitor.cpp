@@ -1,6 +1,6 @@
 #include "core/folders/UnitThreadBatchMonitor.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
 #include "tests/core/FileListFixtures.h"
 #include "tests/core/folders/FolderTestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "core/folders/UnitThreadBatchSearch.h"
-#include "core/UnitBatchItem.h"
-#include "core/UnitBatchList.h"
-#include "core/UnitBatchTypes.h"
-#include "core/UnitGaugeTypeList.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/batch/UnitBatchTypes.h"
+#include "core/settings/UnitGaugeTypeList.h"
 #include "tests/core/FileListFixtures.h"
 #include "tests/core/folders/FolderTestSupport.h"
 
