@@ -3,7 +3,7 @@
 // registry scopes and the system data folder under one temporary folder,
 // the installed templates copied in, and a prompt service whose answers the
 // test scripts.
-#include "app/UnitPrompts.h"
+#include "app/shell/UnitPrompts.h"
 #include "tests/common/TestEnvGuard.h"
 
 #include <QApplication>

@@ -3,11 +3,11 @@
 // the disk, and a second start that finds everything as left.
 #include "tests/app/TestAppEnvironment.h"
 
-#include "app/UnitFileListModel.h"
-#include "app/UnitFormLocal.h"
-#include "app/UnitFormMain.h"
-#include "app/UnitStartup.h"
-#include "app/UnitStorageFolders.h"
+#include "app/panes/UnitFileListModel.h"
+#include "app/panes/UnitFormLocal.h"
+#include "app/shell/UnitFormMain.h"
+#include "app/shell/UnitStartup.h"
+#include "app/shell/UnitStorageFolders.h"
 #include "comms/threads/UnitThreadBlueToothMonitor.h"
 #include "comms/threads/UnitThreadMobileDetect.h"
 #include "comms/threads/UnitThreadUSBMonitor.h"

@@ -3,10 +3,10 @@
 // tree keeps the focus, all sent through the X server by xdotool.
 #include "tests/app/TestAppEnvironment.h"
 
-#include "app/UnitFileListModel.h"
-#include "app/UnitFormLocal.h"
-#include "app/UnitFormMain.h"
-#include "app/UnitStartup.h"
+#include "app/panes/UnitFileListModel.h"
+#include "app/panes/UnitFormLocal.h"
+#include "app/shell/UnitFormMain.h"
+#include "app/shell/UnitStartup.h"
 #include "core/settings/UnitApplicationSettings.h"
 #include "core/batch/UnitBatchItem.h"
 

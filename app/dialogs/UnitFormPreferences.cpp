@@ -1,6 +1,6 @@
-#include "app/UnitFormPreferences.h"
+#include "app/dialogs/UnitFormPreferences.h"
 
-#include "app/UnitAppTexts.h"
+#include "app/shell/UnitAppTexts.h"
 #include "controls/UnitUIHelpers.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // right, the selected-folder bar and the status bar; owner of the program's
 // long-lived background threads (batch saver, USB monitor, handheld
 // detector, Bluetooth gauge monitor, the two folder watchers).
-#include "app/UnitTreeViewMain.h"
+#include "app/panes/UnitTreeViewMain.h"
 #include "core/files/UnitFileList.h"
 
 #include <QMainWindow>

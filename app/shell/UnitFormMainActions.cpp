@@ -1,16 +1,16 @@
 // The main window's actions as far as its own steps need them (storage
 // folder, rename, folder clipboard, back, preferences, add gauge, the view
 // toggles), its menus, and the mouse-wheel routing of the whole window.
-#include "app/UnitFormMain.h"
+#include "app/shell/UnitFormMain.h"
 
-#include "app/UnitAppTexts.h"
-#include "app/UnitFormAbout.h"
-#include "app/UnitFormAddGaugeWizard.h"
-#include "app/UnitFormLocal.h"
-#include "app/UnitFormPreferences.h"
-#include "app/UnitPrompts.h"
-#include "app/UnitStorageFolders.h"
-#include "app/UnitTreeViewMain.h"
+#include "app/shell/UnitAppTexts.h"
+#include "app/dialogs/UnitFormAbout.h"
+#include "app/gauges/UnitFormAddGaugeWizard.h"
+#include "app/panes/UnitFormLocal.h"
+#include "app/dialogs/UnitFormPreferences.h"
+#include "app/shell/UnitPrompts.h"
+#include "app/shell/UnitStorageFolders.h"
+#include "app/panes/UnitTreeViewMain.h"
 #include "controls/UnitMyDrawGrid.h"
 #include "core/settings/UnitApplicationSettings.h"
 #include "core/batch/UnitBatchTags.h"

@@ -1,4 +1,4 @@
-#include "app/UnitPrompts.h"
+#include "app/shell/UnitPrompts.h"
 
 #include "controls/misc/BrwsFldr.h"
 #include "core/folders/UnitFolderTree.h"

@@ -1,6 +1,6 @@
-#include "app/UnitFormViewBatch.h"
+#include "app/viewer/UnitFormViewBatch.h"
 
-#include "app/UnitFileListModel.h"
+#include "app/panes/UnitFileListModel.h"
 #include "core/batch/UnitBatchItem.h"
 #include "core/batch/UnitBatchList.h"
 #include "core/files/UnitFileList.h"

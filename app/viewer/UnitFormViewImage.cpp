@@ -1,4 +1,4 @@
-#include "app/UnitFormViewImage.h"
+#include "app/viewer/UnitFormViewImage.h"
 
 #include <QFileInfo>
 #include <QImageReader>

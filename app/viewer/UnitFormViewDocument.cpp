@@ -1,4 +1,4 @@
-#include "app/UnitFormViewDocument.h"
+#include "app/viewer/UnitFormViewDocument.h"
 
 #include "platform/UnitDateTime.h"
 #include "platform/UnitShellExecute.h"

@@ -1,4 +1,4 @@
-#include "app/UnitLongPath.h"
+#include "app/shell/UnitLongPath.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The About box: the splash's parts on a lowered black panel and OK.
-#include "app/UnitFormSplash.h"
+#include "app/dialogs/UnitFormSplash.h"
 
 #include <QDialog>
 

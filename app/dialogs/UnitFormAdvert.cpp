@@ -1,7 +1,7 @@
-#include "app/UnitFormAdvert.h"
+#include "app/dialogs/UnitFormAdvert.h"
 
-#include "app/UnitAppTexts.h"
-#include "app/UnitVersionText.h"
+#include "app/shell/UnitAppTexts.h"
+#include "app/shell/UnitVersionText.h"
 #include "controls/UnitUIHelpers.h"
 #include "controls/misc/mUrlLabel.h"
 

@@ -1,4 +1,4 @@
-#include "app/UnitTreeViewMain.h"
+#include "app/panes/UnitTreeViewMain.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>

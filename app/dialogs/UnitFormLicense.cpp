@@ -1,6 +1,6 @@
-#include "app/UnitFormLicense.h"
+#include "app/dialogs/UnitFormLicense.h"
 
-#include "app/UnitAppTexts.h"
+#include "app/shell/UnitAppTexts.h"
 #include "controls/UnitUIHelpers.h"
 
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
-#include "app/UnitVersionText.h"
+#include "app/shell/UnitVersionText.h"
 
-#include "app/UnitAppTexts.h"
+#include "app/shell/UnitAppTexts.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "app/UnitFileListModel.h"
+#include "app/panes/UnitFileListModel.h"
 
-#include "app/UnitAppTexts.h"
+#include "app/shell/UnitAppTexts.h"
 #include "core/batch/UnitBatchItem.h"
 #include "core/files/UnitFileList.h"
 #include "platform/UnitDateTime.h"

@@ -1,4 +1,4 @@
-#include "app/UnitSettingsDefaults.h"
+#include "app/shell/UnitSettingsDefaults.h"
 
 #include "core/settings/UnitApplicationSettings.h"
 #include "core/batch/UnitBatchItem.h"

@@ -1,6 +1,6 @@
-#include "app/UnitFormPleaseWait.h"
+#include "app/dialogs/UnitFormPleaseWait.h"
 
-#include "app/UnitAppTexts.h"
+#include "app/shell/UnitAppTexts.h"
 #include "controls/UnitUIHelpers.h"
 
 #include <QGroupBox>

@@ -1,7 +1,7 @@
-#include "app/UnitFormSplash.h"
+#include "app/dialogs/UnitFormSplash.h"
 
-#include "app/UnitAppTexts.h"
-#include "app/UnitVersionText.h"
+#include "app/shell/UnitAppTexts.h"
+#include "app/shell/UnitVersionText.h"
 #include "controls/UnitUIHelpers.h"
 #include "controls/misc/mUrlLabel.h"
 

@@ -1,12 +1,12 @@
 // Files dragged onto the navigation tree, folders dragged out of it, and
 // folders cut, copied and pasted through the clipboard.
-#include "app/UnitFormMain.h"
+#include "app/shell/UnitFormMain.h"
 
-#include "app/UnitFormLocal.h"
-#include "app/UnitFormMainImpl.h"
-#include "app/UnitGaugePanelLink.h"
-#include "app/UnitLogApp.h"
-#include "app/UnitTreeViewMain.h"
+#include "app/panes/UnitFormLocal.h"
+#include "app/shell/UnitFormMainImpl.h"
+#include "app/gauges/UnitGaugePanelLink.h"
+#include "app/shell/UnitLogApp.h"
+#include "app/panes/UnitTreeViewMain.h"
 #include "comms/threads/UnitThreadGaugeComms.h"
 #include "controls/UnitUIHelpers.h"
 #include "controls/misc/UnitFileDragData.h"
@@ -47,7 +47,7 @@ bool SameDevice(const QString &a, const QString &b)
 bool InsideDraggedFolder(const QStringList &files, const QString &target)
 {
     for (const QString &file : files) {
-        const QString folder = FolderSlash(file);
+        const QString folder = FormMainImpl::FolderSlash(file);
         if (QFileInfo(file).isDir() && target.startsWith(folder))
             return true;
     }

@@ -1,6 +1,6 @@
-#include "app/UnitStorageFolders.h"
+#include "app/shell/UnitStorageFolders.h"
 
-#include "app/UnitLogApp.h"
+#include "app/shell/UnitLogApp.h"
 #include "core/batch/UnitBatchList.h"
 #include "core/files/UnitFileList.h"
 #include "core/files/UnitUtilsFolders.h"

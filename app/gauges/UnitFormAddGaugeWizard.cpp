@@ -1,6 +1,6 @@
-#include "app/UnitFormAddGaugeWizard.h"
+#include "app/gauges/UnitFormAddGaugeWizard.h"
 
-#include "app/UnitAppTexts.h"
+#include "app/shell/UnitAppTexts.h"
 #include "controls/UnitUIHelpers.h"
 
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "app/UnitStartup.h"
+#include "app/shell/UnitStartup.h"
 
 #include <QApplication>
 

@@ -1,13 +1,13 @@
 // The navigation tree of the main window: fixed nodes, gauge nodes, folder
 // nodes that follow the disk, docking of the matching pane and the folder
 // watchers.
-#include "app/UnitFormMain.h"
+#include "app/shell/UnitFormMain.h"
 
-#include "app/UnitAppTexts.h"
-#include "app/UnitFormLocal.h"
-#include "app/UnitFormMainImpl.h"
-#include "app/UnitPrompts.h"
-#include "app/UnitTreeViewMain.h"
+#include "app/shell/UnitAppTexts.h"
+#include "app/panes/UnitFormLocal.h"
+#include "app/shell/UnitFormMainImpl.h"
+#include "app/shell/UnitPrompts.h"
+#include "app/panes/UnitTreeViewMain.h"
 #include "core/batch/UnitBatchItem.h"
 #include "core/files/UnitFileList.h"
 #include "core/settings/UnitGaugeManage.h"
