@@ -5,10 +5,10 @@
 // against what the paced line can carry (target at least 95 %), and the
 // download thread's CPU time against the wall time of the readings step
 // (target under 5 %: the thread waits on the device, it does not poll).
-#include "comms/threads/UnitThreadGaugeAspenMK4.h"
-#include "comms/transports/CPort.h"
-#include "comms/transports/UnitComPortLink.h"
-#include "comms/transports/UnitPacketTransports.h"
+#include "comms/packet/UnitThreadGaugeAspenMK4.h"
+#include "comms/ports/CPort.h"
+#include "comms/links/UnitComPortLink.h"
+#include "comms/packet/UnitPacketTransports.h"
 #include "core/settings/UnitGaugeManage.h"
 #include "platform/UnitComPortTable.h"
 #include "tests/sim/UnitSimPacketGauge.h"

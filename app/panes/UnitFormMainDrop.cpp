@@ -7,7 +7,7 @@
 #include "app/gauges/UnitGaugePanelLink.h"
 #include "app/shell/UnitLogApp.h"
 #include "app/panes/UnitTreeViewMain.h"
-#include "comms/threads/UnitThreadGaugeComms.h"
+#include "comms/threadbase/UnitThreadGaugeComms.h"
 #include "controls/UnitUIHelpers.h"
 #include "controls/misc/UnitFileDragData.h"
 #include "core/batch/UnitBatchItem.h"

@@ -6,7 +6,7 @@
 #include "comms/bluetooth/UnitBlueToothMicrosoft.h"
 #include "comms/bluetooth/UnitBlueToothToshiba.h"
 #include "comms/bluetooth/UnitBlueToothWidcomm.h"
-#include "comms/transports/UnitLinkStrings.h"
+#include "comms/ports/UnitLinkStrings.h"
 #include "core/text/UnitPerformance.h"
 
 std::uint8_t DetectBlueToothStack()

@@ -1,7 +1,7 @@
 #include "comms/bluetooth/UnitBlueToothComPort.h"
 #include "comms/bluetooth/UnitBlueToothBase.h"
-#include "comms/transports/CPort.h"
-#include "comms/transports/UnitLinkStrings.h"
+#include "comms/ports/CPort.h"
+#include "comms/ports/UnitLinkStrings.h"
 #include "core/text/UnitPerformance.h"
 
 #include <QElapsedTimer>

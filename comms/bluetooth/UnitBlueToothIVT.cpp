@@ -3,8 +3,8 @@
 #include "comms/bluetooth/UnitBlueToothComPort.h"
 
 #include "comms/bluetooth/UnitEnumProcs.h"
-#include "comms/transports/CPort.h"
-#include "comms/transports/UnitLinkStrings.h"
+#include "comms/ports/CPort.h"
+#include "comms/ports/UnitLinkStrings.h"
 #include "core/settings/UnitGaugeList.h"
 #include "core/text/UnitPerformance.h"
 #include "platform/UnitTickCount.h"

@@ -2,7 +2,7 @@
 #include "comms/UnitLogComms.h"
 
 #include "comms/bluetooth/UnitWinSock2.h"
-#include "comms/transports/UnitLinkStrings.h"
+#include "comms/ports/UnitLinkStrings.h"
 #include "core/settings/UnitGaugeList.h"
 #include "core/text/UnitPerformance.h"
 #include "platform/UnitTickCount.h"

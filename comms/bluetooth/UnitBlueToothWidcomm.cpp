@@ -2,7 +2,7 @@
 #include "platform/UnitLogPlatform.h"
 #include "comms/UnitLogComms.h"
 
-#include "comms/transports/UnitLinkStrings.h"
+#include "comms/ports/UnitLinkStrings.h"
 #include "core/settings/UnitGaugeList.h"
 #include "core/settings/UnitGaugeManage.h"
 #include "core/text/UnitPerformance.h"

@@ -2,11 +2,11 @@
 // What the download-thread tests share: a registered gauge on a simulated
 // gauge reached through the product's own transports, events recorded on a
 // stand-in main thread, and the protocol's pauses shortened.
-#include "comms/threads/UnitGaugeThreads.h"
-#include "comms/threads/UnitThreadGaugeAspenMK4.h"
-#include "comms/transports/CPort.h"
-#include "comms/transports/UnitComPortLink.h"
-#include "comms/transports/UnitPacketTransports.h"
+#include "comms/registry/UnitGaugeThreads.h"
+#include "comms/packet/UnitThreadGaugeAspenMK4.h"
+#include "comms/ports/CPort.h"
+#include "comms/links/UnitComPortLink.h"
+#include "comms/packet/UnitPacketTransports.h"
 #include "core/batch/UnitBatchItem.h"
 #include "core/settings/UnitGaugeList.h"
 #include "core/settings/UnitGaugeManage.h"

@@ -1,6 +1,6 @@
 // The comms channel: silent unless a logging rule switches it on; a caught
 // error that becomes a message is logged once, with its reason.
-#include "tests/comms/PacketTestSupport.h"
+#include "tests/comms/packet/PacketTestSupport.h"
 #include "comms/UnitLogComms.h"
 #include "core/batch/UnitBatchItem.h"
 #include "platform/UnitLogPlatform.h"

@@ -3,7 +3,7 @@
 // read. Every outcome must be a reply or an Exception; nothing else.
 #include "core/batch/UnitBatchItem.h"
 #include "tests/sim/UnitMemoryLink.h"
-#include "comms/protocols/UnitVostrelPacketInterface.h"
+#include "comms/packet/UnitVostrelPacketInterface.h"
 
 #include <QList>
 #include <cstddef>

@@ -2,13 +2,13 @@
 // family: the packet and line readers, the parsers that fill the batches,
 // and the live-line readers. Every outcome must be batches or an
 // Exception; nothing written past a batch's rows.
-#include "comms/protocols/UnitVostrelAlderInterface.h"
-#include "comms/protocols/UnitVostrelJuniperInterface.h"
-#include "comms/protocols/UnitVostrelMapleInterface.h"
-#include "comms/protocols/UnitVostrelRowanInterface.h"
-#include "comms/protocols/UnitVostrelSpruceInterface.h"
-#include "comms/protocols/UnitVostrelSpruceMk2Interface.h"
-#include "comms/protocols/UnitVostrelWillowInterface.h"
+#include "comms/printstream/UnitVostrelAlderInterface.h"
+#include "comms/printstream/UnitVostrelJuniperInterface.h"
+#include "comms/printstream/UnitVostrelMapleInterface.h"
+#include "comms/printstream/UnitVostrelRowanInterface.h"
+#include "comms/printstream/UnitVostrelSpruceInterface.h"
+#include "comms/printstream/UnitVostrelSpruceMk2Interface.h"
+#include "comms/printstream/UnitVostrelWillowInterface.h"
 #include "core/batch/UnitBatchItem.h"
 #include "core/batch/UnitBatchList.h"
 #include "tests/sim/UnitMemoryLink.h"

@@ -3,7 +3,7 @@
 // interface. What the host writes goes to a sink (a simulated gauge, or a
 // recorder); what the gauge sends is delivered with the rate it was sent at
 // and arrives garbled when that differs from the host's rate, as on a wire.
-#include "comms/protocols/UnitPacketLink.h"
+#include "comms/links/UnitPacketLink.h"
 
 #include <QByteArray>
 #include <condition_variable>

@@ -4,7 +4,7 @@
 // slave device like any serial port. The line rate the host set on the
 // slave is read back from the master, so a host at the wrong rate gets
 // noise, as on a real line.
-#include "comms/protocols/UnitPacketLink.h"
+#include "comms/links/UnitPacketLink.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,0 +1,48 @@
+#pragma once
+// The packet link over the serial adapter: RS-232 ports and the maker's USB
+// virtual COM port. Waits block on the device (no polling); what arrives is
+// taken in chunks and handed out from a small buffer, so that the byte-wise
+// reads of the protocol cost no system call each.
+#include "comms/links/UnitPacketLink.h"
+#include "comms/ports/CPort.h"
+
+#include <QByteArray>
+#include <memory>
+
+// Settling time after a host rate change (50 ms), a seam for tests.
+struct TComPortLinkTimings
+{
+    static inline std::atomic<int> BaudSettleMs{50};
+};
+
+class TComPortLink : public TPacketLink
+{
+public:
+    // requireCts: the link counts as connected only while CTS is on (the
+    // maker's USB port raises it while the gauge is attached).
+    explicit TComPortLink(bool requireCts = false);
+    ~TComPortLink() override;
+
+    TComPort &Port() { return *FPort; }
+    // Opens portName ("COMn") at baud, 8N1, no flow control, RTS and DTR on.
+    void OpenPort(const QString &portName, int baud);
+
+    bool Connected() override;
+    void Write(QByteArrayView bytes) override;
+    int Available() override;
+    bool WaitReadable(int timeoutMs) override;
+    int ReadSome(char *buffer, int max) override;
+    void Purge() override;
+    // When the rate differs: set it, then let the line settle.
+    void SetBaud(int baud) override;
+    int Baud() override;
+    void Close() override;
+
+private:
+    void Fill();
+
+    std::unique_ptr<TComPort> FPort;
+    bool FRequireCts;
+    QByteArray FBuffer;
+    qsizetype FBufferPos = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The USB device monitor: every two seconds it lists the attached FTDI
+// devices (publishing them in the FTDI device cache) and the maker's USB
+// gauges, and works out which registered FTDI and maker-USB gauges are
+// attached. The main window connects those through OnChange.
+#include "comms/links/UnitFTDIDeviceCache.h"
+#include "platform/UnitD2xx.h"
+#include "core/settings/UnitGaugeList.h"
+#include "platform/UnitVostThread.h"
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+struct TUSBMonitorTimings
+{
+    static inline std::atomic<int> SleepMs{100};
+    static inline std::atomic<int> PassIntervalMs{2000};
+};
+
+class TThreadUSBMonitor : public TVostThread
+{
+public:
+    TThreadUSBMonitor(); // suspended, Gauges empty; set the events, then Start
+    ~TThreadUSBMonitor() override;
+
+    // Run on the main thread: after a failed pass (the thread then ends),
+    // and after every pass.
+    std::function<void()> OnError;
+    std::function<void()> OnChange;
+    QString ErrorText;
+    // After a pass: copies of the registered gauges found attached. Read it
+    // in OnChange.
+    TGaugeList Gauges;
+    FT_DEVICE_LIST_INFO_NODE Nodes[FTDICacheSize];
+
+protected:
+    void Execute() override;
+
+private:
+    void RunPass();
+};

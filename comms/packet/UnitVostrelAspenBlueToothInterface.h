@@ -1,0 +1,8 @@
+#pragma once
+// The Aspen and the Hazel over Bluetooth.
+#include "comms/packet/UnitVostrelAspenBaseInterface.h"
+#include "comms/packet/UnitPacketTransports.h"
+
+class TVostrelAspenBlueToothInterface : public TPacketBlueToothTransport<TVostrelAspenBaseInterface>
+{
+};

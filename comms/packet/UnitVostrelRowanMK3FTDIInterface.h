@@ -1,0 +1,8 @@
+#pragma once
+// The Rowan mk3 over an FTDI device.
+#include "comms/packet/UnitVostrelRowanMK3BaseInterface.h"
+#include "comms/packet/UnitPacketTransports.h"
+
+class TVostrelRowanMK3FTDIInterface : public TPacketFTDITransport<TVostrelRowanMK3BaseInterface>
+{
+};

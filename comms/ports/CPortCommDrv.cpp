@@ -1,0 +1,66 @@
+#include "comms/ports/CPortCommDrv.h"
+
+#include "platform/UnitException.h"
+#include "comms/ports/UnitLinkStrings.h"
+#include "core/text/UnitPerformance.h"
+
+#include <QThread>
+#include <algorithm>
+
+TComPortComDrv::TComPortComDrv() = default;
+
+TComPortComDrv::~TComPortComDrv() = default;
+
+void TComPortComDrv::Open()
+{
+    const QString path = ComPortDevicePath(PortName);
+    const auto settings = LineSettings();
+    if (!FPort.Open(path, settings))
+        throw Exception(LoadResStringCached(LinkStrings::SCommunicationsError));
+}
+
+void TComPortComDrv::Close()
+{
+    FPort.Close();
+    QThread::msleep(static_cast<unsigned long>(std::max(0, TComPortTimings::CloseDelayMs.load())));
+}
+
+void TComPortComDrv::SetBaud(int rate)
+{
+    Baud = rate;
+    if (FPort.IsOpen() && !FPort.SetBaud(rate))
+        throw Exception(LoadResStringCached(LinkStrings::SCommunicationsError));
+}
+
+std::uint32_t TComPortComDrv::InBufCount()
+{
+    if (!FPort.IsOpen())
+        return 65535;
+    // A device that went away has nothing waiting; the protocol's own read
+    // time-out reports the lost link.
+    return static_cast<std::uint32_t>(std::max(0, FPort.InCount()));
+}
+
+std::uint32_t TComPortComDrv::Read(void *buffer, std::uint32_t count)
+{
+    if (!FPort.IsOpen() || count == 0)
+        return 0;
+    const int n = FPort.Read(static_cast<char *>(buffer), static_cast<int>(std::min<std::uint32_t>(count, 1u << 30)));
+    return n > 0 ? static_cast<std::uint32_t>(n) : 0;
+}
+
+bool TComPortComDrv::WriteString(const QByteArray &text)
+{
+    return FPort.IsOpen() && FPort.Write(text.constData(), static_cast<int>(text.size()), TComPortTimings::WriteTimeoutMs);
+}
+
+void TComPortComDrv::Purge(bool input, bool output)
+{
+    if (FPort.IsOpen())
+        FPort.Purge(input, output);
+}
+
+bool TComPortComDrv::Connected() const
+{
+    return FPort.IsOpen();
+}

@@ -1,0 +1,35 @@
+#include "comms/printstream/UnitThreadGaugeJuniper.h"
+#include "comms/UnitLogComms.h"
+
+#include "core/batch/UnitBatchItem.h"
+
+TThreadGaugeJuniper::TThreadGaugeJuniper(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
+    : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelJuniperInterface>())
+{
+}
+
+TThreadGaugeJuniper::~TThreadGaugeJuniper()
+{
+    TerminateAndWait();
+}
+
+void TThreadGaugeJuniper::WaitForPrintStream()
+{
+    if (!Juniper().DataAvailable()) {
+        SleepUnlessTerminated(TPrintStreamTimings::PollMs.load());
+        return;
+    }
+    BeginPrintOut();
+    try {
+        while (!Terminated()) {
+            StepReportingNewBatch([&] {
+                Juniper().ProcessLine(BatchList);
+                return true;
+            });
+        }
+    } catch (const std::exception &e) {
+        // The gauge stopped sending, or a line came before any batch.
+        qCDebug(lcComms) << "Juniper print-out ended:" << e.what();
+    }
+    EndPrintOut();
+}

@@ -1,0 +1,52 @@
+#include "comms/registry/UnitGaugeThreads.h"
+
+#include "comms/printstream/UnitThreadGaugeAlder.h"
+#include "comms/packet/UnitThreadGaugeAspen.h"
+#include "comms/packet/UnitThreadGaugeAspenMK4.h"
+#include "comms/packet/UnitThreadGaugeHazel.h"
+#include "comms/printstream/UnitThreadGaugeJuniper.h"
+#include "comms/printstream/UnitThreadGaugeMaple.h"
+#include "comms/packet/UnitThreadGaugeRowanMK3.h"
+#include "comms/printstream/UnitThreadGaugeSpruce.h"
+#include "comms/printstream/UnitThreadGaugeSpruceMk2.h"
+#include "comms/printstream/UnitThreadGaugeWillow.h"
+#include "comms/handheld/UnitThreadGaugeMobile.h"
+#include "comms/printstream/UnitThreadGaugeRowanMK2.h"
+#include "comms/printstream/UnitThreadGaugeRowan.h"
+#include "core/text/UnitPerformance.h"
+#include "platform/UnitException.h"
+
+void RegisterGaugeThreads(TGaugeTypeList &list)
+{
+    SetGaugeThreadClass(list, TGaugeTypeGroup::AspenMk4, GaugeThreadClassOf<TThreadGaugeAspenMK4>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Aspen, GaugeThreadClassOf<TThreadGaugeAspen>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Hazel, GaugeThreadClassOf<TThreadGaugeHazel>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::RowanMk3, GaugeThreadClassOf<TThreadGaugeRowanMK3>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::MapleLarch, GaugeThreadClassOf<TThreadGaugeMaple>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Willow, GaugeThreadClassOf<TThreadGaugeWillow>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Spruce, GaugeThreadClassOf<TThreadGaugeSpruce>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::SpruceMk2, GaugeThreadClassOf<TThreadGaugeSpruceMk2>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Alder, GaugeThreadClassOf<TThreadGaugeAlder>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Juniper, GaugeThreadClassOf<TThreadGaugeJuniper>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::RowanMk2, GaugeThreadClassOf<TThreadGaugeRowanMK2>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Mobile, GaugeThreadClassOf<TThreadGaugeMobile>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Rowan, GaugeThreadClassOf<TThreadGaugeRowan>());
+}
+
+std::unique_ptr<TThreadGaugeComms> CreateGaugeThread(TGaugeTypeList &list, const QString &typeId,
+                                                     std::int32_t gaugeId, std::uint8_t mode)
+{
+    std::unique_ptr<TVostThread> thread;
+    {
+        std::lock_guard<std::recursive_mutex> lock(list.LockObject());
+        const TGaugeTypeItem *row = list.Find(typeId);
+        if (!row || !row->ThreadClass)
+            throw Exception(LoadResStringCached(SInvalidGaugeType));
+        thread = row->ThreadClass(gaugeId, row->Category, mode);
+    }
+    auto *gaugeThread = dynamic_cast<TThreadGaugeComms *>(thread.get());
+    if (!gaugeThread)
+        throw Exception(LoadResStringCached(SInvalidGaugeType));
+    thread.release();
+    return std::unique_ptr<TThreadGaugeComms>(gaugeThread);
+}

@@ -1,8 +1,0 @@
-#pragma once
-// The Aspen and the Hazel over Bluetooth.
-#include "comms/protocols/UnitVostrelAspenBaseInterface.h"
-#include "comms/transports/UnitPacketTransports.h"
-
-class TVostrelAspenBlueToothInterface : public TPacketBlueToothTransport<TVostrelAspenBaseInterface>
-{
-};

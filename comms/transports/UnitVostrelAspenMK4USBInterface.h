@@ -1,8 +1,0 @@
-#pragma once
-// The Aspen mk4 over the maker's USB virtual COM port.
-#include "comms/protocols/UnitVostrelAspenMK4BaseInterface.h"
-#include "comms/transports/UnitPacketTransports.h"
-
-class TVostrelAspenMK4USBInterface : public TPacketUSBTransport<TVostrelAspenMK4BaseInterface>
-{
-};

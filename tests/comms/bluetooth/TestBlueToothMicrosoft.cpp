@@ -1,0 +1,315 @@
+// The system stack binding over our BlueZ layer: the real radio library
+// (libirprops.so) against python-dbusmock's BlueZ on a private bus, the
+// stand-in socket library joining the link to a simulated packet gauge;
+// and the real libraries on a machine without BlueZ or an adapter.
+#include "comms/bluetooth/UnitBlueTooth.h"
+#include "comms/bluetooth/UnitBlueToothMicrosoft.h"
+#include "comms/packet/UnitVostrelPacketInterface.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/settings/UnitGaugeList.h"
+#include "tests/comms/bluetooth/BlueToothPacketLink.h"
+#include "tests/comms/bluetooth/BlueToothTestSupport.h"
+#include "tests/sim/UnitSimBluez.h"
+#include "tests/sim/UnitSimPacketGauge.h"
+#include "tests/sim/UnitSimSocket.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+namespace TestBlueToothMicrosoftImpl {
+
+constexpr std::uint64_t GaugeA = 0x0019A1000001ull;
+constexpr std::uint64_t GaugeB = 0x0019A1000002ull;
+constexpr std::uint64_t GaugeC = 0x0019A1000003ull;
+const char *const PathA = "/org/bluez/hci0/dev_00_19_A1_00_00_01";
+
+bool MsWaitUntil(const std::function<bool()> &condition)
+{
+    return GaugeThreadTest::WaitUntil(condition, 20000);
+}
+
+const QString SetupFailed = QString::fromUtf8("Bluetooth\u00AE Error: (Unable to setup connection with device)");
+const QString AuthFailed = QString::fromUtf8("Bluetooth\u00AE Error: (Unable to authenticate)");
+const QString ReadTimeout = QString::fromUtf8("Bluetooth\u00AE Error: (Read Timeout)");
+
+// The stand-in socket library the binding loaded.
+struct TWsStub
+{
+    void (*Offer)(std::uint64_t, int) = nullptr;
+    void (*SetPresent)(std::uint64_t, int) = nullptr;
+    std::uint32_t (*LastConnect)(std::uint8_t *) = nullptr;
+    void (*Reset)() = nullptr;
+    void *Handle = nullptr;
+
+    bool Load()
+    {
+        Handle = ::dlopen(TESSALY_MS_BLUEZ "/libws2_32.so", RTLD_NOW | RTLD_LOCAL);
+        if (!Handle)
+            return false;
+        Offer = reinterpret_cast<decltype(Offer)>(::dlsym(Handle, "stub_ws_offer"));
+        SetPresent = reinterpret_cast<decltype(SetPresent)>(::dlsym(Handle, "stub_ws_set_present"));
+        LastConnect = reinterpret_cast<decltype(LastConnect)>(::dlsym(Handle, "stub_ws_last_connect"));
+        Reset = reinterpret_cast<decltype(Reset)>(::dlsym(Handle, "stub_ws_reset"));
+        return Offer && SetPresent && LastConnect && Reset;
+    }
+    ~TWsStub()
+    {
+        if (Handle)
+            ::dlclose(Handle);
+    }
+};
+
+class MicrosoftBluez : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString missing = TSimBluez::Missing();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        TSimBluez::UseBus();
+        FSaved = {TBlueToothTimings::RadioPollMs.exchange(2), TMicrosoftTimings::BondSleepMs.exchange(1),
+                  TMicrosoftTimings::CloseSleepMs.exchange(1), TMicrosoftTimings::ClosePollMs.exchange(1),
+                  TMicrosoftTimings::CloseWaitMs.exchange(2000), TMicrosoftTimings::NameWaitMs.exchange(300),
+                  TMicrosoftTimings::InquiryMultiplier.exchange(0), TMicrosoftTimings::NamePollMs.exchange(5)};
+        FStarted = true;
+        ASSERT_TRUE(Ws.Load()) << ::dlerror();
+        Ws.Reset();
+        Load(TESSALY_MS_BLUEZ);
+        ASSERT_TRUE(MicrosoftBinding().Loaded());
+    }
+    void TearDown() override
+    {
+        if (!FStarted)
+            return;
+        FinalizeBlueToothStacks();
+        SetBlueToothLibraryFolder(QString());
+        TBlueToothTimings::RadioPollMs = FSaved[0];
+        TMicrosoftTimings::BondSleepMs = FSaved[1];
+        TMicrosoftTimings::CloseSleepMs = FSaved[2];
+        TMicrosoftTimings::ClosePollMs = FSaved[3];
+        TMicrosoftTimings::CloseWaitMs = FSaved[4];
+        TMicrosoftTimings::NameWaitMs = FSaved[5];
+        TMicrosoftTimings::InquiryMultiplier = FSaved[6];
+        TMicrosoftTimings::NamePollMs = FSaved[7];
+        if (HasFailure())
+            std::cerr << "BlueZ mock log:\n" << Bluez.Log().toStdString();
+        Bluez.Stop();
+    }
+    void Load(const char *folder)
+    {
+        FinalizeBlueToothStacks();
+        SetBlueToothLibraryFolder(QString::fromUtf8(folder));
+        InitializeBlueToothStacks();
+    }
+    void StartBluez(const char *parameters)
+    {
+        ASSERT_TRUE(Bluez.Start(parameters)) << Bluez.Error.toStdString();
+        ASSERT_TRUE(MsWaitUntil([] { return MicrosoftAvailable(); })) << "no radio seen";
+    }
+
+    TSimBluez Bluez;
+    TWsStub Ws;
+    std::array<int, 8> FSaved{};
+    bool FStarted = false;
+};
+
+} // namespace TestBlueToothMicrosoftImpl
+
+using namespace TestBlueToothMicrosoftImpl;
+
+TEST(MicrosoftAddresses, TextOfSixUpperCasePairs)
+{
+    EXPECT_EQ(MicrosoftAddressToText(0x0019A1B2C3D4ull), QStringLiteral("00:19:A1:B2:C3:D4"));
+    EXPECT_EQ(MicrosoftAddressToText(0xFFFFFFFFFFFFull), QStringLiteral("FF:FF:FF:FF:FF:FF"));
+    EXPECT_EQ(MicrosoftAddressToText(0), QStringLiteral("00:00:00:00:00:00"));
+}
+
+TEST_F(MicrosoftBluez, WithoutBluezNoRadioAndEveryOperationFailsAtOnce)
+{
+    QThread::msleep(20); // polls that find no bus
+    EXPECT_FALSE(MicrosoftAvailable());
+    EXPECT_EQ(DetectBlueToothStack(), BlueToothStackNone);
+    TBlueToothMicrosoft bt;
+    TGaugeList list;
+    list.Add()->Description = QStringLiteral("left from before");
+    bt.Inquiry(list);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("1234"), GaugeA); }), AuthFailed);
+    EXPECT_FALSE(bt.InRange(GaugeA));
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(GaugeA); }), SetupFailed);
+    EXPECT_FALSE(bt.GetConnected());
+    bt.UnBond(GaugeA);
+    bt.Close();
+    EXPECT_EQ(bt.GetAddress(), 0u);
+}
+
+TEST_F(MicrosoftBluez, RadioFollowsThePoweredAdapters)
+{
+    StartBluez(R"({"adapters": [{"name": "hci0"}]})");
+    EXPECT_EQ(DetectBlueToothStack(), BlueToothStackMicrosoft);
+    auto stack = CreateBlueToothStack();
+    EXPECT_NE(dynamic_cast<TBlueToothMicrosoft *>(stack.get()), nullptr);
+    Bluez.Stop();
+    ASSERT_TRUE(MsWaitUntil([] { return !MicrosoftAvailable(); }));
+    ASSERT_TRUE(Bluez.Start(R"({"adapters": [{"name": "hci0", "powered": false}]})")) << Bluez.Error.toStdString();
+    QThread::msleep(50);
+    EXPECT_FALSE(MicrosoftAvailable()); // an adapter switched off is no radio
+}
+
+TEST_F(MicrosoftBluez, InquiryListsNamedDevicesOnceAcrossRadios)
+{
+    const std::string longName(300, 'L');
+    const std::string parameters =
+        R"({"adapters": [{"name": "hci0"}, {"name": "hci1"}], "gauges": [
+            {"adapter": "hci0", "address": "00:19:A1:00:00:01", "name": "Vostrel-Aspen/4 1"},
+            {"adapter": "hci1", "address": "00:19:A1:00:00:01", "name": "Vostrel-Aspen/4 1"},
+            {"adapter": "hci0", "address": "00:19:A1:00:00:02"},
+            {"adapter": "hci1", "address": "00:19:A1:00:00:03", "name": ")" + longName + R"("},
+            {"adapter": "hci1", "address": "00:19:A1:00:00:04", "name": "Gr\u00fc\u00dfe \ud83d\ude00"}]})";
+    StartBluez(parameters.c_str());
+    TBlueToothMicrosoft bt;
+    TGaugeList list;
+    bt.Inquiry(list);
+    ASSERT_EQ(list.Count(), 3) << "the unnamed device is dropped, the doubly seen one listed once";
+    EXPECT_EQ(list.GetItem(0)->Address, GaugeA);
+    EXPECT_EQ(list.GetItem(0)->Description, QStringLiteral("Vostrel-Aspen/4 1"));
+    EXPECT_EQ(list.GetItem(1)->Address, GaugeC);
+    EXPECT_EQ(list.GetItem(1)->Description, QString(248, QLatin1Char('L')));
+    EXPECT_EQ(list.GetItem(2)->Description, QString::fromUtf8("Gr\u00fc\u00dfe \U0001F600"));
+
+    // A name that arrives while the scan is repeated keeps its device; a
+    // new inquiry asks every radio to discover.
+    TMicrosoftTimings::NameWaitMs = 20000;
+    TMicrosoftTimings::InquiryMultiplier = 1;
+    std::thread namer([this] {
+        QThread::msleep(1500);
+        Bluez.CallMock(QStringLiteral("SetGaugeName"),
+                       {QStringLiteral("string:hci0"), QStringLiteral("string:00:19:A1:00:00:02"),
+                        QStringLiteral("string:Vostrel Rowan/1 5")});
+    });
+    bt.Inquiry(list);
+    namer.join();
+    ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.GetItem(list.IndexOfAddress(GaugeB))->Description, QStringLiteral("Vostrel Rowan/1 5"));
+    EXPECT_EQ(Bluez.Log().count(QStringLiteral("StartDiscovery")), 2);
+    EXPECT_EQ(Bluez.Log().count(QStringLiteral("StopDiscovery")), 2);
+}
+
+TEST_F(MicrosoftBluez, PairingGivesThePinOnlyToTheGaugeBeingPaired)
+{
+    StartBluez(R"({"adapters": [{"name": "hci0"}], "gauges": [
+        {"address": "00:19:A1:00:00:01", "name": "A", "pin": "1234"},
+        {"address": "00:19:A1:00:00:02", "name": "B", "pin": "0000"},
+        {"address": "00:19:A1:00:00:03", "name": "C", "pin": "1234",
+         "ask_for": "/org/bluez/hci0/dev_00_19_A1_00_00_01"}]})");
+    TBlueToothMicrosoft bt;
+    EXPECT_TRUE(bt.Bond(QStringLiteral("1234"), GaugeA));
+    EXPECT_FALSE(bt.Bond(QStringLiteral("1234"), GaugeA)) << "already paired: no error";
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("9999"), GaugeB); }), AuthFailed);
+    // C's pairing asks for A's PIN: the agent refuses.
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("1234"), GaugeC); }), AuthFailed);
+    // Longer than any Bluetooth PIN: refused before BlueZ is asked.
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("12345678901234567"), GaugeB); }), AuthFailed);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("1234"), 0x0019A10000FFull); }), AuthFailed);
+
+    const QString log = Bluez.Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("dev_00_19_A1_00_00_01: PIN accepted"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("dev_00_19_A1_00_00_02: wrong PIN")));
+    EXPECT_TRUE(log.contains(QStringLiteral("dev_00_19_A1_00_00_03: agent answered org.bluez.Error.Rejected")));
+    EXPECT_EQ(log.count(QStringLiteral("dev_00_19_A1_00_00_02:")), 1);
+    EXPECT_EQ(log.count(QStringLiteral(" UnregisterAgent ")), log.count(QStringLiteral(" RegisterAgent ")))
+        << "every agent goes with its pairing";
+    EXPECT_FALSE(log.contains(QStringLiteral("1234")) || log.contains(QStringLiteral("9999")));
+
+    bt.UnBond(GaugeA);
+    EXPECT_FALSE(Bluez.Call(QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager.GetManagedObjects"))
+                     .contains(QString::fromLatin1(PathA)));
+}
+
+TEST_F(MicrosoftBluez, ALinkCarriesThePacketProtocolToTheGauge)
+{
+    StartBluez(R"({"adapters": [{"name": "hci0"}], "gauges": [
+        {"address": "00:19:A1:00:00:01", "name": "Vostrel-Aspen/4 1", "paired": true, "connected": true}]})");
+    using Sim = TSimPacketGauge;
+    Sim gauge(TSimPacketModel::AspenMK4);
+    TSimBatch batch;
+    batch.ListName = Sim::HexName(QStringLiteral("Deck 1"));
+    batch.Slot = 0x1C;
+    batch.Readings = 3;
+    gauge.Batches = {batch};
+    std::mutex gaugeLock;
+    std::unique_ptr<TSimSocketPeer> peer;
+    peer = std::make_unique<TSimSocketPeer>([&](QByteArrayView bytes) {
+        std::lock_guard<std::mutex> lock(gaugeLock);
+        gauge.Receive(bytes, gauge.Baud);
+    });
+    gauge.Output = [&](QByteArrayView bytes, int) { peer->Send(bytes); };
+
+    TBlueToothMicrosoft bt;
+    EXPECT_FALSE(bt.InRange(GaugeA));
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(GaugeA); }), SetupFailed) << "nobody answers yet";
+    Ws.SetPresent(GaugeA, 1);
+    EXPECT_TRUE(bt.InRange(GaugeA));
+    Ws.Offer(GaugeA, peer->TakeHostEnd());
+    bt.Open(GaugeA);
+    EXPECT_EQ(bt.GetAddress(), GaugeA);
+    EXPECT_TRUE(bt.GetConnected());
+    std::uint8_t serviceClass[16] = {};
+    EXPECT_EQ(Ws.LastConnect(serviceClass), 0u) << "channel looked up by the stack";
+    const std::uint8_t serialPort[16] = {0x01, 0x11, 0, 0, 0, 0, 0, 0x10, 0x80, 0, 0, 0x80, 0x5F, 0x9B, 0x34, 0xFB};
+    EXPECT_EQ(std::memcmp(serviceClass, serialPort, 16), 0);
+
+    {
+        TVostrelPacketInterface gaugeInterface(TPacketFamily::AspenMK4);
+        gaugeInterface.SetLink(std::make_unique<TBlueToothPacketLink>(bt));
+        gaugeInterface.Wakeup(gauge.Baud);
+        bool valid = false;
+        TPacketIdentification id;
+        gaugeInterface.ReadIdentification(valid, id);
+        ASSERT_TRUE(valid);
+        EXPECT_EQ(id.SerialNumber, "SN12345");
+        ASSERT_TRUE(gaugeInterface.RequestBatchList());
+        TBatchItem entry, end;
+        ASSERT_TRUE(gaugeInterface.ReadBatchListEntry(3, entry));
+        EXPECT_FALSE(gaugeInterface.ReadBatchListEntry(3, end));
+        EXPECT_EQ(entry.Name, QStringLiteral("Deck 1"));
+    }
+
+    // The gauge goes away: what it sent before is still read, then the
+    // link fails as a time-out and BlueZ no longer reports it connected.
+    {
+        std::lock_guard<std::mutex> lock(gaugeLock);
+        gauge.SendLiveLine("12.5 um");
+    }
+    peer->Hangup();
+    ASSERT_TRUE(Bluez.CallMock(QStringLiteral("DisconnectDevice"),
+                               {QStringLiteral("string:hci0"), QStringLiteral("string:00:19:A1:00:00:01")}));
+    QByteArray line;
+    for (int i = 0; i < 9; ++i)
+        line.append(char(bt.ReadByte(5000)));
+    EXPECT_EQ(line, QByteArray("12.5 um\r\n"));
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.ReadByte(5000); }), ReadTimeout);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.WriteString("ping"); }), ReadTimeout);
+    EXPECT_FALSE(bt.GetConnected());
+    bt.Close();
+    EXPECT_EQ(bt.GetAddress(), 0u);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.ReadByte(0); }), ReadTimeout);
+}
+
+TEST_F(MicrosoftBluez, RealSocketsWithoutAnAdapterFailCleanly)
+{
+    Load(TESSALY_BLUEZ_BUILT); // the real radio and socket libraries
+    ASSERT_TRUE(MicrosoftBinding().Loaded());
+    TBlueToothMicrosoft bt;
+    EXPECT_FALSE(bt.InRange(GaugeA));
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(GaugeA); }), SetupFailed);
+    EXPECT_FALSE(bt.DataAvailable());
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.ReadByte(10); }), ReadTimeout);
+}
