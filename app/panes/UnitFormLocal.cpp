@@ -3,7 +3,6 @@
 #include "app/shell/UnitAppTexts.h"
 #include "app/panes/UnitFileListModel.h"
 #include "app/panes/UnitFileNameValidator.h"
-#include "app/shell/UnitFormMain.h"
 #include "app/viewer/UnitFormViewBatch.h"
 #include "app/viewer/UnitFormViewDocument.h"
 #include "app/viewer/UnitFormViewImage.h"
@@ -21,6 +20,7 @@
 #include "platform/UnitShellExecute.h"
 #include "platform/UnitTimeFormats.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -40,7 +40,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
-#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -135,7 +134,7 @@ using FormLocalImpl::DesignedWidths;
 using FormLocalImpl::SameEntry;
 using FormLocalImpl::TLocalDelegate;
 
-TFormLocal::TFormLocal(QWidget *parent) : QWidget(parent)
+TFormLocal::TFormLocal(QWidget *parent) : TDockedPane(parent)
 {
     setObjectName(QStringLiteral("FormLocal"));
     auto *layout = new QVBoxLayout(this);
@@ -201,7 +200,7 @@ TFormLocal::TFormLocal(QWidget *parent) : QWidget(parent)
 
     Model = new TFileListModel(FileList, this);
     Model->IsReady = [this] { return Ready; };
-    Model->StorageRoot = [this] { return MainForm ? MainForm->GetStorageRoot() : QString(); };
+    Model->StorageRoot = [this] { return Host() ? Host()->GetStorageRoot() : QString(); };
     Model->LinkedGauge = [](const QString &path) {
         TGaugeList &gauges = GaugeList();
         std::lock_guard lock(gauges.LockObject());
@@ -219,6 +218,7 @@ TFormLocal::TFormLocal(QWidget *parent) : QWidget(parent)
     connect(ListViewLocal->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (Ready)
             UpdatePreview();
+        Q_EMIT SelectionChanged();
     });
     connect(ListViewLocal, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
         if (SelectedRows().size() == 1)
@@ -237,10 +237,11 @@ TFormLocal::TFormLocal(QWidget *parent) : QWidget(parent)
     FormViewImage = new TFormViewImage();
     FormViewPDF = new TFormViewDocument(QStringLiteral("FormViewPDF"));
     FormViewOle = new TFormViewDocument(QStringLiteral("FormViewOle"));
-    for (QWidget *form : {static_cast<QWidget *>(FormViewBatch), static_cast<QWidget *>(FormViewImage),
-                          static_cast<QWidget *>(FormViewPDF), static_cast<QWidget *>(FormViewOle)}) {
+    for (TPreviewForm *form : PreviewForms()) {
         form->setParent(PanelPreview);
         form->hide();
+        connect(form, &TPreviewForm::BatchFileSaved, this,
+                [this](const TBatchFile &file) { PreviewSavedBatchFile(file); });
     }
 
     TimerSearchUpdate = new QTimer(this);
@@ -269,13 +270,13 @@ QList<int> TFormLocal::SelectedRows() const
 
 void TFormLocal::ScheduleCacheSave()
 {
-    if (FCacheSaveQueued || SearchMode)
+    if (FCacheSaveQueued || FSearchMode)
         return;
     FCacheSaveQueued = true;
     // After the rows on screen were read, as the list view's data hint does.
     QTimer::singleShot(0, this, [this] {
         FCacheSaveQueued = false;
-        if (!SearchMode && FileList.Dirty && !FileList.Folder.isEmpty()) {
+        if (!FSearchMode && FileList.Dirty && !FileList.Folder.isEmpty()) {
             try {
                 FileList.SaveCache();
             } catch (const std::exception &e) {
@@ -302,11 +303,11 @@ void TFormLocal::ReloadFileList()
     } readyAgain{*this};
 
     const int topIndex = FileList.Count() > 0 ? ListViewLocal->indexAt(QPoint(1, 1)).row() : -1;
-    const bool sameFolder = FileList.Folder == Folder;
+    const bool sameFolder = FileList.Folder == FFolder;
     // A new folder ends any name edit: the model reset below closes the editor.
     TFileList snapshot;
     bool folderChanged = false;
-    if (sameFolder || SearchMode) {
+    if (sameFolder || FSearchMode) {
         for (int row : SelectedRows())
             snapshot.Add()->Assign(FileList.GetItem(row));
     } else {
@@ -314,11 +315,11 @@ void TFormLocal::ReloadFileList()
         folderChanged = true;
     }
     ListViewLocal->selectionModel()->clearSelection();
-    FileList.SetFolder(Folder);
+    FileList.SetFolder(FFolder);
     if (!FileList.CacheError().isEmpty())
         qCWarning(lcApp) << "folder cache rebuilt:" << FileList.CacheError();
-    if (!MainForm || MainForm->TreeViewMain->currentItem()) {
-        if (!SearchMode) {
+    if (!Host() || Host()->TreeHasSelection()) {
+        if (!FSearchMode) {
             if (FileList.Reconcile()) {
                 try {
                     FileList.SaveCache();
@@ -364,17 +365,18 @@ void TFormLocal::ReloadFileList()
                 ListViewLocal->setColumnWidth(i, before);
         }
     ListViewLocal->viewport()->update();
-    if (folderChanged && MainForm) {
-        if (QTreeWidgetItem *node = MainForm->FindFolderNode(MainForm->GetDataFolder(), Folder, MainForm->DataNode)) {
-            bool hasFolder = false;
-            for (int i = 0; i < FileList.Count() && !hasFolder; ++i)
-                hasFolder = FileList.GetItem(i)->FileType == FileTypes::Folder;
-            if (node->childCount() == 0 && hasFolder)
-                MainForm->SyncFolderNode(Folder, false);
-        }
+    if (folderChanged && Host()) {
+        bool hasFolder = false;
+        for (int i = 0; i < FileList.Count() && !hasFolder; ++i)
+            hasFolder = FileList.GetItem(i)->FileType == FileTypes::Folder;
+        // A node that shows no children yet gets them from this listing's folder.
+        if (hasFolder)
+            Host()->SyncTreeFolder(FFolder, true);
     }
-    if (selectionChanged || folderChanged)
+    if (selectionChanged || folderChanged) {
         UpdatePreview();
+        Q_EMIT SelectionChanged();
+    }
 }
 
 void TFormLocal::ClearSelection()
@@ -385,6 +387,7 @@ void TFormLocal::ClearSelection()
     ListViewLocal->viewport()->update();
     if (Ready)
         UpdatePreview();
+    Q_EMIT SelectionChanged();
 }
 
 void TFormLocal::SelectAllFiles()
@@ -394,6 +397,7 @@ void TFormLocal::SelectAllFiles()
     ListViewLocal->selectionModel()->blockSignals(false);
     if (Ready)
         UpdatePreview();
+    Q_EMIT SelectionChanged();
 }
 
 void TFormLocal::SelectFile(const QString &path)
@@ -410,15 +414,13 @@ void TFormLocal::SelectFile(const QString &path)
     }
 }
 
-QTreeWidgetItem *TFormLocal::SelectedFolderNode() const
+QString TFormLocal::SelectedFolder() const
 {
     const QList<int> rows = SelectedRows();
-    if (rows.size() != 1 || !MainForm)
-        return nullptr;
+    if (rows.size() != 1)
+        return QString();
     const TFileItem *item = FileList.GetItem(rows.first());
-    if (item->FileType != FileTypes::Folder)
-        return nullptr;
-    return MainForm->FindFolderNode(MainForm->GetDataFolder(), item->FileName, MainForm->DataNode);
+    return item->FileType == FileTypes::Folder ? item->FileName : QString();
 }
 
 void TFormLocal::GetSelectedFiles(TFileList &list)
@@ -474,30 +476,57 @@ int TFormLocal::SelectedNonStandardUnitCount()
 
 void TFormLocal::SetSearchMode(bool on)
 {
-    if (on == SearchMode)
+    if (on == FSearchMode)
         return;
     SaveColumnWidths();
-    SearchMode = on;
+    FSearchMode = on;
     Model->SetSearchMode(on);
     ApplyViewStyle();
 }
 
-void TFormLocal::ShowPreviewForm(QWidget *form)
+QList<TPreviewForm *> TFormLocal::PreviewForms() const
+{
+    return {FormViewBatch, FormViewImage, FormViewPDF, FormViewOle};
+}
+
+void TFormLocal::ShowPreviewForm(TPreviewForm *form)
 {
     if (form && form->parentWidget() == PanelPreview && !form->isHidden() && FPreview == form)
         return;
     auto *layout = static_cast<QVBoxLayout *>(PanelPreview->layout());
-    for (QWidget *shown : {static_cast<QWidget *>(FormViewBatch), static_cast<QWidget *>(FormViewImage),
-                           static_cast<QWidget *>(FormViewPDF), static_cast<QWidget *>(FormViewOle)}) {
+    for (TPreviewForm *shown : PreviewForms()) {
         if (shown != form) {
+            const bool wasShown = !shown->isHidden();
             shown->hide();
             layout->removeWidget(shown);
+            if (wasShown)
+                shown->PreviewHidden();
         }
     }
     FPreview = form;
     if (form) {
         layout->addWidget(form);
         form->show();
+        form->PreviewShown();
+    }
+}
+
+void TFormLocal::PreviewSavedBatchFile(const TBatchFile &file)
+{
+    for (int i = 0; i < FileList.Count(); ++i) {
+        TFileItem *item = FileList.GetItem(i);
+        if (item->FileName != file.FileName)
+            continue;
+        item->Assign(&file);
+        if (!FSearchMode) {
+            try {
+                FileList.SaveCache();
+            } catch (const std::exception &e) {
+                qCWarning(lcApp) << "folder cache not saved:" << e.what();
+            }
+        }
+        Model->RepaintAll();
+        return;
     }
 }
 
@@ -618,15 +647,10 @@ bool TFormLocal::RenameEntry(int row, const QString &text)
     }
     item->FileName = isFolder ? newPath + u'/' : newPath;
     item->Load();
-    if (isFolder && MainForm) {
-        if (QTreeWidgetItem *node = MainForm->FindFolderNode(MainForm->GetDataFolder(), oldPath, MainForm->DataNode)) {
-            node->setText(0, text);
-            if (node->parent() && MainForm->IsDataNode(node->parent()))
-                MainForm->SortChildren(node->parent());
-        }
-    }
+    if (isFolder)
+        Q_EMIT PaneRenamedFolder(oldPath + u'/', newPath + u'/');
     FileList.Sort(GetSortMethod(), GetSortDirection());
-    if (!SearchMode) {
+    if (!FSearchMode) {
         try {
             FileList.SaveCache();
         } catch (const std::exception &e) {
@@ -666,14 +690,7 @@ void TFormLocal::OpenEntry(int row)
     if (!item)
         return;
     if (item->FileType == FileTypes::Folder) {
-        if (!MainForm)
-            return;
-        if (QTreeWidgetItem *current =
-                MainForm->FindFolderNode(MainForm->GetDataFolder(), Folder, MainForm->DataNode))
-            current->setExpanded(true);
-        if (QTreeWidgetItem *node =
-                MainForm->FindFolderNode(MainForm->GetDataFolder(), item->FileName, MainForm->DataNode))
-            MainForm->TreeViewMain->setCurrentItem(node);
+        Q_EMIT FolderRequested(item->FileName);
     } else if (item->FileType == FileTypes::Other) {
         // The desktop's program, given the path as one argument; no shell.
         ShellOpenDocument(item->FileName);
@@ -688,16 +705,85 @@ void TFormLocal::TimerSearchUpdateTimer()
         QTimer *T;
         ~TRestart() { T->start(); }
     } restart{TimerSearchUpdate};
-    if (ReloadPending) {
-        ReloadPending = false;
+    if (FReloadPending) {
+        FReloadPending = false;
         QElapsedTimer clock;
         clock.start();
         ReloadFileList();
         TimerSearchUpdate->setInterval(std::clamp<int>(static_cast<int>(clock.elapsed() * 2), 2000, 10000));
-    } else if (SearchMode) {
+    } else if (FSearchMode) {
         FileList.Refresh();
         TimerSearchUpdate->setInterval(2000);
     }
+}
+
+// ---- The docked pane's verbs -------------------------------------------------
+
+void TFormLocal::ShowFolder(const QString &folder)
+{
+    FFolder = folder;
+    ReloadFileList();
+}
+
+void TFormLocal::FolderChanged(const QString &)
+{
+    // Search results are not the watched folder's listing.
+    if (!FSearchMode)
+        FReloadPending = true;
+}
+
+void TFormLocal::SettingsChanged()
+{
+    ApplyViewStyle();
+    UpdatePreview();
+}
+
+bool TFormLocal::BrowsePanelsVisible() const
+{
+    return PanelLocalTop->isVisibleTo(this) && SplitterTopMain->handle(1)->isVisibleTo(this);
+}
+
+void TFormLocal::SetBrowsePanelsVisible(bool visible, bool find)
+{
+    PanelLocalTop->setVisible(visible);
+    SplitterTopMain->handle(1)->setVisible(visible);
+    PanelSearch->setVisible(visible && find);
+}
+
+void TFormLocal::SetFindPanelVisible(bool visible)
+{
+    PanelSearch->setVisible(visible);
+    UpdateFindBevels();
+    if (isVisible() && EditSearch->isVisible() && EditSearch->isEnabled())
+        EditSearch->setFocus();
+}
+
+void TFormLocal::SetContextActions(const QList<QAction *> &actions)
+{
+    if (!PopupMenuLocal->isEmpty())
+        return;
+    for (QAction *action : actions) {
+        if (action)
+            PopupMenuLocal->addAction(action);
+        else
+            PopupMenuLocal->addSeparator();
+    }
+}
+
+int TFormLocal::ListHeaderHeight() const
+{
+    return ListViewLocal->header()->sizeHint().height();
+}
+
+bool TFormLocal::HasSelectionFocus() const
+{
+    return ListViewLocal->hasFocus();
+}
+
+void TFormLocal::HostChanged()
+{
+    for (TPreviewForm *form : PreviewForms())
+        form->SetHost(Host());
 }
 
 // ---- Views and sorting ----------------------------------------------------
@@ -709,27 +795,27 @@ bool TFormLocal::OfficeView() const
 
 int TFormLocal::GetSortMethod()
 {
-    return Settings().GetSetting(SearchMode ? QStringLiteral("SearchSortMethod") : QStringLiteral("SortMethod"))
+    return Settings().GetSetting(FSearchMode ? QStringLiteral("SearchSortMethod") : QStringLiteral("SortMethod"))
         ->GetAsInteger();
 }
 
 void TFormLocal::SetSortMethod(int value)
 {
-    Settings().GetSetting(SearchMode ? QStringLiteral("SearchSortMethod") : QStringLiteral("SortMethod"))
+    Settings().GetSetting(FSearchMode ? QStringLiteral("SearchSortMethod") : QStringLiteral("SortMethod"))
         ->SetAsInteger(value);
 }
 
 int TFormLocal::GetSortDirection()
 {
     return Settings()
-        .GetSetting(SearchMode ? QStringLiteral("SearchSortDirection") : QStringLiteral("SortDirection"))
+        .GetSetting(FSearchMode ? QStringLiteral("SearchSortDirection") : QStringLiteral("SortDirection"))
         ->GetAsInteger();
 }
 
 void TFormLocal::SetSortDirection(int value)
 {
     Settings()
-        .GetSetting(SearchMode ? QStringLiteral("SearchSortDirection") : QStringLiteral("SortDirection"))
+        .GetSetting(FSearchMode ? QStringLiteral("SearchSortDirection") : QStringLiteral("SortDirection"))
         ->SetAsInteger(value);
 }
 
@@ -740,7 +826,7 @@ void TFormLocal::ColumnClicked(int section)
     case TFileListModel::ColumnReadings: SortBy(1); break;
     case TFileListModel::ColumnModified: SortBy(2); break;
     case TFileListModel::ColumnPath:
-        if (SearchMode)
+        if (FSearchMode)
             SortBy(3);
         break;
     default: break;
@@ -755,7 +841,7 @@ void TFormLocal::SortBy(int method)
             if (item->IsBatchFile() && item->LoadState == LoadStates::Unknown)
                 item->Load();
         }
-        if (!SearchMode && FileList.Dirty) {
+        if (!FSearchMode && FileList.Dirty) {
             try {
                 FileList.SaveCache();
             } catch (const std::exception &e) {
@@ -785,7 +871,7 @@ void TFormLocal::UpdateSortImages()
         case 0: column = 0; break;
         case 1: column = 1; break;
         case 2: column = 2; break;
-        case 3: column = SearchMode ? 4 : -1; break;
+        case 3: column = FSearchMode ? 4 : -1; break;
         default: break;
         }
     }

@@ -2,7 +2,14 @@
 // The file pane: the entries of one data folder (or the results of a batch
 // search) over a TFileList with the folder's cache, above a preview of the
 // selection. It keeps its listing in step with the disk: the main window's
-// folder watcher sets ReloadPending, and the pane reloads on its timer.
+// folder watcher tells it of a change (FolderChanged sets ReloadPending),
+// and the pane reloads on its timer.
+//
+// A docked pane (app/shell/UnitDockedPane.h): the window shows it a folder,
+// tells it of changes and asks for its selection only through TDockedPane's
+// verbs; the pane reaches the window through its host and its signals.
+#include "app/shell/UnitDockedPane.h"
+#include "app/viewer/UnitPreviewForm.h"
 #include "core/files/UnitFileList.h"
 
 #include <QPointer>
@@ -17,28 +24,47 @@ class QMenu;
 class QSplitter;
 class QTimer;
 class QTreeView;
-class QTreeWidgetItem;
 class TFileListModel;
-class TFormMain;
 class TFormViewBatch;
 class TFormViewDocument;
 class TFormViewImage;
 
-class TFormLocal : public QWidget
+class TFormLocal : public TDockedPane
 {
     Q_OBJECT
 public:
     explicit TFormLocal(QWidget *parent = nullptr);
     ~TFormLocal() override;
 
-    TFormMain *MainForm = nullptr;
-
     TFileList FileList;
     TFileList SearchResults;
-    QString Folder; // with a trailing '/'
     bool Ready = false;
-    bool SearchMode = false;
-    bool ReloadPending = false;
+    // The folder listed, with a trailing '/' ('' before the first); set
+    // through ShowFolder.
+    QString Folder() const { return FFolder; }
+    bool SearchMode() const { return FSearchMode; }
+    // A reload was asked for (folder watcher, search results) and waits for the timer.
+    bool ReloadPending() const { return FReloadPending; }
+
+    // ---- The docked pane's verbs ----
+    void ShowFolder(const QString &folder) override;
+    void SetSearchMode(bool on) override;
+    void Reload() override { ReloadFileList(); }
+    void FolderChanged(const QString &folder) override;
+    void RefreshView() override { UpdatePreview(); }
+    void SettingsChanged() override;
+    bool BrowsePanelsVisible() const override;
+    void SetBrowsePanelsVisible(bool visible, bool find) override;
+    void SetFindPanelVisible(bool visible) override;
+    void SetContextActions(const QList<QAction *> &actions) override;
+    int ListHeaderHeight() const override;
+    bool HasSelectionFocus() const override;
+    void SelectedFiles(TFileList &list) override { GetSelectedFiles(list); }
+    QString SelectedFolder() const override;
+    bool CopySelection(bool cut) override { return CopySelectionToClipboard(cut); }
+    QString PasteFolder() const override { return FSearchMode ? QString() : FFolder; }
+    void StartRename() override;
+    void SelectAll() override { SelectAllFiles(); }
 
     QWidget *PanelSearch;
     QLineEdit *EditSearch; // stands in until the batch search exists
@@ -64,16 +90,14 @@ public:
     void SelectFile(const QString &path);
     void ClearSelection();
     void SelectAllFiles();
-    QTreeWidgetItem *SelectedFolderNode() const;
     void GetSelectedFiles(TFileList &list);
     int SelectedBatchFileCount() const;
     int SelectedLinearBatchCount() const;
     int SelectedMultiBatchCount() const;
     int SelectedNonStandardUnitCount();
     QList<int> SelectedRows() const;
-    void SetSearchMode(bool on);
     // The form docked in the preview panel, or null.
-    QWidget *PreviewForm() const { return FPreview; }
+    TPreviewForm *PreviewForm() const { return FPreview; }
 
     // The main window's actions offered on the list's context menu.
     QMenu *PopupMenuLocal;
@@ -85,8 +109,6 @@ public:
     // extension). False when nothing changed or the rename failed (the
     // message was shown and editing reopened).
     bool RenameEntry(int row, const QString &text);
-    // Starts editing the name of the current entry (the Rename action).
-    void StartRename();
     void OpenEntry(int row); // double click
 
     // Views and sorting.
@@ -104,6 +126,7 @@ public:
     bool OfficeView() const;
 
 protected:
+    void HostChanged() override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -112,11 +135,17 @@ private:
     void TimerSearchUpdateTimer();
     void ColumnClicked(int section);
     void SplitterTopMainMoved();
-    void ShowPreviewForm(QWidget *form);
+    void ShowPreviewForm(TPreviewForm *form);
+    QList<TPreviewForm *> PreviewForms() const;
+    // A preview wrote a batch file: its entry takes what was written.
+    void PreviewSavedBatchFile(const TBatchFile &file);
     void ScheduleCacheSave();
     TFileItem *Entry(int row) const;
 
-    QPointer<QWidget> FPreview;
+    QString FFolder;
+    bool FSearchMode = false;
+    bool FReloadPending = false;
+    QPointer<TPreviewForm> FPreview;
     bool FCacheSaveQueued = false;
     bool FLayingOut = false;
 };

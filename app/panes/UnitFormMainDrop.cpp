@@ -2,7 +2,6 @@
 // folders cut, copied and pasted through the clipboard.
 #include "app/shell/UnitFormMain.h"
 
-#include "app/panes/UnitFormLocal.h"
 #include "app/shell/UnitFormMainImpl.h"
 #include "app/gauges/UnitGaugePanelLink.h"
 #include "app/shell/UnitLogApp.h"
@@ -187,9 +186,9 @@ bool TFormMain::LinkDroppedBatchFile(QTreeWidgetItem *node, const QString &file)
         ShowError(QString::fromUtf8(e.what()));
     }
     TreeViewMain->SetDropHighlight(nullptr);
-    if (FormLocal) {
-        FormLocal->ReloadFileList();
-        FormLocal->UpdatePreview();
+    if (TDockedPane *pane = NodePane(TPaneNode::Data)) {
+        pane->Reload();
+        pane->RefreshView();
     }
     return linked;
 }
@@ -243,8 +242,10 @@ QTreeWidgetItem *TFormMain::FocusedFolderNode() const
 {
     if (TreeViewMain->hasFocus())
         return TreeViewMain->currentItem();
-    if (FormLocal && FormLocal->ListViewLocal->hasFocus())
-        return FormLocal->SelectedFolderNode();
+    if (FDocked && FDocked->HasSelectionFocus()) {
+        const QString folder = FDocked->SelectedFolder();
+        return folder.isEmpty() ? nullptr : FindFolderNode(GetDataFolder(), folder, DataNode);
+    }
     return nullptr;
 }
 
@@ -287,11 +288,14 @@ void TFormMain::PasteIntoFilePane()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     const QStringList files = FilesOfMimeData(data);
-    QTreeWidgetItem *node = FormLocal ? FindFolderNode(GetDataFolder(), FormLocal->Folder, DataNode) : nullptr;
+    QPointer<TDockedPane> pane = FDocked;
+    const QString folder = pane ? pane->PasteFolder() : QString();
+    QTreeWidgetItem *node = folder.isEmpty() ? nullptr : FindFolderNode(GetDataFolder(), folder, DataNode);
     if (files.isEmpty() || !node)
         return;
     DropFilesOnFolder(node, files, PasteEffectOfMimeData(data));
-    FormLocal->ReloadFileList();
+    if (pane)
+        pane->Reload();
 }
 
 void TFormMain::StartFolderDrag()

@@ -4,7 +4,7 @@
 #include "app/shell/UnitFormMain.h"
 
 #include "app/shell/UnitAppTexts.h"
-#include "app/panes/UnitFormLocal.h"
+#include "app/panes/UnitPaneStandIns.h"
 #include "app/shell/UnitFormMainImpl.h"
 #include "app/shell/UnitPrompts.h"
 #include "app/panes/UnitTreeViewMain.h"
@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -85,11 +84,12 @@ void TFormMain::CreateGaugePanel(int index)
         gauges.GetItem(index)->CommsForm = nullptr;
         description = gauges.GetItem(index)->Description;
     }
+    if (old && old == FDocked.data())
+        Undock(FDocked);
     delete old;
     // The connection panel stands in with the gauge's name until it exists.
-    auto *panel = new QLabel(description);
-    panel->setObjectName(QStringLiteral("FormGaugeComms"));
-    panel->setAlignment(Qt::AlignCenter);
+    auto *panel = new TTitledPaneStandIn(QStringLiteral("FormGaugeComms"), description);
+    AttachPane(panel);
     std::lock_guard lock(gauges.LockObject());
     if (index < gauges.Count())
         gauges.GetItem(index)->CommsForm = panel;
@@ -108,7 +108,7 @@ void TFormMain::FreeGaugePanels()
                 panels.push_back(gauges.GetItem(i)->CommsForm);
     }
     for (QObject *panel : panels) {
-        if (panel == FDocked)
+        if (panel == FDocked.data())
             Undock(FDocked);
         delete panel;
     }
@@ -274,6 +274,8 @@ bool TFormMain::RenameTreeNode(QTreeWidgetItem *node, const QString &text)
         node->setText(0, text);
         if (node->parent())
             SortChildren(node->parent());
+        for (TDockedPane *pane : AttachedPanes())
+            pane->FolderRenamed(oldPath + u'/', newPath + u'/');
         TreeViewMain->scrollToItem(node);
         TreeViewMain->setCurrentItem(node);
         SelectDataFolder(node);
@@ -314,36 +316,109 @@ void TFormMain::TreeViewMainChange(QTreeWidgetItem *node)
 {
     setUpdatesEnabled(false);
     UpdateSelectedCaption();
-    if (!(FormLocal && FDocked == FormLocal && IsDataNode(node)))
+    TDockedPane *data = NodePane(TPaneNode::Data);
+    if (!(data && FDocked == data && IsDataNode(node)))
         DockPanelForNode();
-    if (FormLocal)
-        FormLocal->SetSearchMode(node && node == SearchNode);
+    QList<TDockedPane *> told;
+    for (TPaneNode kind : {TPaneNode::Search, TPaneNode::Data})
+        if (TDockedPane *pane = NodePane(kind); pane && !told.contains(pane)) {
+            pane->SetSearchMode(node && node == SearchNode);
+            told << pane;
+        }
     if (node && IsDataNode(node))
         SelectDataFolder(node);
     UpdateActions();
     setUpdatesEnabled(true);
 }
 
-void TFormMain::Dock(QWidget *form)
+// ---- Docked panes ---------------------------------------------------------------
+
+void TFormMain::SetNodePane(TPaneNode node, TDockedPane *pane)
 {
-    if (!form || FDocked == form)
+    QPointer<TDockedPane> &slot = FNodePanes[static_cast<int>(node)];
+    TDockedPane *old = slot.data();
+    if (old == pane)
         return;
-    Undock(FDocked);
-    form->setParent(PanelInfoView);
-    PanelInfoView->layout()->addWidget(form);
-    form->show();
-    FDocked = form;
+    slot = pane;
+    if (pane)
+        AttachPane(pane);
+    if (old && !NodePanes().contains(old)) {
+        const bool wasDocked = old == FDocked.data();
+        if (wasDocked)
+            Undock(old);
+        DetachPane(old);
+        for (auto it = FOwnedPanes.begin(); it != FOwnedPanes.end(); ++it)
+            if (it->get() == old) {
+                FOwnedPanes.erase(it);
+                break;
+            }
+        if (wasDocked && pane)
+            DockPanelForNode();
+    }
 }
 
-void TFormMain::Undock(QWidget *form)
+TDockedPane *TFormMain::NodePane(TPaneNode node) const
 {
-    if (!form)
+    return FNodePanes[static_cast<int>(node)].data();
+}
+
+QList<TDockedPane *> TFormMain::NodePanes() const
+{
+    QList<TDockedPane *> panes;
+    for (const QPointer<TDockedPane> &pane : FNodePanes)
+        if (pane && !panes.contains(pane.data()))
+            panes << pane.data();
+    return panes;
+}
+
+QList<TDockedPane *> TFormMain::AttachedPanes() const
+{
+    QList<TDockedPane *> panes = NodePanes();
+    TGaugeList &gauges = GaugeList();
+    std::lock_guard lock(gauges.LockObject());
+    for (int i = 0; i < gauges.Count(); ++i)
+        if (auto *panel = qobject_cast<TDockedPane *>(gauges.GetItem(i)->CommsForm); panel && !panes.contains(panel))
+            panes << panel;
+    return panes;
+}
+
+void TFormMain::AttachPane(TDockedPane *pane)
+{
+    pane->SetHost(this);
+    connect(pane, &TDockedPane::SelectionChanged, this, &TFormMain::UpdateActions, Qt::UniqueConnection);
+    connect(pane, &TDockedPane::FolderRequested, this, &TFormMain::PaneFolderRequested, Qt::UniqueConnection);
+    connect(pane, &TDockedPane::FilesChanged, this, &TFormMain::PaneFilesChanged, Qt::UniqueConnection);
+    connect(pane, &TDockedPane::PaneRenamedFolder, this, &TFormMain::PaneRenamedFolder, Qt::UniqueConnection);
+}
+
+void TFormMain::DetachPane(TDockedPane *pane)
+{
+    disconnect(pane, nullptr, this, nullptr);
+    pane->SetHost(nullptr);
+}
+
+void TFormMain::Dock(TDockedPane *pane)
+{
+    if (!pane || FDocked == pane)
         return;
-    form->hide();
-    PanelInfoView->layout()->removeWidget(form);
-    form->setParent(nullptr);
-    if (FDocked == form)
+    Undock(FDocked);
+    pane->setParent(PanelInfoView);
+    PanelInfoView->layout()->addWidget(pane);
+    pane->show();
+    FDocked = pane;
+    pane->PaneShown();
+}
+
+void TFormMain::Undock(TDockedPane *pane)
+{
+    if (!pane)
+        return;
+    pane->hide();
+    PanelInfoView->layout()->removeWidget(pane);
+    pane->setParent(nullptr);
+    if (FDocked == pane)
         FDocked = nullptr;
+    pane->PaneHidden();
 }
 
 void TFormMain::DockPanelForNode()
@@ -352,47 +427,101 @@ void TFormMain::DockPanelForNode()
     Undock(FDocked);
     if (!node)
         return;
-    QWidget *panel = nullptr;
+    TDockedPane *panel = nullptr;
     {
         TGaugeList &gauges = GaugeList();
         std::lock_guard lock(gauges.LockObject());
         const int index = gauges.IndexOfTreeNode(node);
         if (index >= 0)
-            panel = qobject_cast<QWidget *>(gauges.GetItem(index)->CommsForm);
+            panel = qobject_cast<TDockedPane *>(gauges.GetItem(index)->CommsForm);
     }
     if (panel)
         Dock(panel);
     else if (node == GaugesNode)
-        Dock(FormRowanMonitor);
+        Dock(NodePane(TPaneNode::Gauges));
     else if (node == ReportsNode)
-        Dock(FormReports);
-    else if ((node == SearchNode || IsDataNode(node)) && FormLocal)
-        Dock(FormLocal);
+        Dock(NodePane(TPaneNode::Reports));
+    else if (node == SearchNode)
+        Dock(NodePane(TPaneNode::Search));
+    else if (IsDataNode(node))
+        Dock(NodePane(TPaneNode::Data));
 }
 
-void TFormMain::RefreshReportsList()
+void TFormMain::PaneFolderRequested(const QString &folderIn)
 {
-    auto *list = static_cast<QListWidget *>(FormReports);
-    list->clear();
-    for (int i = 0; i < BarReports.Count(); ++i)
-        list->addItem(QFileInfo(BarReports.GetItem(i)->FileName).completeBaseName());
-    const QDir custom(GetCustomReportsFolder());
-    for (const QString &name : custom.entryList({QStringLiteral("*.tsr")}, QDir::Files, QDir::Name))
-        list->addItem(QFileInfo(name).completeBaseName());
+    const QString folder = FolderSlash(folderIn);
+    QString parent = folder;
+    parent.chop(1);
+    parent = QFileInfo(parent).path() + u'/';
+    // Expanding the parent's node first gives it its children from the disk.
+    if (QTreeWidgetItem *up = FindFolderNode(GetDataFolder(), parent, DataNode))
+        up->setExpanded(true);
+    if (QTreeWidgetItem *node = FindFolderNode(GetDataFolder(), folder, DataNode))
+        TreeViewMain->setCurrentItem(node);
+}
+
+void TFormMain::PaneFilesChanged(const QString &folder)
+{
+    SyncFolderNode(folder, false);
+}
+
+void TFormMain::PaneRenamedFolder(const QString &from, const QString &to)
+{
+    if (QTreeWidgetItem *node = FindFolderNode(GetDataFolder(), from, DataNode)) {
+        QString name = FolderSlash(to);
+        name.chop(1);
+        node->setText(0, QFileInfo(name).fileName());
+        if (node->parent() && IsDataNode(node->parent()))
+            SortChildren(node->parent());
+    }
+    auto *renamer = qobject_cast<TDockedPane *>(sender());
+    for (TDockedPane *pane : AttachedPanes())
+        if (pane != renamer)
+            pane->FolderRenamed(FolderSlash(from), FolderSlash(to));
+}
+
+// ---- Services for the panes -------------------------------------------------------
+
+bool TFormMain::TreeHasSelection() const
+{
+    return TreeViewMain->currentItem() != nullptr;
+}
+
+void TFormMain::SyncTreeFolder(const QString &folder, bool onlyWhenBare)
+{
+    QTreeWidgetItem *node = FindFolderNode(GetDataFolder(), folder, DataNode);
+    if (node && (!onlyWhenBare || node->childCount() == 0))
+        SyncFolderNode(folder, false);
+}
+
+void TFormMain::RestartFolderWatchers()
+{
+    if (QTreeWidgetItem *selected = TreeViewMain->currentItem(); selected && IsDataNode(selected))
+        SelectDataFolder(selected);
+}
+
+std::int32_t TFormMain::SelectedGaugeKey() const
+{
+    QTreeWidgetItem *node = TreeViewMain->currentItem();
+    if (!node)
+        return -1;
+    TGaugeList &gauges = GaugeList();
+    std::lock_guard lock(gauges.LockObject());
+    const int index = gauges.IndexOfTreeNode(node);
+    return index >= 0 ? gauges.GetItem(index)->GaugeID : -1;
 }
 
 void TFormMain::SelectDataFolder(QTreeWidgetItem *node)
 {
     const QString parent = node == DataNode ? GetStorageRoot() : GetNodePath(node->parent());
     const QString folder = GetNodePath(node);
-    if (FormLocal) {
-        FormLocal->Folder = folder;
-        FormLocal->ReloadFileList();
-    }
+    TDockedPane *pane = NodePane(TPaneNode::Data);
+    if (pane)
+        pane->ShowFolder(folder);
     WatchFolders(parent, folder);
     // What changes before a new watch is open is seen by one more reload.
-    if (FormLocal)
-        FormLocal->ReloadPending = true;
+    if (pane)
+        pane->FolderChanged(folder);
 }
 
 void TFormMain::WatchFolders(const QString &parentFolder, const QString &selectedFolder)

@@ -4,7 +4,7 @@
 #include "app/panes/UnitFileNameValidator.h"
 #include "app/dialogs/UnitFormAbout.h"
 #include "app/dialogs/UnitFormAdvert.h"
-#include "app/panes/UnitFormLocal.h"
+#include "app/panes/UnitPaneStandIns.h"
 #include "app/shell/UnitFormMainImpl.h"
 #include "app/dialogs/UnitFormPleaseWait.h"
 #include "app/dialogs/UnitFormSplash.h"
@@ -41,10 +41,8 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
@@ -192,13 +190,11 @@ TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindo
     connect(TreeViewMain, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) { TreeViewMainExpanding(node); });
 
     // Panes not built yet stand in with their titles.
-    auto *reports = new QListWidget();
-    reports->setObjectName(QStringLiteral("FormReports"));
-    FormReports = reports;
-    auto *dashboard = new QLabel(LoadResString(SMyGauges));
-    dashboard->setObjectName(QStringLiteral("FormRowanMonitor"));
-    dashboard->setAlignment(Qt::AlignCenter);
-    FormRowanMonitor = dashboard;
+    FOwnedPanes.push_back(std::make_unique<TReportsListStandIn>());
+    SetNodePane(TPaneNode::Reports, FOwnedPanes.back().get());
+    FOwnedPanes.push_back(
+        std::make_unique<TTitledPaneStandIn>(QStringLiteral("FormRowanMonitor"), LoadResString(SMyGauges)));
+    SetNodePane(TPaneNode::Gauges, FOwnedPanes.back().get());
 
     ApplyUIFont(this);
     SetTimeFormatFromLocale();
@@ -248,8 +244,10 @@ TFormMain::~TFormMain()
 {
     qApp->removeEventFilter(this);
     DisconnectTreeDragAndDrop();
-    // Docked forms belong to the program, not to this window.
+    // Panes the program made stay the program's: they are given back.
     Undock(FDocked);
+    for (TPaneNode node : {TPaneNode::Gauges, TPaneNode::Reports, TPaneNode::Search, TPaneNode::Data})
+        SetNodePane(node, nullptr);
     FreeGaugePanels();
     ReportBatch.reset();
     BarReports.Clear();
@@ -262,8 +260,7 @@ TFormMain::~TFormMain()
         FBatchSaver.reset();
     }
     delete FSplash.data();
-    delete FormReports;
-    delete FormRowanMonitor;
+    FOwnedPanes.clear();
     if (RestartOnClose)
         ShellStartProgram(QCoreApplication::applicationFilePath(), {}, QString(), FWasMaximized);
     if (Instance == this)
@@ -362,9 +359,9 @@ void TFormMain::showEvent(QShowEvent *event)
             small->SetAsBoolean(true);
     }
     // The headers above the tree and the file list line up.
-    if (FormLocal)
-        findChild<QLabel *>(QStringLiteral("LabelFolderList"))
-            ->setFixedHeight(FormLocal->ListViewLocal->header()->sizeHint().height());
+    if (TDockedPane *pane = NodePane(TPaneNode::Data))
+        if (const int height = pane->ListHeaderHeight(); height > 0)
+            findChild<QLabel *>(QStringLiteral("LabelFolderList"))->setFixedHeight(height);
     QCoreApplication::postEvent(this, new QEvent(AfterFirstShowEvent));
 }
 
@@ -411,9 +408,10 @@ bool TFormMain::event(QEvent *event)
     if (event->type() == TFolderChangeEvent::EventType) {
         const int tag = static_cast<TFolderChangeEvent *>(event)->Tag();
         if (tag >= 0 && tag < 2 && FWatchers[tag]) {
-            SyncFolderNode(FWatchers[tag]->GetPath(), false);
-            if (tag == 1 && FormLocal && !FormLocal->SearchMode)
-                FormLocal->ReloadPending = true;
+            const QString path = FWatchers[tag]->GetPath();
+            SyncFolderNode(path, false);
+            if (TDockedPane *pane = NodePane(TPaneNode::Data); pane && tag == 1)
+                pane->FolderChanged(path);
         }
         return true;
     }
@@ -430,9 +428,8 @@ void TFormMain::closeEvent(QCloseEvent *event)
 
 void TFormMain::resizeEvent(QResizeEvent *event)
 {
+    // The docked pane lays itself out when the panel resizes it.
     QMainWindow::resizeEvent(event);
-    if (FormLocal)
-        FormLocal->LayoutPanels();
 }
 
 void TFormMain::LoadGaugesAndTree()
@@ -444,7 +441,8 @@ void TFormMain::LoadGaugesAndTree()
         ~TRestartMonitors() { W->StartGaugeMonitors(); }
     } restart{this};
     FreeGaugePanels();
-    RefreshReportsList();
+    if (TDockedPane *reports = NodePane(TPaneNode::Reports))
+        reports->Reload(); // the user's own reports may differ under a new root
     {
         std::lock_guard lock(GaugeList().LockObject());
         GaugeList().DataFolder = GetDataFolder();
@@ -503,9 +501,12 @@ void TFormMain::SetPleaseWait(bool on)
 
 bool TFormMain::BrowsePanelsVisible() const
 {
-    return PanelLeft->isVisibleTo(this) && SplitterLeftMain->handle(1)->isVisibleTo(this) &&
-           (!FormLocal || (FormLocal->PanelLocalTop->isVisibleTo(FormLocal) &&
-                           FormLocal->SplitterTopMain->handle(1)->isVisibleTo(FormLocal)));
+    if (!PanelLeft->isVisibleTo(this) || !SplitterLeftMain->handle(1)->isVisibleTo(this))
+        return false;
+    for (TDockedPane *pane : NodePanes())
+        if (!pane->BrowsePanelsVisible())
+            return false;
+    return true;
 }
 
 void TFormMain::SetBrowsePanelsVisible(bool visible)
@@ -513,11 +514,8 @@ void TFormMain::SetBrowsePanelsVisible(bool visible)
     setUpdatesEnabled(false);
     PanelLeft->setVisible(visible);
     SplitterLeftMain->handle(1)->setVisible(visible);
-    if (FormLocal) {
-        FormLocal->PanelLocalTop->setVisible(visible);
-        FormLocal->SplitterTopMain->handle(1)->setVisible(visible);
-        FormLocal->PanelSearch->setVisible(visible && ActionFind->isChecked());
-    }
+    for (TDockedPane *pane : NodePanes())
+        pane->SetBrowsePanelsVisible(visible, ActionFind->isChecked());
     UpdateActions();
     setUpdatesEnabled(true);
 }

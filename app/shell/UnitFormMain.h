@@ -3,14 +3,22 @@
 // right, the selected-folder bar and the status bar; owner of the program's
 // long-lived background threads (batch saver, USB monitor, handheld
 // detector, Bluetooth gauge monitor, the two folder watchers).
+//
+// The window serves its panes as their IPaneHost and talks to them only
+// through TDockedPane's verbs (app/shell/UnitDockedPane.h): it includes no
+// pane's header and writes no pane's fields. The program hands it the pane
+// of each fixed node (SetNodePane); a gauge's node docks the gauge's panel.
 #include "app/panes/UnitTreeViewMain.h"
+#include "app/shell/UnitDockedPane.h"
 #include "core/files/UnitFileList.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -20,7 +28,6 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TFormLocal;
 class TFormPleaseWait;
 class TFormAdvert;
 class TFormAbout;
@@ -32,7 +39,10 @@ class TThreadDirectory;
 class TThreadMobileDetect;
 class TThreadUSBMonitor;
 
-class TFormMain : public QMainWindow
+// The fixed nodes of the tree that dock a pane of their own.
+enum class TPaneNode { Gauges, Reports, Search, Data };
+
+class TFormMain : public QMainWindow, public IPaneHost
 {
     Q_OBJECT
 public:
@@ -43,21 +53,28 @@ public:
     // FormDestroy: gauge panels, watchers, monitors, USB monitor, saver.
     ~TFormMain() override;
 
-    // Forms the window docks or shows; set by the program before showing.
-    TFormLocal *FormLocal = nullptr;
+    // Dialogs the window shows; set by the program before showing.
     TFormPleaseWait *FormPleaseWait = nullptr;
     TFormAdvert *FormAdvert = nullptr;
     TFormAbout *FormAbout = nullptr;
     TFormPreferences *FormPreferences = nullptr;
     TFormAddGaugeWizard *FormAddGaugeWizard = nullptr;
 
+    // ---- Docked panes ----
+    // The pane the node docks (the same pane may serve several nodes); the
+    // window takes it as its host. Null gives the node's pane back: the
+    // window undocks it and forgets it. The reports list and the dashboard
+    // have stand-ins of the window's own until the program sets others.
+    void SetNodePane(TPaneNode node, TDockedPane *pane);
+    TDockedPane *NodePane(TPaneNode node) const;
+
     // ---- Storage folders ----
-    QString GetStorageRoot() const;
-    QString GetDataFolder() const;
-    QString GetSettingsFolder() const;
-    QString GetReportsFolder() const;
+    QString GetStorageRoot() const override;
+    QString GetDataFolder() const override;
+    QString GetSettingsFolder() const override;
+    QString GetReportsFolder() const override;
     QString GetBarReportsFolder() const;
-    QString GetCustomReportsFolder() const;
+    QString GetCustomReportsFolder() const override;
     void LoadBarReports();
     void ActionChangeStorageDirectoryExecute();
     void ApplySettingsDefaults();
@@ -66,9 +83,9 @@ public:
     void LoadGaugesAndTree();
     void StartGaugeMonitors();
     void StopGaugeMonitors();
-    void SetPleaseWait(bool on);
-    bool BrowsePanelsVisible() const;
-    void SetBrowsePanelsVisible(bool visible);
+    void SetPleaseWait(bool on) override;
+    bool BrowsePanelsVisible() const override;
+    void SetBrowsePanelsVisible(bool visible) override;
     bool RestartOnClose = false;
     int HandheldGaugeKey = -1;
     bool Hidden() const { return FHidden; }
@@ -131,7 +148,7 @@ public:
     void SyncFolderPath(const QString &basePath, const QString &targetPath);
     void SelectDataFolder(QTreeWidgetItem *node);
     void WatchFolders(const QString &parentFolder, const QString &selectedFolder);
-    void StopFolderWatchers();
+    void StopFolderWatchers() override;
     void UpdateSelectedCaption();
     void DockPanelForNode();
     void SortChildren(QTreeWidgetItem *node);
@@ -139,7 +156,7 @@ public:
     // False (message shown, editing reopened) when the folder rename failed.
     bool RenameTreeNode(QTreeWidgetItem *node, const QString &text);
     int SelectedGaugeIndex() const;
-    QWidget *DockedForm() const { return FDocked; }
+    TDockedPane *DockedForm() const { return FDocked; }
     QString SelectedCaption() const;
     // The watcher of a tag (0 parent, 1 selected folder), or null.
     TThreadDirectory *FolderWatcher(int tag) const;
@@ -163,9 +180,9 @@ public:
     void CopyFolderToClipboard();
     void CutFolderToClipboard();
     void PasteIntoFolder();
-    // The clipboard's files into the file pane's folder.
+    // The clipboard's files into the docked pane's folder.
     void PasteIntoFilePane();
-    // The file pane's context menu, made of this window's actions.
+    // The panes' context menu, made of this window's actions.
     void BuildFilePanePopup();
     void StartFolderDrag();
 
@@ -177,9 +194,14 @@ public:
     TFileList BarReports;
     std::unique_ptr<TBatchFile> ReportBatch;
 
-    // Stand-ins for the panes that the tree docks and that are not built yet.
-    QWidget *FormReports;
-    QWidget *FormRowanMonitor;
+    // ---- What the panes may ask (IPaneHost) ----
+    TThreadBatchSave *BatchSaver() const override { return FBatchSaver.get(); }
+    bool TreeHasSelection() const override;
+    void SyncTreeFolder(const QString &folder, bool onlyWhenBare) override;
+    void RestartFolderWatchers() override;
+    TBatchFile &ReportSampleBatch() override { return *ReportBatch; }
+    const TFileList &StandardReports() const override { return BarReports; }
+    std::int32_t SelectedGaugeKey() const override;
 
     QLabel *StatusPanel0;
     QLabel *StatusPanel1;
@@ -205,9 +227,20 @@ private:
     QString LiveGaugeTypeOfNode(QTreeWidgetItem *node) const;
     void TreeViewMainChange(QTreeWidgetItem *node);
     void TreeViewMainExpanding(QTreeWidgetItem *node);
-    void Dock(QWidget *form);
-    void Undock(QWidget *form);
-    void RefreshReportsList();
+    // The one way a pane goes into PanelInfoView, and out of it.
+    void Dock(TDockedPane *pane);
+    void Undock(TDockedPane *pane);
+    // A pane the window serves: host set, signals connected; and back.
+    void AttachPane(TDockedPane *pane);
+    void DetachPane(TDockedPane *pane);
+    // Each node pane once (a pane may serve several nodes).
+    QList<TDockedPane *> NodePanes() const;
+    // Every pane the window serves: node panes and gauge panels.
+    QList<TDockedPane *> AttachedPanes() const;
+    // Signals of the panes.
+    void PaneFolderRequested(const QString &folder);
+    void PaneFilesChanged(const QString &folder);
+    void PaneRenamedFolder(const QString &from, const QString &to);
     void ShowError(const QString &text);
 
     QStringList FArguments;
@@ -217,7 +250,9 @@ private:
     bool FEditingNode = false;
     bool FWasMaximized = false;
     QPointer<QWidget> FSplash;
-    QPointer<QWidget> FDocked;
+    QPointer<TDockedPane> FDocked;
+    QPointer<TDockedPane> FNodePanes[4];
+    std::vector<std::unique_ptr<TDockedPane>> FOwnedPanes; // stand-ins of the window's own
     QTimer *FTimerBlueToothMonitor;
     std::unique_ptr<TThreadBatchSave> FBatchSaver;
     std::unique_ptr<TThreadUSBMonitor> FUSBMonitor;

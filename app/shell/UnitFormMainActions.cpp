@@ -6,7 +6,6 @@
 #include "app/shell/UnitAppTexts.h"
 #include "app/dialogs/UnitFormAbout.h"
 #include "app/gauges/UnitFormAddGaugeWizard.h"
-#include "app/panes/UnitFormLocal.h"
 #include "app/dialogs/UnitFormPreferences.h"
 #include "app/shell/UnitPrompts.h"
 #include "app/shell/UnitStorageFolders.h"
@@ -77,8 +76,8 @@ void TFormMain::BuildActions()
         if (TreeViewMain->hasFocus()) {
             if (QTreeWidgetItem *node = TreeViewMain->currentItem())
                 TreeViewMain->editItem(node);
-        } else if (FormLocal) {
-            FormLocal->StartRename();
+        } else if (FDocked) {
+            FDocked->StartRename();
         }
     });
     // The tree's selected folder when the tree has the focus, else the
@@ -88,23 +87,23 @@ void TFormMain::BuildActions()
     connect(ActionCutFolderFile, &QAction::triggered, this, [this] {
         if (TreeViewMain->hasFocus())
             CutFolderToClipboard();
-        else if (FormLocal && FormLocal->isVisible())
-            FormLocal->CopySelectionToClipboard(true);
+        else if (FDocked && FDocked->isVisible())
+            FDocked->CopySelection(true);
     });
     ActionCopyFolderFile = MakeAction(this, "ActionCopyFolderFile", LoadResString(SCopy));
     ActionCopyFolderFile->setShortcut(QKeySequence::Copy);
     connect(ActionCopyFolderFile, &QAction::triggered, this, [this] {
         if (TreeViewMain->hasFocus())
             CopyFolderToClipboard();
-        else if (FormLocal && FormLocal->isVisible())
-            FormLocal->CopySelectionToClipboard(false);
+        else if (FDocked && FDocked->isVisible())
+            FDocked->CopySelection(false);
     });
     ActionPasteFolderFile = MakeAction(this, "ActionPasteFolderFile", LoadResString(SPaste));
     ActionPasteFolderFile->setShortcut(QKeySequence::Paste);
     connect(ActionPasteFolderFile, &QAction::triggered, this, [this] {
         if (TreeViewMain->hasFocus())
             PasteIntoFolder();
-        else if (FormLocal && FormLocal->isVisible() && !FormLocal->SearchMode)
+        else if (FDocked && FDocked->isVisible() && !FDocked->PasteFolder().isEmpty())
             PasteIntoFilePane();
     });
     ActionBack = MakeAction(this, "ActionBack", LoadResString(SBack));
@@ -196,14 +195,10 @@ void TFormMain::BuildMenus()
 
 void TFormMain::BuildFilePanePopup()
 {
-    if (!FormLocal || !FormLocal->PopupMenuLocal->isEmpty())
-        return;
-    QMenu *popup = FormLocal->PopupMenuLocal;
-    popup->addAction(ActionCutFolderFile);
-    popup->addAction(ActionCopyFolderFile);
-    popup->addAction(ActionPasteFolderFile);
-    popup->addSeparator();
-    popup->addAction(ActionRenameFolderFile);
+    const QList<QAction *> actions = {ActionCutFolderFile, ActionCopyFolderFile, ActionPasteFolderFile, nullptr,
+                                      ActionRenameFolderFile};
+    for (TDockedPane *pane : NodePanes())
+        pane->SetContextActions(actions);
 }
 
 // ---- View toggles -------------------------------------------------------------
@@ -225,10 +220,9 @@ void TFormMain::UpdateAverageCaption()
 
 void TFormMain::RefreshViews()
 {
-    if (!FormLocal)
-        return;
     setUpdatesEnabled(false);
-    FormLocal->UpdatePreview();
+    for (TDockedPane *pane : NodePanes())
+        pane->RefreshView();
     setUpdatesEnabled(true);
 }
 
@@ -275,12 +269,9 @@ void TFormMain::ActionDateAndTimeExecute()
 void TFormMain::ActionFindExecute()
 {
     SetSettingBool("Find", ActionFind->isChecked());
-    if (!FormLocal)
-        return;
-    FormLocal->PanelSearch->setVisible(ActionFind->isChecked() && BrowsePanelsVisible());
-    FormLocal->UpdateFindBevels();
-    if (FormLocal->isVisible() && FormLocal->EditSearch->isVisible() && FormLocal->EditSearch->isEnabled())
-        FormLocal->EditSearch->setFocus();
+    const bool visible = ActionFind->isChecked() && BrowsePanelsVisible();
+    for (TDockedPane *pane : NodePanes())
+        pane->SetFindPanelVisible(visible);
 }
 
 // ---- Preferences and gauges ---------------------------------------------------
@@ -312,10 +303,8 @@ void TFormMain::ActionPreferencesExecute()
         ShowError(QString::fromUtf8(e.what()));
     }
     SetReportUnits(Settings().GetSetting(QStringLiteral("ReportUnits"))->GetAsInteger());
-    if (FormLocal) {
-        FormLocal->ApplyViewStyle();
-        FormLocal->UpdatePreview();
-    }
+    for (TDockedPane *pane : NodePanes())
+        pane->SettingsChanged();
     QTreeWidgetItem *node = TreeViewMain->currentItem();
     if (node && !IsDataNode(node) && node != SearchNode)
         TreeViewMainChange(node);

@@ -114,8 +114,9 @@ bool TTessalyProgram::Start(const QStringList &arguments)
     FAdvert = std::make_unique<TFormAdvert>();
     FPreferences = std::make_unique<TFormPreferences>(FMain.get());
     FAddGaugeWizard = std::make_unique<TFormAddGaugeWizard>(FMain.get());
-    FLocal->MainForm = FMain.get();
-    FMain->FormLocal = FLocal.get();
+    // The file pane serves the Data folders and, in search mode, the Search node.
+    FMain->SetNodePane(TPaneNode::Data, FLocal.get());
+    FMain->SetNodePane(TPaneNode::Search, FLocal.get());
     FMain->FormPleaseWait = FPleaseWait.get();
     FMain->FormAdvert = FAdvert.get();
     FMain->FormAbout = FAbout.get();
@@ -145,12 +146,11 @@ void TTessalyProgram::Finish()
     FPropertyEditor.reset();
     FPleaseWait.reset();
     // The pane may be docked in the main window; the window gives it back.
-    FMain->FormLocal = nullptr;
+    FMain->SetNodePane(TPaneNode::Data, nullptr);
+    FMain->SetNodePane(TPaneNode::Search, nullptr);
     FMain->FormPleaseWait = nullptr;
     FMain->FormAdvert = nullptr;
     FMain->FormAbout = nullptr;
-    if (FLocal && FLocal->parentWidget())
-        FLocal->setParent(nullptr);
     FLocal.reset();
     FAbout.reset();
     FMain.reset();

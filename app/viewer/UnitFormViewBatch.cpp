@@ -11,7 +11,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TFormViewBatch::TFormViewBatch(QWidget *parent) : QWidget(parent)
+TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent)
 {
     setObjectName(QStringLiteral("FormViewBatch"));
     auto *layout = new QVBoxLayout(this);

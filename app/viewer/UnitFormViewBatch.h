@@ -2,6 +2,8 @@
 // The batch preview of the file pane. Until the full batch viewer with its
 // tabs exists, it lists the selected batch files with each batch's reading
 // count, mean and limits.
+#include "app/viewer/UnitPreviewForm.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -11,7 +13,7 @@ class QTreeWidget;
 class QLabel;
 class TFileItem;
 
-class TFormViewBatch : public QWidget
+class TFormViewBatch : public TPreviewForm
 {
     Q_OBJECT
 public:

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormViewDocument::TFormViewDocument(const QString &objectName, QWidget *parent) : QWidget(parent)
+TFormViewDocument::TFormViewDocument(const QString &objectName, QWidget *parent) : TPreviewForm(parent)
 {
     setObjectName(objectName);
     auto *layout = new QVBoxLayout(this);

@@ -2,12 +2,14 @@
 // The preview of a PDF or another document in the file pane. Until the
 // embedded viewers exist it names the file, its time, and opens it with the
 // desktop's program on request (never through a shell).
+#include "app/viewer/UnitPreviewForm.h"
+
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
 
-class TFormViewDocument : public QWidget
+class TFormViewDocument : public TPreviewForm
 {
     Q_OBJECT
 public:

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-TFormViewImage::TFormViewImage(QWidget *parent) : QWidget(parent)
+TFormViewImage::TFormViewImage(QWidget *parent) : TPreviewForm(parent)
 {
     setObjectName(QStringLiteral("FormViewImage"));
     auto *layout = new QVBoxLayout(this);

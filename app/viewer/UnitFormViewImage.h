@@ -1,11 +1,13 @@
 #pragma once
 // The picture preview of the file pane: one picture file, scaled to fit.
+#include "app/viewer/UnitPreviewForm.h"
+
 #include <QPixmap>
 #include <QWidget>
 
 class QLabel;
 
-class TFormViewImage : public QWidget
+class TFormViewImage : public TPreviewForm
 {
     Q_OBJECT
 public:

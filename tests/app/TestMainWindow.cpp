@@ -142,7 +142,7 @@ TEST_F(MainWindow, FirstStartFillsAnEmptyHomeAndASecondStartFindsItAsLeft)
         EXPECT_EQ(main.SearchNode->text(0), QStringLiteral("Search"));
         EXPECT_EQ(main.DataNode->text(0), QStringLiteral("Data"));
         EXPECT_EQ(main.TreeViewMain->currentItem(), main.GaugesNode);
-        EXPECT_EQ(main.DockedForm(), main.FormRowanMonitor);
+        EXPECT_EQ(main.DockedForm(), main.NodePane(TPaneNode::Gauges));
         EXPECT_EQ(env.Prompts->Dialogs, QStringList{QStringLiteral("FormAddGaugeWizard")});
         ASSERT_EQ(main.DataNode->childCount(), 1);
         EXPECT_EQ(main.DataNode->child(0)->text(0), QStringLiteral("Samples"));
@@ -156,7 +156,7 @@ TEST_F(MainWindow, FirstStartFillsAnEmptyHomeAndASecondStartFindsItAsLeft)
         main.TreeViewMain->setCurrentItem(main.DataNode);
         TFormLocal &pane = *program.Local();
         EXPECT_EQ(main.DockedForm(), &pane);
-        EXPECT_EQ(pane.Folder, root + QStringLiteral("Data/"));
+        EXPECT_EQ(pane.Folder(), root + QStringLiteral("Data/"));
         EXPECT_GE(RowOf(pane, QStringLiteral("Samples")), 0);
 
         // Batch files made by another program appear without a click.
@@ -166,7 +166,7 @@ TEST_F(MainWindow, FirstStartFillsAnEmptyHomeAndASecondStartFindsItAsLeft)
         ASSERT_TRUE(WaitUntil([&] {
             return RowOf(pane, QStringLiteral("Outside A")) >= 0 && RowOf(pane, QStringLiteral("Outside B")) >= 0;
         })) << "the file pane did not pick up the new files; " << pane.FileList.Count() << " entries, pending "
-            << pane.ReloadPending << ", watching "
+            << pane.ReloadPending() << ", watching "
             << (main.FolderWatcher(1) ? main.FolderWatcher(1)->WatchedPath().toStdString() : std::string("none"))
             << ", timer " << pane.TimerSearchUpdate->isActive();
         const int b = RowOf(pane, QStringLiteral("Outside B"));

@@ -508,7 +508,7 @@ TEST_F(Window, FilePaneSelectionIsCutCopiedAndPastedThroughTheClipboard)
     ASSERT_TRUE(Pane->CopySelectionToClipboard(false));
     EXPECT_EQ(PasteEffectOfMimeData(QApplication::clipboard()->mimeData()), Qt::CopyAction);
     Main->TreeViewMain->setCurrentItem(Node(QStringLiteral("B")));
-    ASSERT_EQ(Pane->Folder, Data + QStringLiteral("B/"));
+    ASSERT_EQ(Pane->Folder(), Data + QStringLiteral("B/"));
     Main->PasteIntoFilePane();
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("B/coat.tsb")));
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("B/A/in A.tsb")));

@@ -93,8 +93,31 @@ def include_rings(graph):
     return rings
 
 
-def main(root):
+# Panes reach the main window only through their host (app/shell/UnitDockedPane.h):
+# the window's header is for its own units and the program entry that makes it.
+WINDOW_HEADER = 'app/shell/UnitFormMain.h'
+WINDOW_UNIT = re.compile(r'(^|/)UnitFormMain[A-Za-z]*\.(h|cpp)$')
+WINDOW_MAKERS = {'app/shell/UnitStartup.cpp', 'app/shell/main.cpp'}
+
+
+def window_header_faults(root):
     faults = []
+    for dirpath, _, files in os.walk(os.path.join(root, 'app')):
+        for f in files:
+            if not f.endswith(('.h', '.cpp')):
+                continue
+            path = os.path.join(dirpath, f)
+            rel = os.path.relpath(path, root).replace(os.sep, '/')
+            if WINDOW_UNIT.search(rel) or rel in WINDOW_MAKERS:
+                continue
+            with open(path, encoding='utf-8', errors='replace') as fh:
+                if WINDOW_HEADER in INCLUDE.findall(fh.read()):
+                    faults.append(f'{rel}: includes the main window; a pane uses its host')
+    return faults
+
+
+def main(root):
+    faults = window_header_faults(root)
     graph = {}
     for layer, allowed in ALLOWED.items():
         for dirpath, _, files in os.walk(os.path.join(root, layer)):

@@ -1,0 +1,7 @@
+#include "app/shell/UnitDockedPane.h"
+
+void TDockedPane::SetHost(IPaneHost *host)
+{
+    FHost = host;
+    HostChanged();
+}

@@ -1,0 +1,177 @@
+#pragma once
+// The contract between the main window and the panes it docks in its
+// right-hand panel (file pane, gauge connection panels, dashboard, reports
+// list, search): the window talks to a pane only through the verbs of
+// TDockedPane, and a pane reaches the window only through IPaneHost and its
+// own signals. So neither includes the other, a new pane plugs in without
+// the window learning its widgets, and a pane can be driven in a test by a
+// fake host (and the window by a fake pane).
+//
+//   class TFormDashboard : public TDockedPane {          // a pane
+//       void Reload() override { ... Host()->GetDataFolder() ... }
+//   };
+//   main.SetNodePane(TPaneNode::Gauges, &dashboard);      // the program docks it
+//
+// Direction of calls, so that no change runs in a circle:
+// - window -> pane: the verbs below. The window calls them when the tree's
+//   selection, the disk (folder watchers), the settings or the layout change.
+//   A verb never calls back into the window for the same change except
+//   through the host's narrow services (sync a tree node, storage folders).
+// - pane -> window: the signals below (the user did something in the pane
+//   that the tree must follow). The window answers a signal by changing the
+//   tree, never by calling the sending pane's verbs again.
+//
+// Every verb has a harmless default, so a pane overrides only what it shows.
+// The window keeps its panes alive only through its own pointers (QPointer):
+// panes it did not make are owned by the program and must be taken back
+// (SetNodePane(node, nullptr)) before they go.
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class QAction;
+class TBatchFile;
+class TFileList;
+class TThreadBatchSave;
+
+// What a pane (or a form a pane docks, such as a preview) may ask of the
+// main window. Deliberately narrow: no tree nodes, no widgets.
+class IPaneHost
+{
+public:
+    virtual ~IPaneHost() = default;
+
+    // Storage folders, each with a trailing '/'.
+    virtual QString GetStorageRoot() const = 0;
+    virtual QString GetDataFolder() const = 0;
+    virtual QString GetSettingsFolder() const = 0;
+    virtual QString GetReportsFolder() const = 0;
+    virtual QString GetCustomReportsFolder() const = 0;
+
+    // The one background batch saver (null while there is none).
+    virtual TThreadBatchSave *BatchSaver() const = 0;
+    // Shows (posted, so the caller returns at once) or closes the
+    // please-wait window; a thread started after On may end before it shows.
+    virtual void SetPleaseWait(bool on) = 0;
+
+    // The browsing layout: the tree and the file list with their splitters,
+    // hidden while the batch viewer fills the window.
+    virtual bool BrowsePanelsVisible() const = 0;
+    virtual void SetBrowsePanelsVisible(bool visible) = 0;
+
+    // Whether the navigation tree has a node selected (before the first
+    // selection a pane has nothing to list).
+    virtual bool TreeHasSelection() const = 0;
+    // Brings the tree's node of `folder` in step with the disk, one level;
+    // nothing when the folder has no node. With `onlyWhenBare` a node that
+    // already shows children is left to the folder watchers.
+    virtual void SyncTreeFolder(const QString &folder, bool onlyWhenBare) = 0;
+    // Stops the two folder watchers (before a pane moves many files) and
+    // starts them again on the selected folder, which is listed again.
+    virtual void StopFolderWatchers() = 0;
+    virtual void RestartFolderWatchers() = 0;
+
+    // The report sample batch and the standard report templates.
+    virtual TBatchFile &ReportSampleBatch() = 0;
+    virtual const TFileList &StandardReports() const = 0;
+
+    // The key (GaugeID) of the gauge whose node is selected, -1 when none.
+    virtual std::int32_t SelectedGaugeKey() const = 0;
+};
+
+class TDockedPane : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TDockedPane(QWidget *parent = nullptr) : QWidget(parent) {}
+
+    // The window hands itself over when it takes the pane; null when it
+    // gives the pane back. A pane made before the window waits for it.
+    void SetHost(IPaneHost *host);
+    IPaneHost *Host() const { return FHost; }
+
+    // ---- What the window tells the pane ----
+
+    // Show this data folder (trailing '/') and list it now.
+    virtual void ShowFolder(const QString &folder) { (void)folder; }
+    // Search results are shown instead of a folder (the "Search" node);
+    // told on every selection of the tree.
+    virtual void SetSearchMode(bool on) { (void)on; }
+    // Bring what is shown in step with the disk and the gauges now.
+    virtual void Reload() {}
+    // The folder watcher saw a change in the shown folder: reload when it
+    // suits the pane (the file pane waits for its timer).
+    virtual void FolderChanged(const QString &folder) { (void)folder; }
+    // A folder (trailing '/') was renamed; paths below `from` now lie below `to`.
+    virtual void FolderRenamed(const QString &from, const QString &to)
+    {
+        (void)from;
+        (void)to;
+    }
+    // Docked and shown / hidden and taken out of the panel.
+    virtual void PaneShown() {}
+    virtual void PaneHidden() {}
+    // A view toggle (combine, average, SSPC, date and time) or a gauge link
+    // changed: redraw what shows batches.
+    virtual void RefreshView() {}
+    // The preferences changed: take the view settings again.
+    virtual void SettingsChanged() {}
+
+    // The browsing layout: the pane's own part of it (the file list and its
+    // splitter; the search panel only with `find`).
+    virtual bool BrowsePanelsVisible() const { return true; }
+    virtual void SetBrowsePanelsVisible(bool visible, bool find)
+    {
+        (void)visible;
+        (void)find;
+    }
+    // The Find toggle: show or hide the pane's search panel.
+    virtual void SetFindPanelVisible(bool visible) { (void)visible; }
+    // The window's actions for the pane's context menu; null for a separator.
+    virtual void SetContextActions(const QList<QAction *> &actions) { (void)actions; }
+    // Height of the pane's list header, so the tree's header lines up; 0 none.
+    virtual int ListHeaderHeight() const { return 0; }
+
+    // ---- What the window's file commands ask of the focused pane ----
+    // The commands act on the tree's folder while the tree has the focus,
+    // else on the docked pane's selection.
+
+    // The pane's list (its selection) has the keyboard focus.
+    virtual bool HasSelectionFocus() const { return false; }
+    // Copies of the selected entries, in list order.
+    virtual void SelectedFiles(TFileList &list) { (void)list; }
+    // The folder (trailing '/') of the one selected entry when it is a
+    // folder; empty otherwise.
+    virtual QString SelectedFolder() const { return {}; }
+    // The selection on the clipboard, to be moved (cut) or copied when
+    // pasted; false when nothing is selected.
+    virtual bool CopySelection(bool cut)
+    {
+        (void)cut;
+        return false;
+    }
+    // The folder a paste into this pane goes to; empty when it takes none.
+    virtual QString PasteFolder() const { return {}; }
+    // Start editing the name of the current entry.
+    virtual void StartRename() {}
+    virtual void SelectAll() {}
+
+Q_SIGNALS:
+    // The pane's selection changed (the window's enabled actions follow).
+    void SelectionChanged();
+    // The user opened a folder in the pane: the tree selects its node.
+    void FolderRequested(const QString &folder);
+    // The pane made, moved or deleted files or folders in `folder`: the
+    // tree brings the folder's node in step.
+    void FilesChanged(const QString &folder);
+    // The pane renamed a folder (trailing '/' on both): the tree renames the node.
+    void PaneRenamedFolder(const QString &from, const QString &to);
+
+protected:
+    // Called after SetHost; a pane passes the host on to the forms it docks.
+    virtual void HostChanged() {}
+
+private:
+    IPaneHost *FHost = nullptr;
+};

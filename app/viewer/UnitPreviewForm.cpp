@@ -1,0 +1,6 @@
+#include "app/viewer/UnitPreviewForm.h"
+
+void TPreviewForm::SetHost(IPaneHost *host)
+{
+    FHost = host;
+}
