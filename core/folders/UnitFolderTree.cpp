@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
@@ -234,12 +236,22 @@ void DeleteOneFile(const QString &path)
 
 // A copy of `source` written beside `destination` under a hidden temporary
 // name, with the source's last-write time; removed again unless released.
+// A source that is a symbolic link is copied as a link with the same target,
+// never as the content it leads to: a link in a data folder must not pull a
+// file from elsewhere into a copy.
 class TTempCopy
 {
 public:
     TTempCopy(const QString &source, const QString &destination)
     {
-        const int in = ::open(Native(source).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat link{};
+        if (::lstat(Native(source).constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            CopyLink(source, destination);
+            return;
+        }
+        // O_NOFOLLOW: a file that became a link since it was looked at is
+        // not read through.
+        const int in = ::open(Native(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         struct stat st{};
         if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
             if (in >= 0)
@@ -274,6 +286,27 @@ public:
     void Release() { FPath.clear(); }
 
 private:
+    void CopyLink(const QString &source, const QString &destination)
+    {
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(Native(source).constData(), target.data(), std::size_t(target.size()));
+        if (n < 0 || n >= target.size())
+            throw Failure(SCannotReadSource);
+        target.truncate(n);
+        const QByteArray folder = Native(WithSlash(FolderOf(destination)));
+        static std::atomic<unsigned> counter{0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = folder + ".~link-" + QByteArray::number(::getpid()) + '-' +
+                                    QByteArray::number(++counter);
+            if (::symlink(target.constData(), name.constData()) == 0) {
+                FPath = name;
+                return;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        throw Failure(SUnableToCopyFile, destination);
+    }
     static bool CopyBytes(int in, int out, bool &readFailed)
     {
         std::vector<char> buffer(256 * 1024);
@@ -332,7 +365,8 @@ bool RenameNoReplace(const QByteArray &from, const QByteArray &to)
 
 void CopyOneFile(const QString &source, const QString &destination, bool &yesToAll, const TTreeConfirm &confirm)
 {
-    if (!QFileInfo(source).isFile())
+    const TKind kind = KindOf(source);
+    if (kind != TKind::Link && !QFileInfo(source).isFile())
         throw Failure(SCannotReadSource);
     if (SameEntry(source, destination))
         return; // a file copied onto itself: nothing to do

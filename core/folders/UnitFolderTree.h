@@ -7,7 +7,9 @@
 // brings a file back.
 //
 // Walks never enter a symbolic link to a folder: DeleteTree removes the
-// link itself, CopyTree and MoveTree leave it where it is. A copy never
+// link itself, CopyTree and MoveTree leave it where it is. A link to a file
+// (or a dangling one) is copied and moved as a link with the same target,
+// never as the content it leads to. A copy never
 // writes through a link at the destination: files are written beside their
 // destination and renamed into place, which replaces a link rather than its
 // target, and a destination folder that is a link is refused.

@@ -223,6 +223,48 @@ TEST_F(FolderTree, CopyIntoItselfIsRefusedBeforeAnythingIsCopied)
     EXPECT_EQ(Files("Src"), (QStringList{"/Sub/b.tsb", "/a.tsb"}));
 }
 
+// A destination inside the source is refused however the two paths are
+// spelled, as long as they are the same place; a sibling whose name only
+// begins like the source's is not inside it.
+TEST_F(FolderTree, DestinationInsideTheSourceIsRefusedHoweverSpelled)
+{
+    Make("Src/a.tsb", "a");
+    Make("Src/Sub/b.tsb", "b");
+    const QString viaLink = Dir.path() + "/DataLink/";
+    ASSERT_EQ(::symlink(QFile::encodeName(Data).constData(), QFile::encodeName(Dir.path() + "/DataLink").constData()),
+              0);
+    const struct
+    {
+        const char *What;
+        QString Source, Destination;
+    } refused[] = {
+        {"plainly nested", P("Src"), P("Src/Sub/Copy")},
+        {"nested below folders still to be made", P("Src"), P("Src/New/Deeper/Copy")},
+        {"the source itself, with a trailing slash", P("Src"), P("Src/")},
+        {"the source given with a trailing slash", P("Src/"), P("Src/Sub")},
+        {"doubled and dotted separators", P("Src"), Data + "Src//./Sub/../Sub/Copy"},
+        {"by way of '..' from a sibling", P("Src"), P("Other/../Src/Copy")},
+        {"the destination spelled through a link to the data folder", P("Src"), viaLink + "Src/Copy"},
+        {"the source spelled through a link to the data folder", viaLink + "Src", P("Src/Sub/Copy")},
+    };
+    for (const auto &c : refused) {
+        EXPECT_EQ(ErrorOf([&] { CopyTree(c.Source, c.Destination, YesToAll, "*.*", User.Confirm()); }),
+                  "Destination same as source folder")
+            << c.What;
+        EXPECT_EQ(ErrorOf([&] { MoveTree(c.Source, c.Destination, YesToAll, "*.*", User.Confirm()); }),
+                  "Destination same as source folder")
+            << c.What;
+    }
+    EXPECT_EQ(Files("Src"), (QStringList{"/Sub/b.tsb", "/a.tsb"}));
+    EXPECT_FALSE(Exists("Src/New")) << "nothing was made before the refusal";
+
+    for (const char *sibling : {"Src 2", "Src2/Copy", "Sr"}) {
+        EXPECT_EQ(ErrorOf([&] { CopyTree(P("Src"), P(sibling), YesToAll, "*.*", User.Confirm()); }), "<no error>")
+            << sibling;
+        EXPECT_EQ(Files(sibling), (QStringList{"/Sub/b.tsb", "/a.tsb"})) << sibling;
+    }
+}
+
 TEST_F(FolderTree, CopyFolderQuestionsAndAnswers)
 {
     const struct
@@ -367,6 +409,44 @@ TEST_F(FolderTree, CopyNeverWritesThroughALink)
     EXPECT_EQ(Read("Elsewhere/target.tsb"), "precious");
     EXPECT_EQ(Read("Dst/a.tsb"), "new");
     EXPECT_FALSE(QFileInfo(P("Dst/a.tsb")).isSymLink()) << "the link itself was replaced";
+}
+
+// A link to a file is copied as a link, never as the content it leads to:
+// a link in a data folder must not bring an outside file into a copy.
+TEST_F(FolderTree, FileLinksAreCopiedAsLinks)
+{
+    Make("Src/a.tsb", "inside");
+    Make("Dst/out.tsb", "old");
+    const QString outside = Dir.path() + "/secret.tsb";
+    MakeFile(outside, "outside content");
+    const auto link = [](const QString &target, const QString &at) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData());
+    };
+    ASSERT_EQ(link(outside, P("Src/out.tsb")), 0);
+    ASSERT_EQ(link("a.tsb", P("Src/rel.tsb")), 0);
+    ASSERT_EQ(link(P("gone.tsb"), P("Src/dangling.tsb")), 0);
+    YesToAll = true;
+    CopyTree(P("Src"), P("Dst"), YesToAll, "*.*", User.Confirm());
+    CopyTree(P("Src/out.tsb"), P("One.tsb"), YesToAll, "*.*", User.Confirm());
+
+    EXPECT_EQ(Files("Dst"), (QStringList{"/a.tsb", "/dangling.tsb", "/out.tsb", "/rel.tsb"}));
+    const struct
+    {
+        QString Copy, Target;
+    } links[] = {
+        {P("Dst/out.tsb"), outside},
+        {P("Dst/rel.tsb"), "a.tsb"},
+        {P("Dst/dangling.tsb"), P("gone.tsb")},
+        {P("One.tsb"), outside},
+    };
+    for (const auto &l : links) {
+        char target[4096] = {};
+        const ssize_t n = ::readlink(QFile::encodeName(l.Copy).constData(), target, sizeof target - 1);
+        ASSERT_GT(n, 0) << "not a link: " << l.Copy.toStdString();
+        EXPECT_EQ(QFile::decodeName(QByteArray(target, n)), l.Target) << l.Copy.toStdString();
+    }
+    EXPECT_EQ(ReadBytes(outside), "outside content") << "the replaced copy was renamed over, not written through";
+    EXPECT_TRUE(QFileInfo(P("Src/out.tsb")).isSymLink());
 }
 
 TEST_F(FolderTree, LinkLoopsAreNotWalked)
