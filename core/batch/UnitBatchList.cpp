@@ -364,6 +364,8 @@ void TBatchList::LoadFromFile(const QString &fileName)
 {
     TGmXML doc;
     doc.LoadFromFile(fileName);
+    // An empty file, or one that is not a list of batches, is no empty list.
+    RequireTopElement(doc.Nodes(), u"Batches", fileName);
     ReadXml(doc.Nodes());
 }
 

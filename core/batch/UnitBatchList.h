@@ -89,6 +89,8 @@ public:
     // From the "Batches" element among the nodes (none: an empty list).
     // A damaged batch raises EConvertError and leaves the list as it was.
     void ReadXml(const TGmXmlNodeList &nodes);
+    // A file without a "Batches" element (empty, not XML, another kind of
+    // document) is damaged: EGmXmlError, the list left as it was.
     void LoadFromFile(const QString &fileName);
     void SaveToFile(const QString &fileName, bool pictureWithEveryBatch) const;
 
@@ -115,7 +117,7 @@ public:
     // Binary ".tsm" files: the list becomes the file's batches (one, or
     // seven for climate); batchName names them. "Unable to import" for
     // another header; a row count the bytes cannot hold is refused before
-    // any row is allocated.
+    // any row is allocated, and bytes after the declared rows are damage.
     void ImportMobileFile(const QString &fileName);
     void ImportMobileStream(QByteArrayView stream, const QString &batchName);
     // The fields between separators, empty fields dropped.

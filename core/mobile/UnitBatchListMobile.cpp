@@ -488,6 +488,10 @@ void TBatchList::ImportMobileStream(QByteArrayView stream, const QString &batchN
         fresh.ReadMobileBinary3(reader, batchName);
     else
         throw Exception(LoadResStringCached(SUnableToImport));
+    // The declared rows end the file: what follows them is damage, not rows
+    // to leave unread.
+    if (reader.Remaining() > 0)
+        throw Exception(FormatText(LoadResStringCached(SMobileFileTrailingBytes), {qlonglong(reader.Remaining())}));
     Clear();
     BatchListMobileImpl::MoveAll(fresh, *this);
 }

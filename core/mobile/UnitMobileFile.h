@@ -19,6 +19,8 @@ inline constexpr TResStringRec SMobileFileBadRowCount{
 inline constexpr TResStringRec SMobileFileTooManyRows{
     2154, "SMobileFileTooManyRows", "Handheld batch file holds more than %d rows in one batch"};
 inline constexpr TResStringRec SInvalidInteger{2155, "SInvalidInteger", "'%s' is not a valid integer value"};
+inline constexpr TResStringRec SMobileFileTrailingBytes{
+    5001, "SMobileFileTrailingBytes", "Handheld batch file is damaged: %d bytes follow its declared rows"};
 
 namespace MobileFile {
 

@@ -160,6 +160,14 @@ struct GmXmlMissing
 
 TGmXmlNode *const MissingNode = GmXmlMissing::Instance();
 
+const TGmXmlNode &RequireTopElement(const TGmXmlNodeList &nodes, QStringView name, const QString &fileName)
+{
+    const TGmXmlNode *node = nodes.FindByName(name);
+    if (node == MissingNode)
+        throw EGmXmlError(LoadResString(SGmXmlNoDocument).arg(fileName, name.toString()));
+    return *node;
+}
+
 // ---------------------------------------------------------------------------
 // TGmXmlNodeAttribute
 

@@ -43,6 +43,8 @@ inline constexpr TResStringRec SGmXmlUnfinishedTag{
     1918, "SGmXmlUnfinishedTag", "Invalid XML: the text ends inside the tag \"%1\""};
 inline constexpr TResStringRec SGmXmlBadName{
     1919, "SGmXmlBadName", "Invalid XML: the tag \"%1\" does not name an element"};
+inline constexpr TResStringRec SGmXmlNoDocument{
+    5000, "SGmXmlNoDocument", "\"%1\" is empty or damaged: it holds no \"%2\" element"};
 
 // A text that cannot be taken as a document: cut short or damaged.
 class EGmXmlError : public Exception
@@ -203,6 +205,11 @@ private:
 // changed: texts, names and attributes written to it are ignored, and adding
 // an element under it raises EGmXmlError.
 extern TGmXmlNode *const MissingNode;
+
+// The element a file of one kind holds at its top ("Batches", "Report"). A
+// file without it (empty, not XML, or a document of another kind) holds no
+// such document and is damaged: EGmXmlError naming the file and the element.
+const TGmXmlNode &RequireTopElement(const TGmXmlNodeList &nodes, QStringView name, const QString &fileName);
 
 // Escaping of element texts: "&" "<" ">" "'" become "&amp;" "&lt;" "&gt;"
 // and "&pos;" (not "&apos;": files in use hold it); the reverse translates

@@ -105,6 +105,8 @@ void TReport::LoadFromFile(const QString &fileName)
     ReportName = ReportImpl::FileNameNoExt(fileName);
     if (const TGmXmlNode *open = OpenElementAtEnd(doc.Nodes()))
         throw EReportError(LoadResStringCached(SReportFileCut).arg(open->Name()));
+    // An empty file, or one that is not a report, is no report of no pages.
+    RequireTopElement(doc.Nodes(), u"Report", fileName);
     LoadFromXml(doc.Nodes());
 }
 

@@ -765,12 +765,45 @@ TEST_F(BatchFiles, RowCountWithoutRowsStillGivesAReadableFile)
     EXPECT_EQ(back.Rows, 0);
 }
 
-TEST_F(BatchFiles, MissingBatchesElementReadsAsEmptyList)
+// Nodes without a "Batches" element read as an empty list; a file without
+// one (empty, not XML, a single batch, another document) holds no list and is
+// damaged, never a list of no batches, and leaves a loaded list alone. A
+// saved empty list still loads as one.
+TEST_F(BatchFiles, MissingBatchesElementReadsAsEmptyListButAFileWithoutItIsDamaged)
 {
-    WriteFileBytes(Path("other.tsd"), "<?xml version=\"1.0\"?>\r\n<Batch>\r\n  <Rows>0</Rows>\r\n</Batch>\r\n");
+    const QByteArray single = "<?xml version=\"1.0\"?>\r\n<Batch>\r\n  <Rows>0</Rows>\r\n</Batch>\r\n";
+    {
+        TGmXML doc;
+        doc.LoadFromBytes(single);
+        TBatchList list;
+        list.Add();
+        list.ReadXml(doc.Nodes());
+        EXPECT_EQ(list.Count(), 0);
+    }
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("\r\n  \r\n"), QByteArray("Batch,1\r\n2,3\r\n"),
+                                    QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"), single,
+                                    QByteArray("<Report><Pages></Pages></Report>")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        WriteFileBytes(Path("other.tsd"), bytes);
+        TBatchList list;
+        list.LoadFromFile(Fixture("Site A.tsd"));
+        try {
+            list.LoadFromFile(Path("other.tsd"));
+            ADD_FAILURE() << "loaded as a list of " << list.Count();
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains("Batches")) << e.what();
+        }
+        EXPECT_EQ(list.Count(), 3);
+
+        TFileItem item;
+        item.FileName = Path("other.tsd");
+        item.FileType = FileTypes::MultiBatch;
+        EXPECT_FALSE(item.Load());
+    }
+    TBatchList().SaveToFile(Path("empty.tsd"), false);
     TBatchList list;
-    list.Add();
-    list.LoadFromFile(Path("other.tsd"));
+    list.LoadFromFile(Fixture("Site A.tsd"));
+    list.LoadFromFile(Path("empty.tsd"));
     EXPECT_EQ(list.Count(), 0);
 }
 

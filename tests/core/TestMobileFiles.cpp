@@ -410,6 +410,42 @@ TEST(MobileBinary, DeclaredRowsTheFileCannotHoldAreRefused)
     }
 }
 
+// The declared rows end the file: bytes after them are damage, never rows
+// quietly left unread.
+TEST(MobileBinary, BytesAfterTheDeclaredRowsAreDamage)
+{
+    TRow r;
+    r.Values = {1, 2, 3, 4, 5, 6, 7};
+    const QList<TRow> three = {Reading(1), DateRow(At(2009, 1, 1, 0, 0, 0), "D"), Reading(3)};
+    const struct
+    {
+        const char *What;
+        QByteArray Bytes;
+        qsizetype Left;
+    } cases[] = {
+        {"version 1, two of three rows declared", Version1(three, {}, {}, 0, 'B', 2), 15},
+        {"version 1 readings only, one of two declared", Version1({Reading(1), Reading(2)}, {}, {}, 1, '2', 1), 11},
+        {"version 1, one byte more", Version1(three) + QByteArray(1, '\0'), 1},
+        {"version 3, one of two rows declared", Version3(2, {r, r}, {}, {}, 1), 71},
+        {"version 3, none of one declared", Version3(0, {r}, {}, {}, 0), 71},
+        {"version 3, a stray byte", Version3(1, {r}) + "x", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        TBatchList list;
+        list.Add()->Name = "kept";
+        try {
+            list.ImportMobileStream(c.Bytes, "x");
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Handheld batch file is damaged: %1 bytes follow its declared rows")
+                                       .arg(c.Left));
+        }
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list[0]->Name, "kept");
+    }
+}
+
 // Every cut copy fails; every damaged copy either fails or reads into a
 // whole list - never a crash, never rows read past the bytes.
 TEST(MobileBinary, CutAndDamagedCopies)

@@ -158,7 +158,6 @@ TEST_F(ReportFile, LenientAboutContent)
         bool ReadOnly;
     };
     const Case cases[] = {
-        {"<?xml version=\"1.0\"?>\r\n<Other></Other>\r\n", 0, false},                 // no Report: empty
         {"<Report><Pages><Page></Page></Pages></Report>", 1, false},                   // no ReadOnly, no Properties
         {"<Report><ReadOnly>1</ReadOnly><Pages><Sheet></Sheet><Page></Page></Pages></Report>", 2, true},
         {"<Report><ReadOnly>yes</ReadOnly><Unknown>3</Unknown><Pages></Pages></Report>", 0, false},
@@ -183,6 +182,22 @@ TEST_F(ReportFile, LenientAboutContent)
     report.LoadFromFile(Path(QStringLiteral("lenient.tsr")));
     EXPECT_EQ(report.GetPage(0)->PageWidth(), 0.0);
     EXPECT_EQ(report.GetPage(0)->PageHeight(), 297.0);
+}
+
+// A file that holds no report (empty, not XML, another kind of document) is
+// damaged, never a report of no pages; what was loaded stays.
+TEST_F(ReportFile, AFileThatHoldsNoReportIsDamaged)
+{
+    for (const char *text : {"", "\r\n  \r\n", "not a report at all", "<?xml version=\"1.0\"?>\r\n",
+                             "<?xml version=\"1.0\"?>\r\n<Other></Other>\r\n", "<Batches><Batch/></Batches>"}) {
+        SCOPED_TRACE(text);
+        const QString path = Path(QStringLiteral("nothing.tsr"));
+        WriteBytes(path, text);
+        TReport report;
+        report.AddPage();
+        EXPECT_THROW(report.LoadFromFile(path), Exception);
+        EXPECT_EQ(report.Count(), 1);
+    }
 }
 
 // Every cut of a saved report fails to load, never taking part of it as the
