@@ -1,6 +1,7 @@
 #pragma once
 // Archives the chosen files and folders into a ZIP file in the background
-// (folder caches left out), reporting progress texts to the main thread.
+// (folder caches left out, links to files left out and listed in
+// SkippedEntries()), reporting progress texts to the main thread.
 //
 // Created suspended and self-freeing; the owner sets the events, starts it
 // and learns of its end through OnTerminate, where Result() and ErrorText()

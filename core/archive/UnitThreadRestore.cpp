@@ -12,12 +12,6 @@ TThreadRestore::~TThreadRestore()
     TerminateAndWait();
 }
 
-QStringList TThreadRestore::SkippedEntries() const
-{
-    std::lock_guard lock(FMutex);
-    return FSkipped;
-}
-
 void TThreadRestore::Overwrite(TZipFile *, const QString &name, bool &replace, bool &goOn)
 {
     if (Terminated()) {
@@ -62,11 +56,6 @@ void TThreadRestore::Execute()
         zip.OnOverwrite = [this](TZipFile *sender, const QString &name, bool &replace, bool &goOn) {
             Overwrite(sender, name, replace, goOn);
         };
-        const bool done = !Terminated() && zip.ExtractAll(ZipFileName, DestFolder);
-        {
-            std::lock_guard lock(FMutex);
-            FSkipped = zip.SkippedEntries();
-        }
-        return done;
+        return !Terminated() && zip.ExtractAll(ZipFileName, DestFolder);
     });
 }

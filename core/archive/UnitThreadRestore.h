@@ -28,8 +28,6 @@ public:
     QString CurrentFile;
     std::uint8_t Answer = AnswerNone;
 
-    QStringList SkippedEntries() const;
-
     const QString DestFolder;
 
 protected:
@@ -37,6 +35,4 @@ protected:
 
 private:
     void Overwrite(TZipFile *sender, const QString &name, bool &replace, bool &goOn);
-
-    QStringList FSkipped;
 };

@@ -39,6 +39,12 @@ QString TThreadZip::ErrorText() const
     return FErrorText;
 }
 
+QStringList TThreadZip::SkippedEntries() const
+{
+    std::lock_guard lock(FMutex);
+    return FSkipped;
+}
+
 void TThreadZip::ShowStatus(const QString &text)
 {
     {
@@ -63,7 +69,19 @@ void TThreadZip::Run(const TResStringRec &step, const std::function<bool(TZippit
                 ShowStatus(BatchText(step, {ZipEntryFileName(name)}));
         };
         ShowStatus(LoadResString(SPleaseWait));
-        FResult = work(zip) ? TZipThreadResult::Completed : TZipThreadResult::Stopped;
+        const auto keepSkipped = [this, &zip] {
+            std::lock_guard lock(FMutex);
+            FSkipped = zip.SkippedEntries();
+        };
+        try {
+            FResult = work(zip) ? TZipThreadResult::Completed : TZipThreadResult::Stopped;
+        } catch (...) {
+            keepSkipped();
+            throw;
+        }
+        keepSkipped();
+        if (!zip.SkippedEntries().isEmpty())
+            qCWarning(lcCore) << "Left out of" << ZipFileName << zip.SkippedEntries();
     } catch (const std::exception &e) {
         qCWarning(lcCore) << "Archive thread failed:" << e.what();
         {

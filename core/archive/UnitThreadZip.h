@@ -6,6 +6,7 @@
 #include "platform/UnitVostThread.h"
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -37,6 +38,10 @@ public:
     TZipThreadResult Result() const { return FResult.load(); }
     // The failure's message (empty unless Result() is Failed).
     QString ErrorText() const;
+    // What the run left out: for an archive the files that are symbolic
+    // links (never read through), for a restore the entries whose names
+    // would leave the destination or lead through a link.
+    QStringList SkippedEntries() const;
 
     const QString ZipFileName;
     int LastPercent = -1;
@@ -56,5 +61,6 @@ private:
 
     QString FStatusText;
     QString FErrorText;
+    QStringList FSkipped;
     std::atomic<TZipThreadResult> FResult{TZipThreadResult::Running};
 };

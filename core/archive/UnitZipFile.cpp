@@ -5,6 +5,7 @@
 #include "platform/UnitFd.h"
 #include "platform/UnitFileErrors.h"
 #include "platform/UnitFormat.h"
+#include "platform/UnitVostThread.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +19,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <condition_variable>
+#include <exception>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ZipFileImpl {
@@ -40,15 +45,6 @@ QString Text(const TResStringRec &res, std::initializer_list<QString> args)
 std::int32_t DosNow()
 {
     return QDateTimeToDosDateTime(QDateTime::currentDateTime());
-}
-
-// Last write of a file or folder as a local DOS date-time; -1 when missing.
-std::int32_t DosDateOf(const QString &path)
-{
-    struct stat st{};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return QDateTimeToDosDateTime(QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec));
 }
 
 void ZipPut16(QByteArray &out, std::uint16_t v)
@@ -76,26 +72,9 @@ std::uint32_t ZipGet32(const char *p)
 
 constexpr int LocalHeaderSize = 30;
 
-// Raw deflate (no zlib header or trailer) at zlib's default level.
-QByteArray Deflate(const QByteArray &data)
-{
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw EZipFileError(QStringLiteral("zlib: deflateInit2 failed"));
-    QByteArray out;
-    out.resize(qsizetype(deflateBound(&zs, uLong(data.size()))));
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    zs.avail_in = uInt(data.size());
-    zs.next_out = reinterpret_cast<Bytef *>(out.data());
-    zs.avail_out = uInt(out.size());
-    const int rc = deflate(&zs, Z_FINISH);
-    const qsizetype written = qsizetype(zs.total_out);
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-        throw EZipFileError(QStringLiteral("zlib: deflate failed"));
-    out.truncate(written);
-    return out;
-}
+// Files are read, and entries inflated and written, this much at a time.
+constexpr qsizetype ChunkBytes = 256 * 1024;
+
 
 // Inflates a raw deflate stream that must give exactly `expected` bytes.
 // Output grows with what the stream yields, never with what a header claims.
@@ -179,7 +158,344 @@ TPlace OpenFolders(int root, const QStringList &parts, TFd &result, int &err)
     return TPlace::Ok;
 }
 
+// The zlib streams and buffers of one archive object: made once and reset for
+// each entry, so an archive of thousands of files does not make and free
+// zlib's state (about a quarter of a megabyte) for every one of them.
+struct TZipCodec
+{
+    z_stream Deflater{};
+    bool DeflaterMade = false;
+    z_stream Inflater{};
+    bool InflaterMade = false;
+    std::vector<unsigned char> In;  // a chunk of a file or of an entry's data
+    std::vector<unsigned char> Out; // an entry's compressed data, or an inflated chunk
+
+    TZipCodec() = default;
+    TZipCodec(const TZipCodec &) = delete;
+    TZipCodec &operator=(const TZipCodec &) = delete;
+    ~TZipCodec()
+    {
+        if (DeflaterMade)
+            deflateEnd(&Deflater);
+        if (InflaterMade)
+            inflateEnd(&Inflater);
+    }
+
+    // Raw deflate (no zlib header or trailer) at zlib's default level.
+    z_stream &Deflate()
+    {
+        if (DeflaterMade) {
+            deflateReset(&Deflater);
+        } else {
+            if (deflateInit2(&Deflater, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+                throw EZipFileError(QStringLiteral("zlib: deflateInit2 failed"));
+            DeflaterMade = true;
+        }
+        return Deflater;
+    }
+    z_stream &Inflate()
+    {
+        if (InflaterMade) {
+            inflateReset(&Inflater);
+        } else {
+            if (inflateInit2(&Inflater, -MAX_WBITS) != Z_OK)
+                throw EZipFileError(QStringLiteral("zlib: inflateInit2 failed"));
+            InflaterMade = true;
+        }
+        return Inflater;
+    }
+
+    enum class TCopied { Whole, Damaged, CrcMismatch, ReadFailed, WriteFailed };
+
+    // Copies an entry's data, inflated, from the device (at dataPos) to fd a
+    // chunk at a time: no more than two chunks are held whatever the entry's
+    // size. Whole only when the data ends exactly at the stated size with the
+    // stated CRC; err holds errno for a failed write.
+    TCopied CopyEntry(QIODevice &device, qint64 dataPos, const TLocalFile &f, int fd, int &err)
+    {
+        if (!device.seek(dataPos))
+            return TCopied::ReadFailed;
+        In.resize(std::size_t(ChunkBytes));
+        Out.resize(std::size_t(ChunkBytes));
+        quint64 remaining = f.CompressedSize;
+        quint64 total = 0;
+        uLong crc = crc32(0L, Z_NULL, 0);
+        const auto readChunk = [&](std::size_t &got) {
+            got = std::size_t(std::min<quint64>(remaining, In.size()));
+            if (!ReadExact(device, reinterpret_cast<char *>(In.data()), qint64(got)))
+                return false;
+            remaining -= got;
+            return true;
+        };
+        const auto put = [&](const unsigned char *data, std::size_t size) {
+            total += size;
+            if (total > f.UncompressedSize)
+                return TCopied::Damaged; // more than stated
+            crc = crc32(crc, data, uInt(size));
+            if (!FdWriteAll(fd, data, qsizetype(size))) {
+                err = errno;
+                return TCopied::WriteFailed;
+            }
+            return TCopied::Whole;
+        };
+
+        if (f.CompressionMethod == ZipFormat::MethodStored) {
+            while (remaining > 0) {
+                std::size_t got = 0;
+                if (!readChunk(got))
+                    return TCopied::ReadFailed;
+                if (const TCopied r = put(In.data(), got); r != TCopied::Whole)
+                    return r;
+            }
+        } else {
+            z_stream &zs = Inflate();
+            zs.avail_in = 0;
+            for (bool ended = false; !ended;) {
+                if (zs.avail_in == 0 && remaining > 0) {
+                    std::size_t got = 0;
+                    if (!readChunk(got))
+                        return TCopied::ReadFailed;
+                    zs.next_in = In.data();
+                    zs.avail_in = uInt(got);
+                }
+                zs.next_out = Out.data();
+                zs.avail_out = uInt(Out.size());
+                const int rc = inflate(&zs, Z_NO_FLUSH);
+                if (rc != Z_OK && rc != Z_STREAM_END)
+                    return TCopied::Damaged; // bad data, or the data ran out before the stream's end
+                if (const TCopied r = put(Out.data(), Out.size() - zs.avail_out); r != TCopied::Whole)
+                    return r;
+                ended = rc == Z_STREAM_END;
+            }
+        }
+        if (total != f.UncompressedSize)
+            return TCopied::Damaged;
+        if ((total == 0 ? 0 : std::uint32_t(crc)) != f.Crc32)
+            return TCopied::CrcMismatch;
+        return TCopied::Whole;
+    }
+
+    // Compresses the next piece of input into Out from `used` on (growing
+    // Out as needed); `finish` ends the stream.
+    void DeflateInto(const unsigned char *data, std::size_t size, bool finish, std::size_t &used)
+    {
+        z_stream &zs = Deflater;
+        zs.next_in = const_cast<Bytef *>(data);
+        zs.avail_in = uInt(size);
+        for (;;) {
+            if (Out.size() - used < 4096)
+                Out.resize(std::max<std::size_t>(Out.size() * 2, used + 64 * 1024));
+            const std::size_t room = std::min<std::size_t>(Out.size() - used, 1u << 30);
+            zs.next_out = Out.data() + used;
+            zs.avail_out = uInt(room);
+            const int rc = deflate(&zs, finish ? Z_FINISH : Z_NO_FLUSH);
+            used += room - zs.avail_out;
+            if (rc == Z_STREAM_ERROR)
+                throw EZipFileError(QStringLiteral("zlib: deflate failed"));
+            if (finish ? rc == Z_STREAM_END : (zs.avail_in == 0 && zs.avail_out != 0))
+                return;
+        }
+    }
+};
+
+
+// One source of an archive, read and compressed ahead of the writer.
+struct TPreparedEntry
+{
+    enum TKind { Pending, Folder, File, Link, Failed };
+    TKind Kind = Pending;
+    bool HasTime = false;
+    qint64 ModifiedSeconds = 0;
+    std::uint32_t Crc = 0;
+    quint64 Size = 0;
+    std::vector<unsigned char> Data; // the compressed file
+    std::exception_ptr Error;
+};
+
+// Reads a source and compresses it with the codec. A link to a folder
+// stands for the folder (walks never enter one, but a caller may name one);
+// any other link is left out and never read through: lstat first, and
+// O_NOFOLLOW for a file that became a link since.
+void PrepareEntry(const QString &source, TZipCodec &codec, TPreparedEntry &p)
+{
+    if (source.isEmpty()) {
+        p.Kind = TPreparedEntry::Folder;
+        return;
+    }
+    const QByteArray native = QFile::encodeName(source);
+    struct stat st{};
+    if (::lstat(native.constData(), &st) != 0)
+        throw EFOpenError(source, QString::fromStdString(ErrnoText(errno))); // listed, then gone
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target{};
+        if (::stat(native.constData(), &target) != 0 || !S_ISDIR(target.st_mode)) {
+            p.Kind = TPreparedEntry::Link;
+            return;
+        }
+        st = target;
+    }
+    p.HasTime = true;
+    p.ModifiedSeconds = st.st_mtim.tv_sec;
+    if (S_ISDIR(st.st_mode)) {
+        p.Kind = TPreparedEntry::Folder;
+        return;
+    }
+    TFd in(::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (in.Get() < 0 && errno == ELOOP) {
+        p.Kind = TPreparedEntry::Link;
+        return;
+    }
+    if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0)
+        throw EFOpenError(source, QString::fromStdString(ErrnoText(errno)));
+    if (!S_ISREG(st.st_mode))
+        throw EFOpenError(source, QString::fromStdString(ErrnoText(EINVAL)));
+    p.ModifiedSeconds = st.st_mtim.tv_sec;
+    codec.Deflate();
+    codec.In.resize(std::size_t(ChunkBytes));
+    std::size_t used = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    quint64 size = 0;
+    for (;;) {
+        const ssize_t n = ::read(in.Get(), codec.In.data(), codec.In.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EFOpenError(source, QString::fromStdString(ErrnoText(errno)));
+        size += quint64(n);
+        if (size > std::numeric_limits<std::uint32_t>::max())
+            break; // too large for an entry: the writer says so
+        crc = crc32(crc, codec.In.data(), uInt(n));
+        codec.DeflateInto(codec.In.data(), std::size_t(n), n == 0, used);
+        if (n == 0)
+            break;
+    }
+    p.Kind = TPreparedEntry::File;
+    p.Size = size;
+    p.Crc = size == 0 ? 0 : std::uint32_t(crc);
+    p.Data.assign(codec.Out.begin(), codec.Out.begin() + std::ptrdiff_t(used));
+}
+
+// Reads and compresses the sources of an archive on a few threads, a bounded
+// number of entries ahead of the writer, which takes them in order. Each
+// thread keeps its zlib stream for every entry it compresses. An archive of
+// a few entries is prepared on the writer's thread.
+class TZipCompressors
+{
+public:
+    TZipCompressors(const std::vector<QString> &sources, TZipCodec &own) : FSources(sources), FOwn(own)
+    {
+        FEntries.resize(sources.size());
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const int threads = sources.size() < 8 ? 0 : int(std::min(4u, cores));
+        FAhead = std::max(2, threads * 4);
+        for (int t = 0; t < threads; ++t)
+            FThreads.push_back(std::make_unique<TWorker>(*this));
+        for (auto &thread : FThreads)
+            thread->Start();
+    }
+    ~TZipCompressors() { Stop(); }
+    TZipCompressors(const TZipCompressors &) = delete;
+    TZipCompressors &operator=(const TZipCompressors &) = delete;
+
+    // Entry i, prepared; raises what preparing it raised.
+    const TPreparedEntry &Take(int i)
+    {
+        TPreparedEntry &p = FEntries[size_t(i)];
+        if (FThreads.empty()) {
+            try {
+                PrepareEntry(FSources[size_t(i)], FOwn, p);
+            } catch (...) {
+                p.Kind = TPreparedEntry::Failed;
+                p.Error = std::current_exception();
+            }
+        } else {
+            std::unique_lock lock(FLock);
+            FReady.wait(lock, [&] { return p.Kind != TPreparedEntry::Pending; });
+        }
+        if (p.Kind == TPreparedEntry::Failed)
+            std::rethrow_exception(p.Error);
+        return p;
+    }
+    // Entry i is written: its data goes, and the threads may go further.
+    void Done(int i)
+    {
+        std::lock_guard lock(FLock);
+        FEntries[size_t(i)].Data = std::vector<unsigned char>();
+        FWritten = i + 1;
+        FRoom.notify_all();
+    }
+    void Stop()
+    {
+        {
+            std::lock_guard lock(FLock);
+            FStopped = true;
+            FRoom.notify_all();
+        }
+        FThreads.clear(); // each waits for its thread
+    }
+
+private:
+    class TWorker : public TVostThread
+    {
+    public:
+        explicit TWorker(TZipCompressors &owner) : FOwner(owner) {}
+        ~TWorker() override { TerminateAndWait(); }
+
+    protected:
+        void Execute() override { FOwner.Work(FCodec); }
+
+    private:
+        TZipCompressors &FOwner;
+        TZipCodec FCodec;
+    };
+
+    void Work(TZipCodec &codec)
+    {
+        for (;;) {
+            size_t i = 0;
+            {
+                std::unique_lock lock(FLock);
+                FRoom.wait(lock, [&] {
+                    return FStopped || FNext >= FEntries.size() || FNext < size_t(FWritten) + size_t(FAhead);
+                });
+                if (FStopped || FNext >= FEntries.size())
+                    return;
+                i = FNext++;
+            }
+            TPreparedEntry prepared;
+            try {
+                PrepareEntry(FSources[i], codec, prepared);
+            } catch (...) {
+                prepared.Kind = TPreparedEntry::Failed;
+                prepared.Error = std::current_exception();
+            }
+            std::lock_guard lock(FLock);
+            FEntries[i] = std::move(prepared);
+            FReady.notify_all();
+        }
+    }
+
+    const std::vector<QString> &FSources;
+    TZipCodec &FOwn;
+    std::mutex FLock; // guards the entries' kinds and data, and the counters
+    std::condition_variable FReady;
+    std::condition_variable FRoom;
+    std::vector<TPreparedEntry> FEntries;
+    size_t FNext = 0;
+    int FWritten = 0;
+    int FAhead = 2;
+    bool FStopped = false;
+    std::vector<std::unique_ptr<TWorker>> FThreads;
+};
+
 } // namespace ZipFileImpl
+
+// The archive object's own streams: for what is compressed or restored on
+// its own thread.
+struct TZipFile::TCodec : ZipFileImpl::TZipCodec
+{
+};
+
 
 using namespace ZipFileImpl;
 
@@ -236,6 +552,13 @@ QString SafeRelativeEntryPath(const QString &entryName)
 }
 
 TZipFile::TZipFile() = default;
+
+TZipFile::TCodec &TZipFile::Codec() const
+{
+    if (!FCodec)
+        FCodec = std::make_unique<TCodec>();
+    return *FCodec;
+}
 
 TZipFile::~TZipFile() = default;
 
@@ -321,9 +644,14 @@ void TZipFile::SetUncompressed(int index, const QByteArray &data)
         throw EZipFileError(Text(SZipTooLarge, {EntryName(index)}));
     TLocalFile &f = Files[size_t(index)];
     TFileHeader &c = CentralDirectory[size_t(index)];
-    f.CompressedData = Deflate(data);
-    if (quint64(f.CompressedData.size()) > std::numeric_limits<std::uint32_t>::max())
+    TCodec &codec = Codec();
+    codec.Deflate();
+    std::size_t used = 0;
+    codec.DeflateInto(reinterpret_cast<const unsigned char *>(data.constData()), std::size_t(data.size()), true,
+                      used);
+    if (quint64(used) > std::numeric_limits<std::uint32_t>::max())
         throw EZipFileError(Text(SZipTooLarge, {EntryName(index)}));
+    f.CompressedData = QByteArray(reinterpret_cast<const char *>(codec.Out.data()), qsizetype(used));
     f.VersionNeededToExtract = ZipFormat::Version;
     f.GeneralPurposeBitFlag &= ZipFormat::FlagUtf8Name;
     f.CompressionMethod = ZipFormat::MethodDeflated;
@@ -365,6 +693,7 @@ QByteArray TZipFile::GetUncompressed(int index) const
 
 bool TZipFile::SaveToFile(const QString &zipFileName)
 {
+    FSkipped.clear();
     QSaveFile out(zipFileName);
     if (!out.open(QIODevice::WriteOnly))
         throw EFCreateError(zipFileName, out.errorString());
@@ -372,14 +701,20 @@ bool TZipFile::SaveToFile(const QString &zipFileName)
         throw EZipFileError(Text(SZipTooLarge, {zipFileName}));
 
     quint64 offset = 0;
-    auto write = [&](const QByteArray &bytes) {
-        if (out.write(bytes) != bytes.size())
+    auto write = [&](const char *bytes, qint64 size) {
+        if (out.write(bytes, size) != size)
             throw EWriteError(zipFileName, out.errorString());
-        offset += quint64(bytes.size());
+        offset += quint64(size);
         if (offset > std::numeric_limits<std::uint32_t>::max())
             throw EZipFileError(Text(SZipTooLarge, {zipFileName}));
     };
 
+    std::vector<QString> sources(Files.size());
+    for (size_t i = 0; i < Files.size(); ++i)
+        sources[i] = SourcePath(int(i));
+    TZipCompressors compressors(sources, Codec());
+    std::vector<bool> written(Files.size(), false);
+    QByteArray header;
     const int last = Count() - 1;
     for (int i = 0; i < Count(); ++i) {
         bool goOn = true;
@@ -391,48 +726,49 @@ bool TZipFile::SaveToFile(const QString &zipFileName)
         }
         TLocalFile &f = Files[size_t(i)];
         TFileHeader &c = CentralDirectory[size_t(i)];
-        const QString source = SourcePath(i);
-        const QFileInfo info(source);
-        if (!source.isEmpty() && info.isFile()) {
-            QFile in(source);
-            if (!in.open(QIODevice::ReadOnly))
-                throw EFOpenError(source, in.errorString());
-            const QByteArray data = in.readAll();
-            if (in.error() != QFileDevice::NoError)
-                throw EFOpenError(source, in.errorString());
-            SetUncompressed(i, data);
-        } else if (source.isEmpty() || info.isDir()) {
+        const TPreparedEntry &p = compressors.Take(i);
+        if (p.Kind == TPreparedEntry::Link) {
+            FSkipped << sources[size_t(i)];
+            continue;
+        }
+        if (p.Kind == TPreparedEntry::File) {
+            if (p.Size > std::numeric_limits<std::uint32_t>::max() ||
+                p.Data.size() > std::numeric_limits<std::uint32_t>::max())
+                throw EZipFileError(Text(SZipTooLarge, {EntryName(i)}));
+            f.GeneralPurposeBitFlag &= ZipFormat::FlagUtf8Name;
+            f.CompressionMethod = ZipFormat::MethodDeflated;
+            f.Crc32 = p.Crc;
+            f.CompressedSize = std::uint32_t(p.Data.size());
+            f.UncompressedSize = std::uint32_t(p.Size);
+            c.ExternalFileAttributes &= ~ZipFormat::AttrDirectory;
+        } else {
             if (!f.FileName.endsWith('/'))
                 f.FileName.append('/');
-            f.CompressedData.clear();
-            f.VersionNeededToExtract = ZipFormat::Version;
             f.CompressionMethod = ZipFormat::MethodStored;
             f.Crc32 = 0;
             f.CompressedSize = 0;
             f.UncompressedSize = 0;
-            f.FilenameLength = std::uint16_t(f.FileName.size());
             c.FileName = f.FileName;
-            c.VersionNeededToExtract = f.VersionNeededToExtract;
-            c.GeneralPurposeBitFlag = f.GeneralPurposeBitFlag;
-            c.CompressionMethod = f.CompressionMethod;
-            c.Crc32 = 0;
-            c.CompressedSize = 0;
-            c.UncompressedSize = 0;
-            c.FilenameLength = f.FilenameLength;
             c.ExternalFileAttributes = ZipFormat::AttrDirectory;
-        } else {
-            // Listed, then gone before saving.
-            throw EFOpenError(source, QString::fromStdString(ErrnoText(ENOENT)));
         }
-        if (!source.isEmpty()) {
-            const std::int32_t date = DosDateOf(source);
-            if (date != -1)
-                f.LastModFileTimeDate = c.LastModFileTimeDate = date;
-        }
+        f.CompressedData = QByteArray();
+        f.VersionNeededToExtract = ZipFormat::Version;
+        f.FilenameLength = std::uint16_t(std::min<qsizetype>(f.FileName.size(), 0xFFFF));
+        if (p.HasTime)
+            f.LastModFileTimeDate = QDateTimeToDosDateTime(QDateTime::fromSecsSinceEpoch(p.ModifiedSeconds));
+        else
+            f.LastModFileTimeDate = DosNow();
+        c.VersionNeededToExtract = f.VersionNeededToExtract;
+        c.GeneralPurposeBitFlag = f.GeneralPurposeBitFlag;
+        c.CompressionMethod = f.CompressionMethod;
+        c.LastModFileTimeDate = f.LastModFileTimeDate;
+        c.Crc32 = f.Crc32;
+        c.CompressedSize = f.CompressedSize;
+        c.UncompressedSize = f.UncompressedSize;
+        c.FilenameLength = f.FilenameLength;
         c.RelativeOffsetOfLocalHeader = std::uint32_t(offset);
 
-        QByteArray header;
-        header.reserve(LocalHeaderSize + f.FileName.size());
+        header.clear();
         ZipPut32(header, ZipFormat::LocalSignature);
         ZipPut16(header, f.VersionNeededToExtract);
         ZipPut16(header, f.GeneralPurposeBitFlag);
@@ -444,9 +780,27 @@ bool TZipFile::SaveToFile(const QString &zipFileName)
         ZipPut16(header, f.FilenameLength);
         ZipPut16(header, 0);
         header.append(f.FileName.left(f.FilenameLength));
-        write(header);
-        write(f.CompressedData);
-        f.CompressedData = QByteArray();
+        write(header.constData(), header.size());
+        write(reinterpret_cast<const char *>(p.Data.data()), qint64(p.Data.size()));
+        written[size_t(i)] = true;
+        compressors.Done(i);
+    }
+    compressors.Stop();
+
+    // The links left out are no entries of this archive.
+    if (!FSkipped.isEmpty()) {
+        std::vector<TLocalFile> files;
+        std::vector<TFileHeader> central;
+        std::vector<QString> sources;
+        for (size_t i = 0; i < Files.size(); ++i)
+            if (written[i]) {
+                files.push_back(std::move(Files[i]));
+                central.push_back(std::move(CentralDirectory[i]));
+                sources.push_back(std::move(FSourcePaths[i]));
+            }
+        Files.swap(files);
+        CentralDirectory.swap(central);
+        FSourcePaths.swap(sources);
     }
 
     const quint64 centralStart = offset;
@@ -470,7 +824,7 @@ bool TZipFile::SaveToFile(const QString &zipFileName)
         ZipPut32(central, c.RelativeOffsetOfLocalHeader);
         central.append(c.FileName.left(c.FilenameLength));
     }
-    write(central);
+    write(central.constData(), central.size());
 
     EndOfCentralDirectory = TEndOfCentralDir();
     EndOfCentralDirectory.TotalNumberOfEntriesOnThisDisk = std::uint16_t(Count());
@@ -486,7 +840,7 @@ bool TZipFile::SaveToFile(const QString &zipFileName)
     ZipPut32(end, EndOfCentralDirectory.SizeOfTheCentralDirectory);
     ZipPut32(end, EndOfCentralDirectory.OffsetOfStartOfCentralDirectory);
     ZipPut16(end, 0);
-    write(end);
+    write(end.constData(), end.size());
 
     if (!out.commit())
         throw EWriteError(zipFileName, out.errorString());
@@ -495,6 +849,12 @@ bool TZipFile::SaveToFile(const QString &zipFileName)
 
 int TZipFile::ReadEntries(QIODevice &device, const QString &archiveName,
                           const std::function<bool(int, int)> &entry)
+{
+    return WalkEntries(device, archiveName, true, [&](int index, int total, qint64) { return entry(index, total); });
+}
+
+int TZipFile::WalkEntries(QIODevice &device, const QString &archiveName, bool readData,
+                          const std::function<bool(int, int, qint64)> &entry)
 {
     const qint64 size = device.size();
     auto damaged = [&](const char *why) {
@@ -591,15 +951,17 @@ int TZipFile::ReadEntries(QIODevice &device, const QString &archiveName,
         f.ExtraField.resize(f.ExtraFieldLength);
         if (!ReadExact(device, f.ExtraField.data(), f.ExtraFieldLength))
             throw damaged("an entry's extra field is cut short");
-        f.CompressedData.resize(qsizetype(f.CompressedSize));
-        if (!ReadExact(device, f.CompressedData.data(), f.CompressedSize))
-            throw damaged("an entry's data is cut short");
+        if (readData) {
+            f.CompressedData.resize(qsizetype(f.CompressedSize));
+            if (!ReadExact(device, f.CompressedData.data(), f.CompressedSize))
+                throw damaged("an entry's data is cut short");
+        }
         pos = h.DataPos + qint64(f.CompressedSize);
         Files.clear();
         CentralDirectory.clear();
         FSourcePaths.clear();
         Files.push_back(std::move(f));
-        if (!entry(index, total - 1))
+        if (!entry(index, total - 1, h.DataPos))
             return index;
     }
     Files.clear();
@@ -620,7 +982,8 @@ bool TZipFile::ExtractAll(const QString &zipFileName, const QString &destFolder)
 
     bool stopped = false;
     std::mt19937 random(std::random_device{}());
-    ReadEntries(in, zipFileName, [&](int index, int total) {
+    TCodec &codec = Codec();
+    WalkEntries(in, zipFileName, false, [&](int index, int total, qint64 dataPos) {
         const QString name = EntryName(0);
         bool goOn = true;
         if (OnProgress)
@@ -629,7 +992,6 @@ bool TZipFile::ExtractAll(const QString &zipFileName, const QString &destFolder)
             stopped = true;
             return false;
         }
-        const QByteArray data = GetUncompressed(0);
         const QString relative = SafeRelativeEntryPath(name);
         if (relative.isEmpty()) {
             FSkipped << name;
@@ -683,10 +1045,21 @@ bool TZipFile::ExtractAll(const QString &zipFileName, const QString &destFolder)
         if (file.Get() < 0)
             throw EZipFileError(Text(SZipCannotWrite, {name, QString::fromStdString(ErrnoText(errno))}));
         const std::int32_t dos = Files[0].LastModFileTimeDate;
-        if (!FdWriteAll(file.Get(), data.constData(), data.size())) {
-            err = errno;
+        switch (codec.CopyEntry(in, dataPos, Files[0], file.Get(), err)) {
+        case TCodec::TCopied::Whole:
+            break;
+        case TCodec::TCopied::WriteFailed:
             ::unlinkat(folder.Get(), temp.constData(), 0);
             throw EZipFileError(Text(SZipCannotWrite, {name, QString::fromStdString(ErrnoText(err))}));
+        case TCodec::TCopied::CrcMismatch:
+            ::unlinkat(folder.Get(), temp.constData(), 0);
+            throw EZipFileCRCError(Text(SZipCRCError, {name}));
+        case TCodec::TCopied::ReadFailed:
+            ::unlinkat(folder.Get(), temp.constData(), 0);
+            throw EZipFileError(Text(SZipDamaged, {zipFileName, QStringLiteral("an entry's data is cut short")}));
+        case TCodec::TCopied::Damaged:
+            ::unlinkat(folder.Get(), temp.constData(), 0);
+            throw EZipFileError(Text(SZipEntryDamaged, {name}));
         }
         const QDateTime when = DosDateTimeToQDateTime(dos);
         if (when.isValid()) {

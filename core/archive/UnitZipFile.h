@@ -11,7 +11,13 @@
 //   zip.ExtractAll("/tmp/site.zip", "/restore/");
 //
 // Saving writes beside the target and renames on success, so a stopped or
-// failed save leaves an earlier archive of that name as it was. Restoring
+// failed save leaves an earlier archive of that name as it was. A symbolic
+// link to a file is never read through: it is left out of the archive and
+// listed (SkippedEntries), so a link in a data folder cannot pull a file from
+// elsewhere into an archive. Files are read and compressed in chunks, a few
+// entries ahead of the writer on several threads for an archive of many
+// files, each thread reusing its zlib stream from file to file; entries are
+// restored in chunks. Restoring
 // checks the whole archive's structure before it writes anything, never
 // writes outside the destination or through a symbolic link, and reports a
 // damaged or unreadable archive as an error, never as success.
@@ -24,6 +30,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QIODevice;
@@ -177,19 +184,26 @@ public:
 
     // Writes the archive under a temporary name beside zipFileName and
     // renames it on success. False when OnProgress stopped it (nothing
-    // replaced); raises on failure (nothing replaced either).
+    // replaced); raises on failure (nothing replaced either). Entries whose
+    // source is a symbolic link to a file (or a dangling one) are left out:
+    // they are no longer among the entries afterwards, and SkippedEntries
+    // names them.
     bool SaveToFile(const QString &zipFileName);
 
     // Restores every entry below destFolder. The archive's structure is
     // checked first: a file that is not a ZIP archive, one cut short or
     // damaged, or one with an entry this reader cannot take (data
     // descriptor, encryption, a method other than stored or deflate) raises
-    // EZipFileError before anything is written. A CRC mismatch raises
-    // EZipFileCRCError (entries restored before it stay). False when
-    // OnProgress or OnOverwrite stopped it. Entries whose names would leave
-    // the destination are left out (see SkippedEntries).
+    // EZipFileError before anything is written. Each entry is inflated and
+    // written in chunks beside its file and renamed into place once whole,
+    // so memory stays bounded whatever size an entry has or claims. A CRC
+    // mismatch raises EZipFileCRCError and damaged data EZipFileError; the
+    // entry's file is then not written (entries restored before it stay).
+    // False when OnProgress or OnOverwrite stopped it. Entries whose names
+    // would leave the destination are left out (see SkippedEntries).
     bool ExtractAll(const QString &zipFileName, const QString &destFolder);
-    // Names of the entries the last ExtractAll left out as unsafe.
+    // What the last SaveToFile left out (source paths of links) or the last
+    // ExtractAll left out as unsafe (entry names).
     const QStringList &SkippedEntries() const { return FSkipped; }
 
     // Reads the local entries of an archive (header, name, extra field and
@@ -201,6 +215,14 @@ public:
                     const std::function<bool(int index, int total)> &entry);
 
 private:
+    struct TCodec;
+    TCodec &Codec() const;
+    // ReadEntries, with or without reading each entry's data into
+    // Files[0].CompressedData; dataPos is where the entry's data starts.
+    int WalkEntries(QIODevice &device, const QString &archiveName, bool readData,
+                    const std::function<bool(int index, int total, qint64 dataPos)> &entry);
+
     std::vector<QString> FSourcePaths;
     QStringList FSkipped;
+    mutable std::unique_ptr<TCodec> FCodec;
 };

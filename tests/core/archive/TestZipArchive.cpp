@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -294,6 +295,178 @@ TEST(ZipArchive, RestoreNeverWritesThroughASymbolicLink)
     EXPECT_EQ(Tree(outside), (std::map<QString, QByteArray>{{"victim.tsb", "precious"}}));
     EXPECT_FALSE(QFileInfo(dest + "/victim.tsb").isSymLink());
     EXPECT_EQ(ReadZipTest(dest + "/victim.tsb"), QByteArray("fresh"));
+}
+
+// Names of the entries of an archive as Python's zipfile reads them.
+QStringList EntryNames(const QString &zip)
+{
+    const TToolResult r = RunPython({"zipfile"},
+                                    "import sys, zipfile\n"
+                                    "z = zipfile.ZipFile(sys.argv[1], metadata_encoding='cp850')\n"
+                                    "assert z.testzip() is None\n"
+                                    "for i in z.infolist(): print(i.filename)\n",
+                                    {zip});
+    EXPECT_EQ(r.ExitCode, 0) << r.Describe().toStdString();
+    return QString::fromUtf8(r.Out).split('\n', Qt::SkipEmptyParts);
+}
+
+// A file outside the base folder is stored under its plain name, never under
+// a name that climbs out of the folder the archive is restored into.
+TEST(ZipArchive, FilesOutsideTheBaseFolderNeverClimbOutOfIt)
+{
+    QTemporaryDir tmp;
+    const QString t = tmp.path();
+    for (const char *f : {"/Data/In/a.tsb", "/Data/In/e.tsb", "/Other/b.tsb", "/c.tsb", "/Data2/d.tsb"})
+        Write(t + f, f);
+    for (const QString &base : QStringList{t + "/Data/", t + "/Data"}) {
+        SCOPED_TRACE(base.toStdString());
+        TZipFile zip;
+        zip.BaseFolder = base;
+        zip.AddFile(t + "/Data/In/a.tsb", 0);
+        zip.AddFile(t + "/Data/../Data/In/e.tsb", 0);
+        zip.AddFile(t + "/Other/b.tsb", 0);
+        zip.AddFile(t + "/Other/", 0);
+        zip.AddFile(t + "/c.tsb", 0);
+        zip.AddFile(t + "/Data2/d.tsb", 0);
+        const QString archive = t + "/out.zip";
+        ASSERT_TRUE(zip.SaveToFile(archive));
+        EXPECT_EQ(EntryNames(archive), (QStringList{"In/a.tsb", "In/e.tsb", "b.tsb", "Other/", "c.tsb", "d.tsb"}));
+
+        // Restored by another reader, everything stays below the destination.
+        const TToolResult extracted = RunPython(
+            {"zipfile"}, "import sys, zipfile\nzipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])\n",
+            {archive, t + "/r/dest"});
+        ASSERT_EQ(extracted.ExitCode, 0) << extracted.Describe().toStdString();
+        EXPECT_EQ(Tree(t + "/r").size(), Tree(t + "/r/dest").size() + 1) << "only the destination below r";
+        QDir(t + "/r").removeRecursively();
+    }
+}
+
+// A link to a file is never read through: the archive leaves it out and
+// lists it, so a link in a data folder cannot bring a file from elsewhere
+// into an archive. Links to folders are not entered.
+TEST(ZipArchive, FileLinksAreLeftOutAndListed)
+{
+    QTemporaryDir tmp;
+    const QString t = tmp.path();
+    const QString site = t + "/Data/Site";
+    Write(site + "/a.tsb", "inside");
+    Write(t + "/secret.tsb", "outside content");
+    Write(t + "/Elsewhere/deep.tsb", "outside folder");
+    const auto link = [](const QString &target, const QString &at) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData());
+    };
+    ASSERT_EQ(link(t + "/secret.tsb", site + "/out.tsb"), 0);
+    ASSERT_EQ(link("a.tsb", site + "/in.tsb"), 0);
+    ASSERT_EQ(link(t + "/gone.tsb", site + "/dangling.tsb"), 0);
+    ASSERT_EQ(link(t + "/Elsewhere", site + "/Folder"), 0);
+    ASSERT_EQ(link(t + "/secret.tsb", t + "/Data/chosen.tsb"), 0);
+
+    const QString zip = t + "/site.zip";
+    TThreadArchive thread(zip, Chosen({{site, true}, {t + "/Data/chosen.tsb", false}}), t + "/Data/");
+    ASSERT_EQ(RunToEnd(thread), TZipThreadResult::Completed) << thread.ErrorText().toStdString();
+    QStringList skipped = thread.SkippedEntries();
+    skipped.sort();
+    EXPECT_EQ(skipped.join('|').toStdString(),
+              QStringList({site + "/dangling.tsb", site + "/in.tsb", site + "/out.tsb", t + "/Data/chosen.tsb"})
+                  .join('|')
+                  .toStdString());
+    EXPECT_EQ(EntryNames(zip), (QStringList{"Site/", "Site/a.tsb"}));
+    EXPECT_FALSE(ReadZipTest(zip).contains("outside")) << "no outside content, not even compressed alike";
+    const TToolResult tested = RunTool(FindTool("unzip"), {"-t", zip});
+    EXPECT_EQ(tested.ExitCode, 0) << tested.Describe().toStdString();
+}
+
+// Many files are read and compressed ahead of the writer on several
+// threads: the entries still come in the listed order with their own data, a
+// link among them is still left out, and a file that went away after the
+// listing fails the archive at that file, leaving the previous one.
+TEST(ZipArchive, ManyFilesKeepTheirOrderAndData)
+{
+    QTemporaryDir tmp;
+    const QString d = tmp.path() + "/Data/";
+    QStringList expected{"Data/"};
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("%1.tsb").arg(i, 3, 10, QLatin1Char('0'));
+        Write(d + name, Pseudo(3000 + 997 * i, 100 + i));
+        expected << "Data/" + name;
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(d + "007.tsb").constData(), QFile::encodeName(d + "031.tsb.lnk").constData()),
+              0);
+    const QString zip = tmp.path() + "/many.zip";
+    TZippit z;
+    z.BaseFolder = tmp.path() + "/";
+    z.AddByMask(d + "*.*", false);
+    ASSERT_TRUE(z.SaveToFile(zip));
+    EXPECT_EQ(z.SkippedEntries(), QStringList{d + "031.tsb.lnk"});
+    EXPECT_EQ(z.Count(), expected.size());
+    QStringList names = EntryNames(zip);
+    EXPECT_EQ(names, expected);
+    const QString back = tmp.path() + "/back";
+    const TToolResult extracted = RunPython(
+        {"zipfile"}, "import sys, zipfile\nzipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])\n", {zip, back});
+    ASSERT_EQ(extracted.ExitCode, 0) << extracted.Describe().toStdString();
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("/Data/%1.tsb").arg(i, 3, 10, QLatin1Char('0'));
+        EXPECT_EQ(ReadZipTest(back + name), Pseudo(3000 + 997 * i, 100 + i)) << name.toStdString();
+    }
+
+    TZippit gone;
+    gone.BaseFolder = tmp.path() + "/";
+    gone.AddByMask(d + "*.tsb", false);
+    QFile::remove(d + "045.tsb");
+    try {
+        gone.SaveToFile(zip);
+        ADD_FAILURE() << "saved";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains("045.tsb")) << e.what();
+    }
+    EXPECT_EQ(EntryNames(zip), expected) << "the previous archive stays";
+}
+
+// An entry is inflated and written a chunk at a time: restoring a small
+// archive that holds a very large entry takes no more memory than a small
+// one would. Peak memory is read from the kernel's high-water mark after
+// resetting it, so nothing else in the run counts.
+TEST(ZipArchive, ALargeEntryRestoresInBoundedMemory)
+{
+    QTemporaryDir tmp;
+    const QString zip = tmp.path() + "/large.zip";
+    constexpr qint64 Size = 192ll << 20;
+    const TToolResult made = RunPython(
+        {"zipfile"},
+        QStringLiteral("import sys, zipfile\n"
+                       "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                       "    with z.open('Large.tsb', 'w', force_zip64=False) as f:\n"
+                       "        for i in range(%1): f.write(bytes(1 << 20))\n"
+                       "    z.writestr('after.tsb', b'small')\n")
+            .arg(Size >> 20),
+        {zip});
+    ASSERT_EQ(made.ExitCode, 0) << made.Describe().toStdString();
+    ASSERT_LT(QFileInfo(zip).size(), 1 << 20);
+
+    const auto kb = [](const char *field) {
+        QFile status("/proc/self/status");
+        if (!status.open(QIODevice::ReadOnly))
+            return -1ll;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith(field))
+                return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLongLong();
+        return -1ll;
+    };
+    QFile clear("/proc/self/clear_refs");
+    const bool peakReset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && clear.flush();
+    clear.close();
+    const long long before = kb("VmRSS:");
+
+    TZipFile restore;
+    ASSERT_TRUE(restore.ExtractAll(zip, tmp.path() + "/back"));
+    const long long peak = kb("VmHWM:");
+    EXPECT_EQ(QFileInfo(tmp.path() + "/back/Large.tsb").size(), Size);
+    EXPECT_EQ(ReadZipTest(tmp.path() + "/back/after.tsb"), QByteArray("small"));
+    if (!peakReset || before < 0 || peak < 0)
+        GTEST_SKIP() << "this kernel does not reset the peak memory of a process";
+    EXPECT_LT(peak - before, 16 * 1024) << "peak grew by " << peak - before << " kB";
 }
 
 TEST(ZipArchive, BadArchivesFailAndWriteNothing)
