@@ -18,7 +18,9 @@ struct TPair
     double Bound;
 };
 
-// Passes every run on to the console and keeps its real time per iteration.
+// Passes every run on to the console and keeps its real time per iteration;
+// of repeated runs (--benchmark_repetitions, Repetitions()) the fastest, the
+// one least disturbed by whatever else the machine was doing.
 class TRecorder : public benchmark::ConsoleReporter
 {
 public:
@@ -26,10 +28,14 @@ public:
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                Times[run.run_name.function_name] = run.GetAdjustedRealTime()
-                    / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const double time = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const auto known = Times.find(run.run_name.function_name);
+            if (known == Times.end() || time < known->second)
+                Times[run.run_name.function_name] = time;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -65,13 +66,13 @@ void LineTo(QPainter &p, int x0, int y0, int x1, int y1)
         p.drawLine(x0, y0, x1 > x0 ? x1 - 1 : x1 + 1, y0);
 }
 
-class TSizingGuard
+class TFlagGuard
 {
 public:
-    explicit TSizingGuard(bool &flag) : FFlag(flag), FOld(flag) { flag = true; }
-    ~TSizingGuard() { FFlag = FOld; }
-    TSizingGuard(const TSizingGuard &) = delete;
-    TSizingGuard &operator=(const TSizingGuard &) = delete;
+    explicit TFlagGuard(bool &flag) : FFlag(flag), FOld(flag) { flag = true; }
+    ~TFlagGuard() { FFlag = FOld; }
+    TFlagGuard(const TFlagGuard &) = delete;
+    TFlagGuard &operator=(const TFlagGuard &) = delete;
 
 private:
     bool &FFlag;
@@ -172,8 +173,7 @@ TPage::TPage()
 TPage::~TPage()
 {
     // Items go first: their destructors may still look at the page.
-    while (!FItems.empty())
-        FItems.pop_back();
+    Clear();
 }
 
 TPageItem *TPage::GetItem(int index) const
@@ -183,20 +183,18 @@ TPageItem *TPage::GetItem(int index) const
     return FItems[static_cast<std::size_t>(index)].get();
 }
 
-int TPage::IndexOf(const TPageItem *item) const
-{
-    for (std::size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].get() == item)
-            return static_cast<int>(i);
-    return -1;
-}
+int TPage::IndexOf(const TPageItem *item) const { return FNames.PlaceOf(item, FItems); }
 
 TPageItem *TPage::Adopt(std::unique_ptr<TPageItem> item)
 {
     Q_ASSERT(item && &item->Page() == this);
     FItems.push_back(std::move(item));
+    TPageItem *added = FItems.back().get();
+    FNames.Add(added, added->Name(), Count() - 1);
+    if (added->Selected())
+        ++FSelectedCount;
     Modified = true;
-    return FItems.back().get();
+    return added;
 }
 
 std::unique_ptr<TPageItem> TPage::Extract(int index)
@@ -204,6 +202,10 @@ std::unique_ptr<TPageItem> TPage::Extract(int index)
     GetItem(index);
     auto item = std::move(FItems[static_cast<std::size_t>(index)]);
     FItems.erase(FItems.begin() + index);
+    FNames.Remove(item.get());
+    FNames.PlacesChanged();
+    if (item->Selected())
+        --FSelectedCount;
     Modified = true;
     return item;
 }
@@ -226,14 +228,29 @@ void TPage::Move(int from, int to)
     auto item = std::move(FItems[static_cast<std::size_t>(from)]);
     FItems.erase(FItems.begin() + from);
     FItems.insert(FItems.begin() + to, std::move(item));
+    FNames.PlacesChanged();
     Modified = true;
 }
 
 void TPage::Clear()
 {
-    while (!FItems.empty())
+    // Each item leaves the index before it goes, so that nothing it stores
+    // while being destroyed reaches an index that still lists it.
+    while (!FItems.empty()) {
+        FNames.Remove(FItems.back().get());
         FItems.pop_back();
+    }
+    FNames.Clear();
+    FSelectedCount = 0;
     Modified = true;
+}
+
+void TPage::ItemNameStored(const TPageItem &item) { FNames.Rename(&item, item.Name()); }
+
+void TPage::ItemSelectionChanged(const TPageItem &item, bool selected)
+{
+    if (FNames.Contains(&item))
+        FSelectedCount += selected ? 1 : -1;
 }
 
 TProperty &TPage::Property(const QString &name) const
@@ -271,8 +288,11 @@ void TPage::PageSizeChanged(double oldWidth, double oldHeight)
 {
     const double w = PageWidth();
     const double h = PageHeight();
-    for (const auto &item : FItems)
-        item->Relayout(oldWidth, oldHeight, w, h);
+    // A size set again as it was (every copy and load applies its paper
+    // size) moves nothing: the items are left as they are.
+    if (w != oldWidth || h != oldHeight)
+        for (const auto &item : FItems)
+            item->Relayout(oldWidth, oldHeight, w, h);
     if (!FSizingPaper)
         Property(PageImpl::KPaperSize)
             .SetAsInteger(FindPaperSize(RoundHalfAway(static_cast<long double>(w) * 10),
@@ -305,7 +325,7 @@ int TPage::GetOrientation() const
 
 void TPage::ApplyPaperSize()
 {
-    PageImpl::TSizingGuard sizing(FSizingPaper);
+    PageImpl::TFlagGuard sizing(FSizingPaper);
     const int index = PaperSize();
     double w = 0;
     double h = 0;
@@ -352,8 +372,12 @@ void TPage::Assign(const TPersistent &source)
     LastBatchIndex = src->LastBatchIndex;
     FlashPhase = src->FlashPhase;
     Clear();
-    for (const auto &item : src->FItems)
-        CreatePageItem(item->ClassName(), *this)->Assign(*item);
+    FItems.reserve(src->FItems.size());
+    {
+        PageImpl::TFlagGuard copying(FMakingCopies);
+        for (const auto &item : src->FItems)
+            CreatePageItem(item->ClassName(), *this)->Assign(*item);
+    }
     ApplyPaperSize();
     ClearModified();
 }
@@ -462,8 +486,17 @@ void TPage::DrawFooter()
 
 void TPage::CompletePage()
 {
-    for (const auto &item : FItems)
-        item->CompletePage();
+    static std::atomic<quint64> passes{0};
+    const quint64 outer = FCompletionPass;
+    FCompletionPass = ++passes;
+    try {
+        for (const auto &item : FItems)
+            item->CompletePage();
+    } catch (...) {
+        FCompletionPass = outer;
+        throw;
+    }
+    FCompletionPass = outer;
 }
 
 void TPage::ResetPages()
@@ -513,10 +546,7 @@ int TPage::ItemAt(int x, int y) const
     return -1;
 }
 
-int TPage::SelectedCount() const
-{
-    return static_cast<int>(std::count_if(FItems.begin(), FItems.end(), [](const auto &i) { return i->Selected(); }));
-}
+int TPage::SelectedCount() const { return FSelectedCount; }
 
 TPageItem *TPage::LastSelected() const
 {
@@ -546,26 +576,12 @@ void TPage::StoreDragOrigin()
 
 QString TPage::UniqueItemName(const QString &prefix) const
 {
-    qint64 n = 1;
-    for (const auto &item : FItems) {
-        const QString name = item->Name();
-        if (!name.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        bool ok = false;
-        const int number = name.mid(prefix.size()).toInt(&ok);
-        const qint64 value = ok ? number : -2147483647;
-        n = std::max(n, value + 1);
-    }
-    return prefix + QString::number(n);
+    // One more than the highest number after the prefix; names whose rest
+    // is no number, or a number below 1, leave it at 1.
+    return prefix + QString::number(FNames.HighestNumber(prefix) + 1);
 }
 
-int TPage::IndexOfName(const QString &name) const
-{
-    for (std::size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i]->Name() == name)
-            return static_cast<int>(i);
-    return -1;
-}
+int TPage::IndexOfName(const QString &name) const { return FNames.FirstNamed(name, FItems); }
 
 bool TPage::IsModified() const
 {

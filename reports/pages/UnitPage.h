@@ -11,6 +11,7 @@
 #include "platform/UnitPersistent.h"
 #include "platform/UnitResString.h"
 #include "reports/pages/UnitPageItem.h"
+#include "reports/pages/UnitPageItemNames.h"
 #include "reports/pages/UnitProperty.h"
 
 #include <QRect>
@@ -82,6 +83,7 @@ public:
     // Raises EListError for an index outside the list.
     TPageItem *GetItem(int index) const;
     TPageItem *operator[](int index) const { return GetItem(index); }
+    // -1 for an item that is not on this page.
     int IndexOf(const TPageItem *item) const;
     template<class T>
     T *CreateItem()
@@ -159,6 +161,9 @@ public:
 
     // ---- Layout ----
     void CompletePage();
+    // While CompletePage runs: a number no other pass of any page has had,
+    // for items that weigh up the whole page once per pass. 0 otherwise.
+    quint64 CompletionPass() const { return FCompletionPass; }
     void ResetPages();
     bool AllComplete() const;
 
@@ -187,10 +192,21 @@ public:
     void ApplyPaperSize();
 
 private:
+    friend class TPageItem;
     void PageSizeChanged(double oldWidth, double oldHeight);
     void OrientationChanged(int oldValue);
+    // From the items: a name stored, a selection changed.
+    void ItemNameStored(const TPageItem &item);
+    void ItemSelectionChanged(const TPageItem &item, bool selected);
+    bool MakingCopies() const { return FMakingCopies; }
 
     std::vector<std::unique_ptr<TPageItem>> FItems;
+    mutable TPageItemNames FNames;
+    int FSelectedCount = 0;
+    // Assign is making copies of another page's items: they take the
+    // source's names at once, so none is given a name of its own first.
+    bool FMakingCopies = false;
+    quint64 FCompletionPass = 0;
     TPropertyList FProperties;
     QPainter *FCanvas = nullptr;
     TPixelRect FPageRect;

@@ -115,17 +115,29 @@ TPageItem::TPageItem(TPage &page) : FPage(&page)
         if (i != -1 && FPage->GetItem(i) != this)
             throw Exception(LoadResStringCached(SItemNameInUse));
     };
+    // Names reach the page's index however they are stored: set, copied or
+    // read from a file.
+    FNameProperty = name;
+    FProperties.OnValueStored = [this](TProperty &p) {
+        if (&p == FNameProperty)
+            FPage->ItemNameStored(*this);
+    };
 }
 
 TPageItem::~TPageItem() = default;
 
 void TPageItem::SetUniqueName(const QString &prefix)
 {
-    Property(QStringLiteral("Name")).SetAsString(FPage->UniqueItemName(prefix));
+    // A copy takes its source's name next, which is the one that counts.
+    if (FPage->MakingCopies())
+        return;
+    FNameProperty->SetAsString(FPage->UniqueItemName(prefix));
 }
 
 void TPageItem::SetSelected(bool value)
 {
+    if (value != FSelected)
+        FPage->ItemSelectionChanged(*this, value);
     FSelected = value;
     if (value)
         FSelectionOrder = FPage->SelectedCount();
@@ -135,7 +147,7 @@ double TPageItem::Left() const { return Property(QStringLiteral("Left")).GetAsFl
 double TPageItem::Top() const { return Property(QStringLiteral("Top")).GetAsFloat(); }
 double TPageItem::Width() const { return Property(QStringLiteral("Width")).GetAsFloat(); }
 double TPageItem::Height() const { return Property(QStringLiteral("Height")).GetAsFloat(); }
-QString TPageItem::Name() const { return Property(QStringLiteral("Name")).GetAsString(); }
+QString TPageItem::Name() const { return FNameProperty->GetAsString(); }
 int TPageItem::Anchor() const { return Property(QStringLiteral("Anchor")).GetAsInteger(); }
 int TPageItem::BatchColumnNumber() const { return Property(QStringLiteral("BatchColumnNumber")).GetAsInteger(); }
 
@@ -165,10 +177,9 @@ void TPageItem::LoadFromXml(const TGmXmlNodeList &nodes, bool keepUnique)
     if (!keepUnique)
         return;
     const QString stored = Name();
-    TProperty &name = Property(QStringLiteral("Name"));
-    name.SetAsString(generated);
+    FNameProperty->SetAsString(generated);
     if (FPage->IndexOfName(stored) == -1)
-        name.SetAsString(stored);
+        FNameProperty->SetAsString(stored);
 }
 
 void TPageItem::Draw()

@@ -124,6 +124,7 @@ protected:
 private:
     TPage *FPage;
     TPropertyList FProperties;
+    TProperty *FNameProperty = nullptr; // owned by FProperties
     bool FSelected = false;
     int FSelectionOrder = 0;
 };

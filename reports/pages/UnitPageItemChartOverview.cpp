@@ -37,8 +37,7 @@ TPageItemChartOverview::TPageItemChartOverview(TPage &page)
     TPropertyList &list = Properties();
     AddOverviewProperty(list, QStringLiteral("FontName"), pkFontName, QStringLiteral("Arial"));
     TProperty *size = AddOverviewProperty(list, QStringLiteral("CellFontSize"), pkInteger, 8);
-    for (int i = 2; i <= 72; ++i)
-        size->Options << QString::number(i);
+    size->Options = FontSizeOptions();
     AddOverviewProperty(list, QStringLiteral("CellColor"), pkBoolean, false)->Caption =
         LoadResStringCached(PropertyNames::SPropCellColour);
     AddOverviewProperty(list, QStringLiteral("ColumnsPerPage"), pkInteger, 5)->OnValidate =

@@ -150,6 +150,20 @@ int SaturatingAdd(int a, int b)
     return int(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
+// What the first memo of a page's completion pass found for the page.
+struct TPageHighest
+{
+    const TPage *Page = nullptr;
+    quint64 Pass = 0;
+    std::vector<int> Highest;
+};
+
+TPageHighest &PageHighest()
+{
+    thread_local TPageHighest cache;
+    return cache;
+}
+
 } // namespace PageItemMemoImpl
 
 TPageItemMemo::TPageItemMemo(TPage &page) : TPageItem(page)
@@ -163,8 +177,7 @@ TPageItemMemo::TPageItemMemo(TPage &page) : TPageItem(page)
     };
     add(QStringLiteral("FontName"), pkFontName, QStringLiteral("Arial"), QStringLiteral("FontName"));
     TProperty *size = add(QStringLiteral("FontSize"), pkInteger, 8, QStringLiteral("FontSize"));
-    for (int i = 2; i <= 72; ++i)
-        size->Options << QString::number(i);
+    size->Options = FontSizeOptions();
     add(QStringLiteral("FontColor"), pkColor, 0, QStringLiteral("FontColour"));
     add(QStringLiteral("Bold"), pkBoolean, false, QStringLiteral("Bold"));
     add(QStringLiteral("Italic"), pkBoolean, false, QStringLiteral("Italic"));
@@ -176,6 +189,7 @@ TPageItemMemo::TPageItemMemo(TPage &page) : TPageItem(page)
     TProperty *expression = add(PageItemMemoImpl::KExpression, pkExpression, QString(), QStringLiteral("Expression"));
     expression->EditorForm = &ExpressionTestForm;
     TProperty *alignment = add(QStringLiteral("Alignment"), pkList, 0, QStringLiteral("Alignment"));
+    alignment->Options.reserve(AlignmentCount);
     for (int i = 0; i < AlignmentCount; ++i)
         alignment->Options << AlignmentName(i);
     SetUniqueName(LoadResStringCached(MemoStrings::SMemoPrefix));
@@ -241,20 +255,44 @@ int TPageItemMemo::GetReadingOffset(int column) const
     return HasColumn(column) ? ReadingOffsets[size_t(column)] : 0;
 }
 
+std::vector<int> TPageItemMemo::HighestOnPage(int columns)
+{
+    std::vector<int> highest(size_t(columns), 0);
+    TPage &page = Page();
+    for (int i = 0; i < page.Count(); ++i)
+        if (auto *memo = dynamic_cast<TPageItemMemo *>(page.GetItem(i)))
+            for (int c = 0; c < columns; ++c)
+                highest[size_t(c)] = std::max(highest[size_t(c)], memo->GetHighestReading(c));
+    return highest;
+}
+
 void TPageItemMemo::CompletePage()
 {
     TPageItem::CompletePage();
     FitColumns();
     TPage &page = Page();
-    for (int c = 0; c < int(ReadingOffsets.size()); ++c) {
-        int highest = 0;
-        for (int i = 0; i < page.Count(); ++i)
-            if (auto *memo = dynamic_cast<TPageItemMemo *>(page.GetItem(i)))
-                highest = std::max(highest, memo->GetHighestReading(c));
-        if (highest <= 0)
+    const int columns = int(ReadingOffsets.size());
+    // Every memo of the page advances by the same highest readings. Within
+    // one pass of the page they cannot change (each memo is evaluated on
+    // the first question and the pass moves only offsets), so the first
+    // memo of the pass weighs the page up for all of them.
+    auto &cache = PageItemMemoImpl::PageHighest();
+    const quint64 pass = page.CompletionPass();
+    std::vector<int> own;
+    const std::vector<int> *highest = &cache.Highest;
+    if (pass == 0 || cache.Page != &page || cache.Pass != pass || int(cache.Highest.size()) != columns) {
+        own = HighestOnPage(columns);
+        highest = &own;
+        if (pass != 0) {
+            cache = {&page, pass, std::move(own)};
+            highest = &cache.Highest;
+        }
+    }
+    for (int c = 0; c < columns; ++c) {
+        if ((*highest)[size_t(c)] <= 0)
             continue;
         int &offset = ReadingOffsets[size_t(c)];
-        offset = PageItemMemoImpl::SaturatingAdd(offset, highest);
+        offset = PageItemMemoImpl::SaturatingAdd(offset, (*highest)[size_t(c)]);
         TBatchList *list = page.BatchList;
         const long long index = static_cast<long long>(page.FirstBatchIndex) + c;
         if (list && index >= 0 && index < list->Count() && offset < list->GetItem(int(index))->GetCount())

@@ -94,4 +94,6 @@ private:
     void FitColumns();
     int PageColumns() const;
     bool HasColumn(int column) const { return column >= 0 && column < int(ReadingOffsets.size()); }
+    // The highest reading asked of each column by any memo of the page.
+    std::vector<int> HighestOnPage(int columns);
 };

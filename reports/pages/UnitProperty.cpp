@@ -6,12 +6,20 @@
 #include "core/pictures/UnitVostGraphic.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <numeric>
+#include <vector>
 
 namespace PropertyImpl {
+
+// Orders of property lists kept for SortByName: far more than there are
+// item classes.
+constexpr qsizetype MaxSortOrders = 256;
 
 QLocale UserLocale()
 {
@@ -166,6 +174,12 @@ private:
 TProperty::TProperty(TPropertyList &owner) : FOwner(&owner) {}
 TProperty::~TProperty() = default;
 
+void TProperty::Stored()
+{
+    if (FOwner->OnValueStored)
+        FOwner->OnValueStored(*this);
+}
+
 void TProperty::SetValue(const QVariant &value)
 {
     QVariant copy = value;
@@ -174,6 +188,7 @@ void TProperty::SetValue(const QVariant &value)
         OnValidate(*this, copy);
     QVariant oldValue = std::move(FValue);
     FValue = std::move(copy);
+    Stored();
     FOwner->Modified = true;
     if (Kind == pkGraphic && !FGraphicDecoded)
         DecodeGraphic();
@@ -271,6 +286,7 @@ void TProperty::Assign(const TPersistent &source)
     AllowTextEdit = src->AllowTextEdit;
     FValue = src->FValue;
     CopyPictureFrom(*src);
+    Stored();
 }
 
 void TProperty::CopyValue(const TPersistent &source)
@@ -281,6 +297,7 @@ void TProperty::CopyValue(const TPersistent &source)
     TLoadingGuard loading(*this);
     FValue = src->FValue;
     CopyPictureFrom(*src);
+    Stored();
 }
 
 void TProperty::SaveToXml(TGmXmlNodeList &nodes) const
@@ -343,6 +360,7 @@ void TProperty::LoadFromXml(const TGmXmlNodeList &nodes)
         break;
     }
     }
+    Stored();
 }
 
 // ---------------------------------------------------------------------------
@@ -400,11 +418,47 @@ int TPropertyList::IndexOf(const TProperty *property) const
 
 void TPropertyList::SortByName()
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(FItems.begin(), FItems.end(), [&](const auto &a, const auto &b) {
-        return collator.compare(a->Name, b->Name) < 0;
-    });
+    // Every item sorts its list once when made, and the items of one class
+    // hold the same names in the same order each time: the order found for a
+    // list of names is kept (per thread, for the current locale's collation)
+    // and applied again without comparing.
+    struct TSortCache
+    {
+        QLocale Locale;
+        std::unique_ptr<QCollator> Collator;
+        QHash<QStringList, std::vector<int>> Orders;
+    };
+    thread_local TSortCache cache;
+    const QLocale locale;
+    if (!cache.Collator || cache.Locale != locale) {
+        cache.Locale = locale;
+        cache.Collator = std::make_unique<QCollator>(locale);
+        cache.Collator->setCaseSensitivity(Qt::CaseInsensitive);
+        cache.Orders.clear();
+    }
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(FItems.size()));
+    for (const auto &p : FItems)
+        names << p->Name;
+    auto found = cache.Orders.constFind(names);
+    if (found == cache.Orders.cend()) {
+        std::vector<int> order(FItems.size());
+        std::iota(order.begin(), order.end(), 0);
+        const QCollator &collator = *cache.Collator;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return collator.compare(FItems[static_cast<std::size_t>(a)]->Name,
+                                    FItems[static_cast<std::size_t>(b)]->Name) < 0;
+        });
+        // Lists made by hand (not by an item class) could be of any names.
+        if (cache.Orders.size() >= PropertyImpl::MaxSortOrders)
+            cache.Orders.clear();
+        found = cache.Orders.insert(names, std::move(order));
+    }
+    std::vector<std::unique_ptr<TProperty>> sorted;
+    sorted.reserve(FItems.size());
+    for (const int i : *found)
+        sorted.push_back(std::move(FItems[static_cast<std::size_t>(i)]));
+    FItems.swap(sorted);
 }
 
 void TPropertyList::Assign(const TPersistent &source)

@@ -132,6 +132,7 @@ private:
     friend class TPropertyList;
     class TLoadingGuard;
     void CopyPictureFrom(const TProperty &source);
+    void Stored();
 
     TPropertyList *FOwner;
     QVariant FValue;
@@ -151,6 +152,9 @@ public:
     TPropertyList &operator=(const TPropertyList &) = delete;
 
     TChangeEvent OnChange;
+    // After a value of the list is stored in any way (set, copied, loaded),
+    // for owners that keep an index of a value; it may not refuse it.
+    std::function<void(TProperty &sender)> OnValueStored;
     bool Modified = false;
 
     void Clear();

@@ -3,6 +3,7 @@
 #include "core/text/UnitPerformance.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <algorithm>
 #include <array>
 
@@ -81,10 +82,27 @@ const TResStringRec &PropertyCaptionRec(int index) { return *PropertyNamesImpl::
 
 QString PropertyCaption(const QString &name)
 {
-    for (const TResStringRec *rec : PropertyNamesImpl::Table)
-        if (name == QLatin1String(rec->Text))
-            return LoadResStringCached(*rec);
-    return name;
+    // Every property of every item made asks: a lookup, not a walk of the table.
+    static const QHash<QString, const TResStringRec *> byName = [] {
+        QHash<QString, const TResStringRec *> names;
+        for (const TResStringRec *rec : PropertyNamesImpl::Table)
+            if (!names.contains(QLatin1String(rec->Text)))
+                names.insert(QString::fromLatin1(rec->Text), rec);
+        return names;
+    }();
+    const auto found = byName.constFind(name);
+    return found == byName.cend() ? name : LoadResStringCached(**found);
+}
+
+const QStringList &FontSizeOptions()
+{
+    static const QStringList sizes = [] {
+        QStringList list;
+        for (int i = 2; i <= 72; ++i)
+            list << QString::number(i);
+        return list;
+    }();
+    return sizes;
 }
 
 int PropertyCaptionWidth(const QFontMetrics &metrics)

@@ -4,6 +4,7 @@
 #include "platform/UnitResString.h"
 
 #include <QString>
+#include <QStringList>
 
 class QFontMetrics;
 
@@ -83,3 +84,6 @@ QString PropertyCaption(const QString &name);
 // The widest of "MMMMMMMMM" and every caption but "ShowReadingNumber", for
 // the caption column of the property grid.
 int PropertyCaptionWidth(const QFontMetrics &metrics);
+// The font sizes offered for text items, "2" to "72": one list that every
+// item's property shares, so that items are cheap to make and copy.
+const QStringList &FontSizeOptions();

@@ -133,6 +133,132 @@ TEST(Page, UniqueNamesCountPastTheHighestNumber)
     }
 }
 
+// What a page must answer about names, worked out by walking its items.
+int FirstNamedByScan(const TPage &page, const QString &name)
+{
+    for (int i = 0; i < page.Count(); ++i)
+        if (page.GetItem(i)->Name() == name)
+            return i;
+    return -1;
+}
+
+QString UniqueNameByScan(const TPage &page, const QString &prefix)
+{
+    qint64 n = 1;
+    for (int i = 0; i < page.Count(); ++i) {
+        const QString name = page.GetItem(i)->Name();
+        if (!name.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int number = name.mid(prefix.size()).toInt(&ok);
+        n = std::max(n, (ok ? number : -2147483647) + qint64(1));
+    }
+    return prefix + QString::number(n);
+}
+
+void ExpectNamesAgreeWithAScan(const TPage &page, const char *step)
+{
+    SCOPED_TRACE(step);
+    int selected = 0;
+    for (int i = 0; i < page.Count(); ++i) {
+        const TPageItem *item = page.GetItem(i);
+        EXPECT_EQ(page.IndexOf(item), i);
+        EXPECT_EQ(page.IndexOfName(item->Name()), FirstNamedByScan(page, item->Name())) << item->Name().toStdString();
+        selected += item->Selected() ? 1 : 0;
+    }
+    EXPECT_EQ(page.IndexOfName(QStringLiteral("Nobody")), -1);
+    EXPECT_EQ(page.SelectedCount(), selected);
+    for (const char *prefix : {"Box", "box", "B", "Other", ""})
+        EXPECT_EQ(page.UniqueItemName(QString::fromLatin1(prefix)), UniqueNameByScan(page, QString::fromLatin1(prefix)))
+            << prefix;
+}
+
+TEST(Page, NamesAreFoundHoweverAnItemGotItsName)
+{
+    TPage page;
+    for (int i = 0; i < 5; ++i)
+        AddBox(page, i, i, 1, 1);
+    ExpectNamesAgreeWithAScan(page, "five new boxes");
+    EXPECT_EQ(page.UniqueItemName(QStringLiteral("Box")), QStringLiteral("Box6"));
+
+    page.GetItem(4)->Property(QStringLiteral("Name")).SetAsString(QStringLiteral("Other"));
+    ExpectNamesAgreeWithAScan(page, "the highest renamed");
+    EXPECT_EQ(page.UniqueItemName(QStringLiteral("Box")), QStringLiteral("Box5"));
+    page.Delete(3);
+    ExpectNamesAgreeWithAScan(page, "the next highest deleted");
+    EXPECT_EQ(page.UniqueItemName(QStringLiteral("Box")), QStringLiteral("Box4"));
+
+    // Names stored without events: read from a file, copied from an item of
+    // another page, copied as values.
+    TGmXML details;
+    details.SetText(QStringLiteral("<Name>box40</Name>"));
+    page.GetItem(0)->LoadFromXml(details.Nodes(), false);
+    ExpectNamesAgreeWithAScan(page, "a name read from a file");
+    TPage other;
+    AddBox(other, 0, 0, 1, 1)->Property(QStringLiteral("Name")).SetAsString(QStringLiteral("Box90"));
+    page.GetItem(1)->Assign(*other.GetItem(0));
+    ExpectNamesAgreeWithAScan(page, "a name copied from another page");
+    EXPECT_EQ(page.UniqueItemName(QStringLiteral("Box")), QStringLiteral("Box91"));
+    TPropertyList values;
+    values.Add(QStringLiteral("Name"), pkString, QStringLiteral("Box7"));
+    page.GetItem(1)->Properties().CopyValues(values);
+    ExpectNamesAgreeWithAScan(page, "a name copied as a value");
+    EXPECT_EQ(page.UniqueItemName(QStringLiteral("Box")), QStringLiteral("Box41"));
+
+    // A name that is taken is still refused; the item's own is accepted.
+    EXPECT_THROW(page.GetItem(2)->Property(QStringLiteral("Name")).SetAsString(QStringLiteral("Box7")), Exception);
+    page.GetItem(1)->Property(QStringLiteral("Name")).SetAsString(QStringLiteral("Box7"));
+
+    page.Move(0, page.Count() - 1);
+    ExpectNamesAgreeWithAScan(page, "an item moved to the end");
+    page.GetItem(0)->SetSelected(true);
+    page.GetItem(2)->SetSelected(true);
+    page.GetItem(2)->SetSelected(true);
+    ExpectNamesAgreeWithAScan(page, "two selected");
+    EXPECT_EQ(page.GetItem(2)->SelectionOrder(), 2);
+    std::unique_ptr<TPageItem> taken = page.Extract(0);
+    ExpectNamesAgreeWithAScan(page, "a selected item taken out");
+    // An item off the page no longer counts, whatever it is called.
+    taken->Property(QStringLiteral("Name")).SetAsString(QStringLiteral("Box500"));
+    EXPECT_EQ(page.IndexOfName(QStringLiteral("Box500")), -1);
+    ExpectNamesAgreeWithAScan(page, "the taken item renamed");
+    taken.reset();
+
+    // A file may hold one name twice: the first in drawing order is found.
+    TGmXML doc;
+    doc.SetText(QStringLiteral(
+        "<PageItems>"
+        "<PageItem><PageItemType>TPageItemTestBox</PageItemType><PageItemDetails><Name>Dup</Name></PageItemDetails></PageItem>"
+        "<PageItem><PageItemType>TPageItemTestBox</PageItemType><PageItemDetails><Name>Box2</Name></PageItemDetails></PageItem>"
+        "<PageItem><PageItemType>TPageItemTestBox</PageItemType><PageItemDetails><Name>Dup</Name></PageItemDetails></PageItem>"
+        "</PageItems>"));
+    TPage twice;
+    twice.LoadFromXml(doc.Nodes(), true, false);
+    ExpectNamesAgreeWithAScan(twice, "one name twice");
+    EXPECT_EQ(twice.IndexOfName(QStringLiteral("Dup")), 0);
+    twice.Delete(0);
+    ExpectNamesAgreeWithAScan(twice, "the first of the two deleted");
+    EXPECT_EQ(twice.IndexOfName(QStringLiteral("Dup")), 1);
+    // Pasted beside them, the items keep their names only where free.
+    twice.LoadFromXml(doc.Nodes(), false, true);
+    ExpectNamesAgreeWithAScan(twice, "pasted beside");
+    EXPECT_EQ(twice.GetItem(2)->Name(), QStringLiteral("Box3"));
+    EXPECT_EQ(twice.GetItem(3)->Name(), QStringLiteral("Box4"));
+    EXPECT_EQ(twice.GetItem(4)->Name(), QStringLiteral("Box5"));
+
+    // A copy of a page has the source's names, in its order.
+    TPage copy;
+    AddBox(copy, 0, 0, 1, 1);
+    copy.Assign(twice);
+    ExpectNamesAgreeWithAScan(copy, "a copy");
+    ASSERT_EQ(copy.Count(), twice.Count());
+    for (int i = 0; i < copy.Count(); ++i)
+        EXPECT_EQ(copy.GetItem(i)->Name(), twice.GetItem(i)->Name()) << i;
+    copy.Clear();
+    ExpectNamesAgreeWithAScan(copy, "cleared");
+    EXPECT_EQ(copy.UniqueItemName(QStringLiteral("Box")), QStringLiteral("Box1"));
+}
+
 TEST(Page, SelectionAndHitOrder)
 {
     TPage page;
