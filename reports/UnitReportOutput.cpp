@@ -41,6 +41,20 @@ constexpr double ClipboardDpi = 96.0;
 
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
+// Pictures of pages keep their resolution up to this many pixels a side; a
+// larger page (over a metre) is pictured more coarsely rather than in an
+// image of gigabytes.
+constexpr double MaxPictureSide = 8192;
+
+// Pixels of a page picture of w x h millimetres at dpi, at least 1 a side.
+QSize PictureSize(double wMm, double hMm, double dpi)
+{
+    const double longer = std::max(wMm, hMm) / 25.4 * dpi;
+    if (longer > MaxPictureSide)
+        dpi *= MaxPictureSide / longer;
+    return QSize(std::max(1, RoundHalfEven(wMm / 25.4 * dpi)), std::max(1, RoundHalfEven(hMm / 25.4 * dpi)));
+}
+
 [[noreturn]] void CannotWrite(const QString &fileName, const QString &reason)
 {
     qCWarning(lcReports) << "output" << fileName << "not written:" << reason;
@@ -90,9 +104,7 @@ QImage ImageOfPage(TPage &page, const QSize &size)
 
 QByteArray MetafileOfPage(TPage &page, int widthMm, int heightMm)
 {
-    const QSize px(std::max(1, RoundHalfEven(widthMm / 25.4 * RtfPictureDpi)),
-                   std::max(1, RoundHalfEven(heightMm / 25.4 * RtfPictureDpi)));
-    QImage image = ImageOfPage(page, px);
+    QImage image = ImageOfPage(page, PictureSize(widthMm, heightMm, RtfPictureDpi));
     // A palette keeps the bitmap small: pages are mostly flat colours.
     image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
     return WmfFromImage(image, std::clamp(widthMm * 10, 1, 32767), std::clamp(heightMm * 10, 1, 32767));
@@ -125,6 +137,13 @@ bool PrinterAvailable(const QPrinter &printer)
 
 } // namespace ReportOutputImpl
 
+double OutputPageSideMm(double mm)
+{
+    if (!(mm >= MinPageSideMm)) // also NaN
+        return MinPageSideMm;
+    return std::min(mm, MaxPageSideMm);
+}
+
 QSizeF OutputPageSizeMm(const TPage &page, bool *landscape)
 {
     const int o = page.PageOrientationValue();
@@ -136,8 +155,8 @@ QSizeF OutputPageSizeMm(const TPage &page, bool *landscape)
     if (landscape)
         *landscape = l;
     if (page.PaperSize() == 1)
-        return QSizeF(PageWidthMm(l), PageHeightMm(l));
-    return QSizeF(page.PageWidth(), page.PageHeight());
+        return QSizeF(OutputPageSideMm(PageWidthMm(l)), OutputPageSideMm(PageHeightMm(l)));
+    return QSizeF(OutputPageSideMm(page.PageWidth()), OutputPageSideMm(page.PageHeight()));
 }
 
 int MmToPdfPoints(double mm) { return RoundHalfAway(static_cast<long double>(mm) / 2.54L * 7.2L); }
@@ -265,10 +284,9 @@ void TReport::CopyPageToClipboard(int index)
     if (index < 0 || index >= Count())
         throw EReportOutputError(LoadResStringCached(SOutputNoPage).arg(index + 1));
     TPage &page = *GetPage(index);
-    const int wMm = RoundHalfAway(page.PageWidth());
-    const int hMm = RoundHalfAway(page.PageHeight());
-    const QSize px(std::max(1, RoundHalfEven(wMm / 25.4 * ClipboardDpi)),
-                   std::max(1, RoundHalfEven(hMm / 25.4 * ClipboardDpi)));
+    const int wMm = RoundHalfAway(OutputPageSideMm(page.PageWidth()));
+    const int hMm = RoundHalfAway(OutputPageSideMm(page.PageHeight()));
+    const QSize px = PictureSize(wMm, hMm, ClipboardDpi);
     QByteArray svg;
     {
         QBuffer buffer(&svg);
@@ -277,7 +295,9 @@ void TReport::CopyPageToClipboard(int index)
         generator.setOutputDevice(&buffer);
         generator.setSize(px);
         generator.setViewBox(QRect(QPoint(0, 0), px));
-        generator.setResolution(static_cast<int>(ClipboardDpi));
+        // The picture's own resolution, lower than the screen's for a page
+        // too large to picture at it.
+        generator.setResolution(std::max(1, RoundHalfEven(px.width() / (std::max(1, wMm) / 25.4))));
         generator.setTitle(ReportName);
         QPainter painter(&generator);
         DrawOn(page, painter, {0, 0, px.width(), px.height()});
@@ -318,8 +338,8 @@ void PrintReport(TReport &output, TReport &Template, const QString &title, int f
         TPage &first = *output.GetPage(0);
         first.ApplyPaperSize();
         SetupPrinter(printer, first.PageOrientationValue(), first.PaperSize(),
-                     RoundHalfAway(static_cast<long double>(first.PageWidth()) * 1000),
-                     RoundHalfAway(static_cast<long double>(first.PageHeight()) * 1000));
+                     RoundHalfAway(static_cast<long double>(OutputPageSideMm(first.PageWidth())) * 1000),
+                     RoundHalfAway(static_cast<long double>(OutputPageSideMm(first.PageHeight())) * 1000));
     }
     TReplay r(output, Template);
     fromPage = std::max(fromPage, 1);
@@ -350,8 +370,8 @@ void PrintReport(TReport &output, TReport &Template, const QString &title, int f
             const QRectF fullMm = layout.fullRect(QPageLayout::Millimeter);
             const double sx = full.width() / fullMm.width();
             const double sy = full.height() / fullMm.height();
-            const int w = RoundHalfAway(static_cast<long double>(r.Out.PageWidth()) * sx);
-            const int h = RoundHalfAway(static_cast<long double>(r.Out.PageHeight()) * sy);
+            const int w = RoundHalfAway(static_cast<long double>(OutputPageSideMm(r.Out.PageWidth())) * sx);
+            const int h = RoundHalfAway(static_cast<long double>(OutputPageSideMm(r.Out.PageHeight())) * sy);
             DrawOn(r.Out, painter, {0, 0, w, h});
             if (p < toPage) {
                 const int o = output.GetPage(p)->PageOrientationValue();

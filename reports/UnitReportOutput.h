@@ -31,9 +31,19 @@ public:
     using Exception::Exception;
 };
 
+// The sides a page can have on any output: 3 to 14 400 points, the limits
+// of a PDF page (about 1.06 mm to 5.08 m).
+inline constexpr double MinPageSideMm = 3 * 25.4 / 72;
+inline constexpr double MaxPageSideMm = 14400 * 25.4 / 72;
+// A page side as an output can have it: a side outside the limits (a
+// damaged file, an absurd value typed) is brought to the nearest limit, one
+// that is no number to the smallest, so no output is ever given a page of
+// no size or a size that wraps round.
+double OutputPageSideMm(double mm);
+
 // The size a page is output at, in millimetres, and whether it lies
 // landscape: "PaperSize" 1 takes the printer's paper, any other the page's
-// own size.
+// own size; each side within the limits above.
 QSizeF OutputPageSizeMm(const TPage &page, bool *landscape = nullptr);
 // Millimetres to whole PDF points (1/72 inch), halves away from zero.
 int MmToPdfPoints(double mm);

@@ -20,6 +20,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace ReportOutputTest {
@@ -76,6 +79,24 @@ public:
 };
 
 const TPageItemRegistration<TPageItemTestFlow> Registration(u"TPageItemTestFlow");
+
+// An item that, while it is drawn, puts a folder where the output's file
+// is to appear: the document is written in full but cannot take its name.
+class TPageItemTestBlocker : public TPageItem
+{
+public:
+    explicit TPageItemTestBlocker(TPage &page) : TPageItem(page) { SetUniqueName(QStringLiteral("Blocker")); }
+    QString ClassName() const override { return QStringLiteral("TPageItemTestBlocker"); }
+    static inline QString BlockedPath;
+    void Draw() override
+    {
+        if (!BlockedPath.isEmpty())
+            QDir().mkpath(BlockedPath);
+        TPageItem::Draw();
+    }
+};
+
+const TPageItemRegistration<TPageItemTestBlocker> BlockerRegistration(u"TPageItemTestBlocker");
 
 TPage *AddA4Page(TReport &report, int orientation = 1)
 {
@@ -375,6 +396,120 @@ TEST_F(ReportOutputFiles, FailedOutputsLeaveNoUnfinishedFile)
     EXPECT_THROW(Output.ExportPdf(Template, false, nowhere + u".pdf", QString()), EReportOutputError);
     EXPECT_THROW(Output.ExportJpegPages(Template, nowhere, files), EReportOutputError);
     EXPECT_THROW(Output.ExportRtf(Template, false, nowhere + u".rtf"), Exception);
+}
+
+// The last step of an output (the finished document taking its name) can
+// fail too: that is an error for the caller, and no file stands there.
+TEST(ReportOutputFinalWrite, AFailedLastWriteIsReportedNotTakenAsDone)
+{
+    QTemporaryDir dir;
+    TReport Template;
+    AddA4Page(Template)->CreateItem<TPageItemTestBlocker>();
+    TReport output;
+    output.Expand(Template);
+    struct Case
+    {
+        const char *what;
+        QString blocked;
+        std::function<void()> run;
+    };
+    QStringList jpegs;
+    const QString rtf = dir.filePath(QStringLiteral("report.rtf"));
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    const QString jpeg = dir.filePath(QStringLiteral("pages"));
+    const Case cases[] = {
+        {"RTF", rtf, [&] { output.ExportRtf(Template, false, rtf); }},
+        {"PDF", pdf, [&] { output.ExportPdf(Template, false, pdf, QStringLiteral("t")); }},
+        {"JPEG", jpeg + QStringLiteral("_1.jpg"), [&] { output.ExportJpegPages(Template, jpeg, jpegs); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TPageItemTestBlocker::BlockedPath = c.blocked;
+        EXPECT_THROW(c.run(), Exception);
+        TPageItemTestBlocker::BlockedPath.clear();
+        EXPECT_TRUE(QFileInfo(c.blocked).isDir());
+        // Neither the document nor what it was written into is left.
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+        QDir(c.blocked).removeRecursively();
+        // Unblocked, the same output succeeds.
+        c.run();
+        EXPECT_TRUE(QFileInfo(c.blocked).isFile());
+    }
+}
+
+// A page size read from a file can be anything a number can be. Every
+// output gives a page of a size a page can have: never 0 points, never a
+// size that wrapped round (which used to come out as a Letter page).
+TEST(ReportOutputSizes, AbsurdPageSidesGiveAPageAPdfCanHave)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *width;
+        const char *points;
+    } fromFile[] = {{"1e12", "14400"}, {"1e308", "14400"}, {"0", "3"}, {"1e-300", "3"}, {"NaN", "3"},
+                    {"-210", "3"}, {"210", "595"}};
+    auto check = [&dir](TReport &Template, const QString &expectedWidth, const std::string &what) {
+        SCOPED_TRACE(what);
+        TReport output;
+        output.Expand(Template);
+        ASSERT_EQ(output.Count(), 1);
+        const QString pdf = dir.filePath(QStringLiteral("sized.pdf"));
+        output.ExportPdf(Template, false, pdf, QStringLiteral("t"));
+        EXPECT_EQ(PdfPageSizes(pdf, 1), QStringList{expectedWidth + QStringLiteral("x842")});
+        // The printer gets the same size, to within its own rounding.
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        PrintReport(output, Template, QStringLiteral("t"), 1, 1, printer);
+        const QStringList sizes = PdfPageSizes(printed, 1);
+        ASSERT_EQ(sizes.size(), 1);
+        EXPECT_NEAR(sizes[0].split(u'x')[0].toDouble(), expectedWidth.toDouble(), 1.0) << sizes[0].toStdString();
+        EXPECT_NEAR(sizes[0].split(u'x')[1].toDouble(), 842, 1.0) << sizes[0].toStdString();
+        // Pictures of the page stay of a size an image can have.
+        QStringList jpegs;
+        output.ExportJpegPages(Template, dir.filePath(QStringLiteral("sized")), jpegs);
+        ASSERT_EQ(jpegs.size(), 1);
+        const QSize jpeg = QImageReader(jpegs[0]).size();
+        EXPECT_EQ(std::max(jpeg.width(), jpeg.height()), 1024);
+        EXPECT_GE(std::min(jpeg.width(), jpeg.height()), 1);
+        output.ExportRtf(Template, false, dir.filePath(QStringLiteral("sized.rtf")));
+        EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("sized.rtf"))).size() > 0);
+    };
+    for (const auto &c : fromFile) {
+        const QString file = dir.filePath(QStringLiteral("sized.tsr"));
+        WriteBytes(file, QByteArray("<?xml version=\"1.0\"?>\r\n<Report><ReadOnly>0</ReadOnly><Pages><Page><Properties>"
+                                    "<PageWidth>") + c.width +
+                             "</PageWidth><PageHeight>297</PageHeight><PageType>0</PageType>"
+                             "<PageOrientation>1</PageOrientation><PaperSize>0</PaperSize>"
+                             "<BatchColumnsPerPage>1</BatchColumnsPerPage></Properties>"
+                             "<PageItems><PageItem><PageItemType>TPageItemTestBox</PageItemType><PageItemDetails>"
+                             "<Left>10</Left><Top>10</Top><Width>50</Width><Height>50</Height>"
+                             "</PageItemDetails></PageItem></PageItems></Page></Pages></Report>\r\n");
+        TReport Template;
+        Template.LoadFromFile(file);
+        check(Template, QString::fromLatin1(c.points), std::string("file width ") + c.width);
+    }
+    // Values no file text may give, set directly.
+    const struct
+    {
+        double width;
+        const char *points;
+    } direct[] = {{std::numeric_limits<double>::quiet_NaN(), "3"},
+                  {std::numeric_limits<double>::infinity(), "14400"},
+                  {-std::numeric_limits<double>::infinity(), "3"}};
+    for (const auto &c : direct) {
+        TReport Template;
+        TPage *page = AddA4Page(Template);
+        page->Property(QStringLiteral("PaperSize")).SetAsInteger(0);
+        page->Property(QStringLiteral("PageWidth")).SetAsFloat(c.width);
+        check(Template, QString::fromLatin1(c.points), "width " + std::to_string(c.width));
+    }
+    EXPECT_DOUBLE_EQ(OutputPageSideMm(210), 210);
+    EXPECT_EQ(MmToPdfPoints(MinPageSideMm), 3);
+    EXPECT_EQ(MmToPdfPoints(MaxPageSideMm), 14400);
 }
 
 TEST_F(ReportOutputFiles, PrintingARangeLaysOutTheEarlierPagesButDrawsOnlyTheRange)

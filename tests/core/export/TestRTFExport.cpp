@@ -2,7 +2,9 @@
 #include "core/export/UnitRTFExport.h"
 #include "core/export/UnitWmfWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -137,6 +139,24 @@ TEST(RTFExport, ShortMetafileAndTooManyPagesFail)
     EXPECT_EQ(rtf.PageCount, 2);
     EXPECT_GT(rtf.DocumentSize(), TRTFExport::MaxDocumentBytes);
     EXPECT_LT(rtf.DocumentSize(), TRTFExport::MaxDocumentBytes + 2 * big.size() + 100000);
+}
+
+// The document is only done when it stands under its name: a last write
+// that fails is an error, and neither the document nor the file it was
+// written into is left.
+TEST(RTFExport, AFailedLastWriteIsReported)
+{
+    QTemporaryDir tmp;
+    const QString file = tmp.path() + "/r.rtf";
+    TRTFExport rtf;
+    rtf.BeginDocument(file);
+    rtf.AddPage(Blob(18, 9), false, 210, 297);
+    // Something takes the name while the document is written.
+    ASSERT_TRUE(QDir().mkdir(file));
+    EXPECT_THROW(rtf.EndDocument(), Exception);
+    EXPECT_TRUE(QFileInfo(file).isDir());
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
 }
 
 TEST(WmfWriter, RecordsAndObjectsAddUp)
