@@ -21,6 +21,7 @@
 #include "platform/UnitLocalizer.h"
 #include "platform/UnitRegistry.h"
 #include "platform/UnitShellExecute.h"
+#include "reports/pages/UnitReport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,17 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -146,6 +150,52 @@ TEST_F(ShellParts, WithoutTemplatesTheFoldersAreStillMade)
     TFileList reports;
     LoadBarReports(reports);
     EXPECT_EQ(reports.Count(), 0);
+}
+
+// The standard reports are the report files of their folder, each loaded,
+// in descending name order: whichever entry comes first by name is kept or
+// left out like every other.
+TEST_F(ShellParts, StandardReportsAreTheReportFilesWhicheverComesFirst)
+{
+    TAppEnvironment env(false);
+    RegisterReportFileModel();
+    const QString bar = GetBarReportsFolder();
+    const struct
+    {
+        QStringList Reports;
+        QStringList Others;
+        QStringList Expected;
+    } cases[] = {
+        {{"Beta", "Gamma"}, {"Alpha notes.txt", "Aardvark"}, {"Gamma", "Beta"}}, // others first by name
+        {{"Alpha", "Beta"}, {"Zulu.txt"}, {"Beta", "Alpha"}},                     // a report first by name
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Reports.join(u',').toStdString());
+        QDir(bar).removeRecursively();
+        QDir().mkpath(bar);
+        for (const QString &name : c.Reports) {
+            TReport report;
+            report.AddPage();
+            report.SaveToFile(bar + name + QStringLiteral(".tsr"));
+        }
+        for (const QString &name : c.Others) {
+            if (name.contains(u'.'))
+                Touch(bar + name);
+            else
+                QDir().mkpath(bar + name); // a folder
+        }
+        TFileList reports;
+        LoadBarReports(reports);
+        QStringList names;
+        for (int i = 0; i < reports.Count(); ++i) {
+            const TFileItem *item = reports.GetItem(i);
+            names << QFileInfo(item->FileName).completeBaseName();
+            EXPECT_EQ(item->FileType, FileTypes::Report) << item->FileName.toStdString();
+            EXPECT_EQ(item->LoadState, LoadStates::Loaded) << item->FileName.toStdString();
+            EXPECT_NE(item->Report, nullptr) << item->FileName.toStdString();
+        }
+        EXPECT_EQ(names, c.Expected);
+    }
 }
 
 TEST_F(ShellParts, UnitDefaultsFollowTheMeasurementSystem)
@@ -309,6 +359,51 @@ TEST_F(FilePane, PreviewFollowsTheSelectionAndTheSettings)
     EXPECT_FALSE(Settings().GetSetting(QStringLiteral("Combine"))->GetAsBoolean());
     Select({QStringLiteral("Samples")});
     EXPECT_EQ(Pane->PreviewForm(), nullptr);
+}
+
+// A batch file whose header could not be read shows no reading count (not
+// a count of 0), in the column of the list as on the second line of an
+// entry in the office view.
+TEST_F(FilePane, NoReadingCountForABatchWhoseHeaderWasNotRead)
+{
+    Touch(Data + QStringLiteral("broken.tsb"), "not a batch file at all");
+    Pane->ReloadFileList();
+    ASSERT_TRUE(Settle([&] { return Row(QStringLiteral("broken.tsb")) >= 0; }));
+    const int broken = Row(QStringLiteral("broken.tsb"));
+    const int good = Row(QStringLiteral("one.tsb"));
+    ASSERT_GE(good, 0);
+    auto cell = [&](int row) {
+        return Pane->Model->data(Pane->Model->index(row, TFileListModel::ColumnReadings), Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(cell(good), QStringLiteral("3"));
+    EXPECT_EQ(cell(broken), QString());
+    EXPECT_EQ(Pane->FileList.GetItem(broken)->LoadState, LoadStates::Unknown);
+
+    Settings().GetSetting(QStringLiteral("LocalOfficeView"))->SetAsBoolean(true);
+    Pane->ApplyViewStyle();
+    ASSERT_TRUE(Pane->OfficeView());
+    // Pixels drawn on the left of an entry's second line, where the count goes.
+    auto secondLineInk = [&](int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(Pane->ListViewLocal->viewport());
+        option.state = QStyle::State_Enabled;
+        option.rect = QRect(0, 0, 480, 32);
+        option.font = Pane->ListViewLocal->font();
+        const QRgb base = option.palette.base().color().rgb();
+        QImage image(option.rect.size(), QImage::Format_RGB32);
+        image.fill(base);
+        QPainter painter(&image);
+        Pane->ListViewLocal->itemDelegate()->paint(&painter, option, Pane->Model->index(row, 0));
+        painter.end();
+        const int h = QFontMetrics(option.font).height();
+        int ink = 0;
+        for (int y = h + 3; y < std::min(image.height(), 2 * h + 3); ++y)
+            for (int x = 22; x < 240; ++x)
+                ink += image.pixel(x, y) != base ? 1 : 0;
+        return ink;
+    };
+    EXPECT_GT(secondLineInk(good), 0);
+    EXPECT_EQ(secondLineInk(broken), 0);
 }
 
 TEST_F(FilePane, SortingByNameAndReadings)

@@ -1,5 +1,6 @@
 // Bins, cumulative fractions, sigmas and the binning rule of the
 // distribution charts.
+#include "core/text/UnitConversion.h"
 #include "reports/charts/UnitBinLayout.h"
 #include "reports/charts/UnitHistogramList.h"
 #include "tests/reports/ChartTestSupport.h"
@@ -256,6 +257,77 @@ TEST(BinLayout, BinCountTargetsGrowWithTheReadings)
         // Bin centres fall on whole multiples of the width.
         const double centre = layout.Centre(0) / layout.Width;
         EXPECT_NEAR(centre, std::nearbyint(centre), 1e-9) << n;
+    }
+}
+
+// At most 20 bins: a layout of exactly 20 stays, one of 21 doubles its width.
+TEST(BinLayout, BinCountStopsAtTwentyBeforeDoubling)
+{
+    // Readings 95, 100, 105 lay out 7 bins of 8 from 76; a high limit above
+    // adds bins up to it and two more.
+    const struct
+    {
+        double high;
+        int bins;
+        double width;
+        double origin;
+    } cases[] = {
+        {220, 20, 8, 76},  // 7 + 11 + 2: at the limit, kept
+        {228, 14, 16, 56}, // 7 + 12 + 2 = 21: doubled
+    };
+    for (const auto &c : cases) {
+        TBatchItem b;
+        FillBatch(b, buMicrons, 0, {95, 100, 105});
+        SetShownLimits(b, false, 0, true, c.high);
+        const std::optional<TBinLayout> layout = ComputeBinLayout(b, 3);
+        ASSERT_TRUE(layout.has_value()) << c.high;
+        EXPECT_EQ(layout->BinCount, c.bins) << c.high;
+        EXPECT_DOUBLE_EQ(layout->Width, c.width) << c.high;
+        EXPECT_DOUBLE_EQ(layout->Origin, c.origin) << c.high;
+        EXPECT_DOUBLE_EQ(layout->UncappedWidth, 8) << c.high;
+    }
+}
+
+// A reading shown at the batch's resolution as a bin's lower edge counts in
+// that bin, however close below the edge it is stored; the stored value
+// just under it counts in the bin below.
+TEST(BinLayout, AReadingOnAnEdgeCountsInTheUpperBin)
+{
+    for (const std::uint8_t units : {buMicrons, buMils}) {
+        for (const int resolution : {0, 1, 2}) {
+            SCOPED_TRACE(::testing::Message() << "units " << int(units) << " resolution " << resolution);
+            TBatchItem b;
+            FillBatch(b, units, resolution, {0, 0});
+            TBinLayout layout;
+            layout.Width = 8 * std::pow(10.0, -resolution);
+            layout.Origin = 76 * std::pow(10.0, -resolution);
+            layout.BinCount = 7;
+            // The least stored value shown as the edge between bins 1 and 2.
+            const double edge = layout.Origin + 2 * layout.Width;
+            const long double step = b.ResolutionStep();
+            const std::int64_t target = RoundHalfAwayWide(edge / step);
+            auto reaches = [&](double stored) { return RoundHalfAwayWide(b.ToDisplayUnits(stored) / step) >= target; };
+            double below = b.FromDisplayUnits(edge - 2 * double(step));
+            double at = b.FromDisplayUnits(edge + 2 * double(step));
+            ASSERT_FALSE(reaches(below));
+            ASSERT_TRUE(reaches(at));
+            while (std::nextafter(below, at) < at) {
+                const double middle = below + (at - below) / 2;
+                if (middle <= below || middle >= at)
+                    break;
+                (reaches(middle) ? at : below) = middle;
+            }
+            b.SetReading(0, at);
+            b.SetReading(1, std::nextafter(at, -1.0));
+            THistogramList bins;
+            CountReadingsIntoBins(b, layout, bins);
+            ASSERT_EQ(bins.Count(), 7);
+            for (int i = 0; i < 7; ++i)
+                EXPECT_EQ(bins.GetItem(i)->Count, i == 1 || i == 2 ? 1 : 0) << "bin " << i;
+            // The batch's own test agrees reading by reading.
+            EXPECT_TRUE(b.InHistogramBin(2, layout.Origin, layout.Width, at));
+            EXPECT_TRUE(b.InHistogramBin(1, layout.Origin, layout.Width, std::nextafter(at, -1.0)));
+        }
     }
 }
 

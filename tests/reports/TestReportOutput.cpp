@@ -407,34 +407,35 @@ TEST(ReportOutputFinalWrite, AFailedLastWriteIsReportedNotTakenAsDone)
     AddA4Page(Template)->CreateItem<TPageItemTestBlocker>();
     TReport output;
     output.Expand(Template);
-    struct Case
+    QStringList jpegs;
+    // Each output in a folder of its own.
+    const struct
     {
         const char *what;
-        QString blocked;
-        std::function<void()> run;
+        const char *blocked;
+        std::function<void(const QString &folder)> run;
+    } cases[] = {
+        {"RTF", "report.rtf", [&](const QString &f) { output.ExportRtf(Template, false, f + u"/report.rtf"); }},
+        {"PDF", "report.pdf",
+         [&](const QString &f) { output.ExportPdf(Template, false, f + u"/report.pdf", QStringLiteral("t")); }},
+        {"JPEG", "pages_1.jpg", [&](const QString &f) { output.ExportJpegPages(Template, f + u"/pages", jpegs); }},
     };
-    QStringList jpegs;
-    const QString rtf = dir.filePath(QStringLiteral("report.rtf"));
-    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-    const QString jpeg = dir.filePath(QStringLiteral("pages"));
-    const Case cases[] = {
-        {"RTF", rtf, [&] { output.ExportRtf(Template, false, rtf); }},
-        {"PDF", pdf, [&] { output.ExportPdf(Template, false, pdf, QStringLiteral("t")); }},
-        {"JPEG", jpeg + QStringLiteral("_1.jpg"), [&] { output.ExportJpegPages(Template, jpeg, jpegs); }},
-    };
-    for (const Case &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        TPageItemTestBlocker::BlockedPath = c.blocked;
-        EXPECT_THROW(c.run(), Exception);
+        const QString folder = dir.filePath(QString::fromLatin1(c.what));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString blocked = folder + u'/' + QString::fromLatin1(c.blocked);
+        TPageItemTestBlocker::BlockedPath = blocked;
+        EXPECT_THROW(c.run(folder), Exception);
         TPageItemTestBlocker::BlockedPath.clear();
-        EXPECT_TRUE(QFileInfo(c.blocked).isDir());
+        EXPECT_TRUE(QFileInfo(blocked).isDir());
         // Neither the document nor what it was written into is left.
-        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
-            << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
-        QDir(c.blocked).removeRecursively();
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+        QDir(blocked).removeRecursively();
         // Unblocked, the same output succeeds.
-        c.run();
-        EXPECT_TRUE(QFileInfo(c.blocked).isFile());
+        c.run(folder);
+        EXPECT_TRUE(QFileInfo(blocked).isFile());
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,29 @@ void Convert(const QString &soffice, const QString &profile, const QString &to, 
         args << "--infilter=" + inFilter;
     const TToolResult r = RunTool(soffice, args + files, {}, 180000);
     ASSERT_EQ(r.ExitCode, 0) << r.Describe().toStdString();
+}
+
+struct TWordBox
+{
+    double Left = -1;
+    double Top = -1;
+    double Width = -1;
+};
+
+// Words and their boxes (points) as poppler's pdftotext finds them.
+QMap<QString, TWordBox> WordBoxes(const QString &pdf)
+{
+    QMap<QString, TWordBox> words;
+    const TToolResult r = RunTool(FindTool("pdftotext"), {"-bbox", pdf, "-"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Describe().toStdString();
+    const QRegularExpression re(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    for (auto it = re.globalMatch(QString::fromUtf8(r.Out)); it.hasNext();) {
+        const auto m = it.next();
+        words.insert(m.captured(4), {m.captured(1).toDouble(), m.captured(2).toDouble(),
+                                     m.captured(3).toDouble() - m.captured(1).toDouble()});
+    }
+    return words;
 }
 
 } // namespace OfficeConversionTests
@@ -117,4 +142,53 @@ TEST(OfficeConversion, WorkbookXmlSpreadsheetAndRtfOpenInLibreOffice)
     EXPECT_GT(blue.blue(), 200);
     EXPECT_LT(blue.red(), 60);
     EXPECT_EQ(two.pixelColor(two.width() / 4, two.height() * 3 / 4), QColor(Qt::white));
+}
+
+// Metafile text as a reader of the format takes it: the font's height is
+// the characters' height (a cell height would draw the text smaller), and a
+// text of an odd number of characters is read as written, as is the record
+// after it. LibreOffice draws the page; poppler measures the words.
+TEST(OfficeConversion, MetafileTextKeepsItsSizeAndPlaceInLibreOffice)
+{
+    const QString soffice = FindTool("soffice");
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + "/out";
+    QDir().mkpath(out);
+
+    // An A4 page in tenths of a millimetre; characters 20 mm high.
+    TWmfWriter page(2100, 2970);
+    page.SetFont("Liberation Sans", 200);
+    page.SetTextColor(Qt::black);
+    page.TextOut(200, 400, "Odd");
+    page.TextOut(200, 1200, "Evenly");
+    TRTFExport rtf;
+    rtf.BeginDocument(tmp.path() + "/text.rtf");
+    rtf.AddPage(page.Bytes(), false, 210, 297);
+    rtf.EndDocument();
+    // The same words as plain text of 56.5 points (20 mm is 56.69), for the
+    // widths LibreOffice gives that font at that size.
+    QFile reference(tmp.path() + "/reference.rtf");
+    ASSERT_TRUE(reference.open(QIODevice::WriteOnly));
+    reference.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\f0\\fs113 Odd\\par Evenly\\par}");
+    reference.close();
+    Convert(soffice, tmp.path() + "/profile", "pdf", {tmp.path() + "/text.rtf", tmp.path() + "/reference.rtf"}, out);
+
+    const QMap<QString, TWordBox> words = WordBoxes(out + "/text.pdf");
+    const QMap<QString, TWordBox> plain = WordBoxes(out + "/reference.pdf");
+    ASSERT_TRUE(words.contains("Odd")) << "the text of odd length was lost";
+    ASSERT_TRUE(words.contains("Evenly")) << "the record after the odd text was lost";
+    const double pointsPerMm = 72 / 25.4;
+    // Both where they were put: 20 mm from the left, 80 mm apart.
+    EXPECT_NEAR(words["Odd"].Left, 20 * pointsPerMm, 1.0);
+    EXPECT_NEAR(words["Evenly"].Left, 20 * pointsPerMm, 1.0);
+    EXPECT_NEAR(words["Evenly"].Top - words["Odd"].Top, 80 * pointsPerMm, 1.0);
+    // As wide as the font sets the words with characters 20 mm high.
+    for (const char *word : {"Odd", "Evenly"}) {
+        ASSERT_TRUE(plain.contains(word)) << word;
+        const double expected = plain[word].Width * (20 * pointsPerMm) / 56.5;
+        EXPECT_NEAR(words[word].Width / expected, 1.0, 0.03)
+            << word << ": " << words[word].Width << " points, expected " << expected;
+    }
 }

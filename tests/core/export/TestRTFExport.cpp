@@ -201,3 +201,50 @@ TEST(WmfWriter, RecordsAndObjectsAddUp)
     EXPECT_EQ(std::uint8_t(dib24[14]), 24);
     EXPECT_EQ(dib24.size(), 40 + 64 * 64 * 3);
 }
+
+// Text records as readers of the format walk them: the character count, the
+// characters padded to a whole word, then y and x; and the font's height
+// negative, which readers take as the characters' own height rather than
+// the cell's. (LibreOffice drawing such text is held by OfficeConversion.)
+TEST(WmfWriter, TextOfOddLengthIsPaddedAndFontHeightIsTheCharacterHeight)
+{
+    TWmfWriter wmf(2100, 2970);
+    wmf.SetFont("Arial", 80);
+    wmf.TextOut(100, 200, "Odd");
+    wmf.TextOut(300, 400, "Even");
+    const QByteArray bytes = wmf.Bytes();
+    Records(bytes); // the sizes add up
+    auto u16 = [&](qsizetype at) { return std::uint16_t(std::uint8_t(bytes[at]) | (std::uint8_t(bytes[at + 1]) << 8)); };
+    struct TText
+    {
+        std::uint32_t Words;
+        QByteArray Text;
+        std::int16_t Y, X;
+    };
+    std::vector<TText> texts;
+    std::int16_t fontHeight = 0;
+    for (qsizetype at = 18; at + 6 <= bytes.size();) {
+        const std::uint32_t words = std::uint32_t(u16(at)) | (std::uint32_t(u16(at + 2)) << 16);
+        const std::uint16_t function = u16(at + 4);
+        if (function == 0x02FB)
+            fontHeight = std::int16_t(u16(at + 6));
+        if (function == 0x0521) {
+            const std::uint16_t count = u16(at + 6);
+            const qsizetype after = at + 8 + ((count + 1) / 2) * 2;
+            texts.push_back({words, bytes.mid(at + 8, count), std::int16_t(u16(after)), std::int16_t(u16(after + 2))});
+        }
+        if (function == 0 || words < 3)
+            break;
+        at += qsizetype(words) * 2;
+    }
+    EXPECT_EQ(fontHeight, -80);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].Words, 8u); // header 3, count 1, "Odd" and a pad 2, y and x 2
+    EXPECT_EQ(texts[0].Text, QByteArray("Odd"));
+    EXPECT_EQ(texts[0].Y, 200);
+    EXPECT_EQ(texts[0].X, 100);
+    EXPECT_EQ(texts[1].Words, 8u);
+    EXPECT_EQ(texts[1].Text, QByteArray("Even"));
+    EXPECT_EQ(texts[1].Y, 400);
+    EXPECT_EQ(texts[1].X, 300);
+}
