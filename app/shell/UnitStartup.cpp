@@ -1,5 +1,11 @@
 #include "app/shell/UnitStartup.h"
 
+#include "app/dialogs/UnitFormDownloadBatches.h"
+#include "app/gauges/UnitFormAuthOptions.h"
+#include "app/gauges/UnitFormDownloadTags.h"
+#include "app/gauges/UnitFormSelectBatch.h"
+#include "app/gauges/UnitFormSelectGauge.h"
+#include "app/gauges/UnitFormSetInterval.h"
 #include "app/dialogs/UnitFormAbout.h"
 #include "app/gauges/UnitFormAddGaugeWizard.h"
 #include "app/dialogs/UnitFormAdvert.h"
@@ -117,6 +123,18 @@ bool TTessalyProgram::Start(const QStringList &arguments)
     // The file pane serves the Data folders and, in search mode, the Search node.
     FMain->SetNodePane(TPaneNode::Data, FLocal.get());
     FMain->SetNodePane(TPaneNode::Search, FLocal.get());
+    {
+        auto picker = std::make_unique<TFormDownloadBatches>(FMain.get());
+        picker->OnFolderChanged = [main = FMain.get()](const QString &folder, bool recurse) {
+            main->SyncFolderNode(folder, recurse);
+        };
+        FSharedDialogs.push_back(std::move(picker));
+        FSharedDialogs.push_back(std::make_unique<TFormSelectBatch>(FMain.get()));
+        FSharedDialogs.push_back(std::make_unique<TFormAuthOptions>(FMain.get()));
+        FSharedDialogs.push_back(std::make_unique<TFormDownloadTags>(FMain.get()));
+        FSharedDialogs.push_back(std::make_unique<TFormSetInterval>(FMain.get()));
+        FSharedDialogs.push_back(std::make_unique<TFormSelectGauge>(FMain.get()));
+    }
     FMain->FormPleaseWait = FPleaseWait.get();
     FMain->FormAdvert = FAdvert.get();
     FMain->FormAbout = FAbout.get();
@@ -140,6 +158,7 @@ void TTessalyProgram::Finish()
     FMain->FormPreferences = nullptr;
     FMain->FormAddGaugeWizard = nullptr;
     FAddGaugeWizard.reset();
+    FSharedDialogs.clear();
     FPreferences.reset();
     FAdvert.reset();
     FLicense.reset();

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class TFormMain;
 class TFormLocal;
@@ -63,4 +64,8 @@ private:
     std::unique_ptr<TFormPreferences> FPreferences;
     std::unique_ptr<TFormAddGaugeWizard> FAddGaugeWizard;
     std::unique_ptr<QWidget> FPropertyEditor;
+    // The one instance of each shared picker and small dialog (folder
+    // picker, target-batch picker, the small gauge dialogs), reached
+    // through their own accessors (FormDownloadBatches() ...).
+    std::vector<std::unique_ptr<QWidget>> FSharedDialogs;
 };

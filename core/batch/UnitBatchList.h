@@ -32,6 +32,7 @@ public:
     void Unlock() { FLock.unlock(); }
     void lock() { FLock.lock(); }
     void unlock() { FLock.unlock(); }
+    bool try_lock() { return FLock.try_lock(); }
 
     void Clear();
     // A new empty batch, appended.
