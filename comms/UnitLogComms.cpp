@@ -1,4 +1,4 @@
 #include "comms/UnitLogComms.h"
 
-// Warnings and below stay silent unless a rule switches them on.
-Q_LOGGING_CATEGORY(lcComms, "tessaly.comms", QtCriticalMsg)
+// Warnings and above by default; rules switch debug and info on.
+Q_LOGGING_CATEGORY(lcComms, "tessaly.comms", QtWarningMsg)

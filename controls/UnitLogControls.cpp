@@ -1,4 +1,4 @@
 #include "controls/UnitLogControls.h"
 
-// Warnings and below stay silent unless a rule switches them on.
-Q_LOGGING_CATEGORY(lcControls, "tessaly.controls", QtCriticalMsg)
+// Warnings and above by default; rules switch debug and info on.
+Q_LOGGING_CATEGORY(lcControls, "tessaly.controls", QtWarningMsg)

@@ -1,9 +1,12 @@
 #include "platform/UnitLogPlatform.h"
 
-// Warnings and below stay silent unless a rule switches them on.
-Q_LOGGING_CATEGORY(lcPlatform, "tessaly.platform", QtCriticalMsg)
+// Warnings and above by default; rules switch debug and info on.
+Q_LOGGING_CATEGORY(lcPlatform, "tessaly.platform", QtWarningMsg)
+
+#include <QSet>
 
 #include <exception>
+#include <mutex>
 
 QString CurrentExceptionReason()
 {
@@ -15,4 +18,15 @@ QString CurrentExceptionReason()
     } catch (...) {
     }
     return QStringLiteral("unknown error");
+}
+
+bool FirstReport(const QString &what)
+{
+    static std::mutex lock;
+    static QSet<QString> reported;
+    std::lock_guard<std::mutex> guard(lock);
+    if (reported.contains(what))
+        return false;
+    reported.insert(what);
+    return true;
 }

@@ -1,4 +1,4 @@
 #include "reports/UnitLogReports.h"
 
-// Warnings and below stay silent unless a rule switches them on.
-Q_LOGGING_CATEGORY(lcReports, "tessaly.reports", QtCriticalMsg)
+// Warnings and above by default; rules switch debug and info on.
+Q_LOGGING_CATEGORY(lcReports, "tessaly.reports", QtWarningMsg)

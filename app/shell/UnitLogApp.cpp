@@ -1,4 +1,4 @@
 #include "app/shell/UnitLogApp.h"
 
-// Warnings and below stay silent unless a rule switches them on.
-Q_LOGGING_CATEGORY(lcApp, "tessaly.app", QtCriticalMsg)
+// Warnings and above by default; rules switch debug and info on.
+Q_LOGGING_CATEGORY(lcApp, "tessaly.app", QtWarningMsg)

@@ -1,9 +1,12 @@
 #include "app/shell/UnitStartup.h"
+#include "platform/UnitLogFile.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // First, so that what Qt reports while starting is kept too.
+    InstallLogHandler(std::make_shared<TLogFile>(DefaultLogFilePath()));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setOrganizationName(QStringLiteral("Vostrel"));

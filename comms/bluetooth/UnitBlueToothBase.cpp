@@ -124,7 +124,8 @@ void TBlueToothBase::CheckGauges(TGaugeList &list, const TBlueToothContinue &con
                 item->LastSeen = CurrentTime();
             present = true;
         } catch (...) {
-            qCWarning(lcComms) << "Gauge" << gaugeId << "not reached:" << CurrentExceptionReason();
+            // A gauge switched off or away is the usual case here.
+            qCDebug(lcComms) << "Gauge" << gaugeId << "not reached:" << CurrentExceptionReason();
             present = false;
         }
         if (!present)

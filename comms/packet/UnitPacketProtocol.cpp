@@ -388,7 +388,8 @@ bool TPacketProtocol::SendCommand(const QList<QByteArray> &fields, int tries)
             SendFrame(fields);
             ReadPacket(reply);
         } catch (const std::exception &e) {
-            qCWarning(lcComms) << "No reply to a command:" << e.what();
+            // The caller reports the failure that follows; this keeps its cause.
+            qCDebug(lcComms) << "No reply to a command:" << e.what();
             RaiseProtocol(SCommsNoResponse);
         }
         if (reply.Kind == pkAck)

@@ -1,5 +1,5 @@
-// The comms channel: silent unless a logging rule switches it on; a caught
-// error that becomes a message is logged once, with its reason.
+// The comms channel: warnings by default, debug when a logging rule switches
+// it on; a caught error that becomes a message is logged once, with its reason.
 #include "tests/comms/packet/PacketTestSupport.h"
 #include "comms/UnitLogComms.h"
 #include "core/batch/UnitBatchItem.h"
@@ -37,17 +37,20 @@ struct CaptureGuard
     }
 };
 
-TEST(LogChannel, OffByDefaultAndOnByRule)
+TEST(LogChannel, WarningsByDefaultDebugByRule)
 {
-    EXPECT_FALSE(lcComms().isWarningEnabled());
-    EXPECT_FALSE(lcPlatform().isWarningEnabled());
+    EXPECT_TRUE(lcComms().isWarningEnabled());
+    EXPECT_TRUE(lcPlatform().isWarningEnabled());
+    EXPECT_FALSE(lcComms().isDebugEnabled());
+    EXPECT_FALSE(lcPlatform().isDebugEnabled());
     EXPECT_EQ(QLatin1String(lcComms().categoryName()), QLatin1String("tessaly.comms"));
     {
         CaptureGuard on(QStringLiteral("tessaly.*=true"));
-        EXPECT_TRUE(lcComms().isWarningEnabled());
-        EXPECT_TRUE(lcPlatform().isWarningEnabled());
+        EXPECT_TRUE(lcComms().isDebugEnabled());
+        EXPECT_TRUE(lcPlatform().isDebugEnabled());
     }
-    EXPECT_FALSE(lcComms().isWarningEnabled());
+    EXPECT_FALSE(lcComms().isDebugEnabled());
+    EXPECT_TRUE(lcComms().isWarningEnabled());
 }
 
 TEST(LogChannel, ACommandWithoutReplyIsLoggedOnceWithItsReason)

@@ -1,5 +1,5 @@
 // The core channel: a damaged settings file is logged once with its file
-// and reason when the channel is switched on, and not at all by default.
+// and reason, by default and with the channel switched on.
 #include "core/UnitLogCore.h"
 #include "core/settings/UnitSettings.h"
 #include "tests/core/TestFiles.h"
@@ -21,9 +21,9 @@ void Capture(QtMsgType, const QMessageLogContext &context, const QString &messag
         Captured.append(message);
 }
 
-TEST(LogCore, ADamagedSettingsFileIsLoggedOnceWhenSwitchedOn)
+TEST(LogCore, ADamagedSettingsFileIsLoggedOnce)
 {
-    EXPECT_FALSE(lcCore().isWarningEnabled());
+    EXPECT_TRUE(lcCore().isWarningEnabled());
     for (bool on : {false, true}) {
         SCOPED_TRACE(on ? "switched on" : "default");
         QTemporaryDir dir;
@@ -38,10 +38,6 @@ TEST(LogCore, ADamagedSettingsFileIsLoggedOnceWhenSwitchedOn)
         EXPECT_THROW(s.Open(file), ESettingsFileError);
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());
-        if (!on) {
-            EXPECT_TRUE(Captured.isEmpty());
-            continue;
-        }
         ASSERT_EQ(Captured.size(), 1);
         EXPECT_TRUE(Captured[0].startsWith(QStringLiteral("Settings file damaged:"))) << Captured[0].toStdString();
         EXPECT_TRUE(Captured[0].contains(file)) << Captured[0].toStdString();
