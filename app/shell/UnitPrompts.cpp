@@ -1,5 +1,6 @@
 #include "app/shell/UnitPrompts.h"
 
+#include "app/shell/UnitLogApp.h"
 #include "controls/misc/BrwsFldr.h"
 #include "core/folders/UnitFolderTree.h"
 
@@ -63,11 +64,46 @@ std::shared_ptr<IPromptService> &Current()
     return service;
 }
 
+// What every caller reaches: an error or warning is logged with the window
+// and caption it is shown with, whichever service then shows it.
+class TLoggedPrompts : public IPromptService
+{
+public:
+    QMessageBox::StandardButton Message(QWidget *parent, const QString &text, const QString &caption,
+                                        QMessageBox::StandardButtons buttons, TPromptKind kind) override
+    {
+        if (kind == TPromptKind::Error || kind == TPromptKind::Warning) {
+            const QString title = caption.isEmpty() ? QApplication::applicationName() : caption;
+            const QString by = parent ? QStringLiteral(" by ") + QLatin1String(parent->metaObject()->className())
+                                      : QString();
+            if (kind == TPromptKind::Error)
+                qCCritical(lcApp).noquote().nospace() << "Error shown" << by << " (" << title << "): " << text;
+            else
+                qCWarning(lcApp).noquote().nospace() << "Warning shown" << by << " (" << title << "): " << text;
+        }
+        return Service()->Message(parent, text, caption, buttons, kind);
+    }
+    QString SelectFolder(QWidget *parent, const QString &title, const QString &start) override
+    {
+        return Service()->SelectFolder(parent, title, start);
+    }
+    QString OpenFileName(QWidget *parent, const QString &title, const QString &start, const QString &filter) override
+    {
+        return Service()->OpenFileName(parent, title, start, filter);
+    }
+    int ShowModal(QDialog &dialog) override { return Service()->ShowModal(dialog); }
+
+private:
+    // Held for the call: a test may swap the service while a box is open.
+    static std::shared_ptr<IPromptService> Service() { return Current(); }
+};
+
 } // namespace PromptsImpl
 
 IPromptService &Prompts()
 {
-    return *PromptsImpl::Current();
+    static PromptsImpl::TLoggedPrompts logged;
+    return logged;
 }
 
 std::shared_ptr<IPromptService> SetPromptService(std::shared_ptr<IPromptService> service)

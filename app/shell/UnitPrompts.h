@@ -6,7 +6,9 @@
 //   Prompts().Message(this, text, caption, QMessageBox::Ok, TPromptKind::Error);
 //
 // Tests install their own service with SetPromptService and restore the
-// previous one afterwards.
+// previous one afterwards. Errors and warnings are logged on the app channel
+// with the window and caption they are shown with, whichever service is in
+// force.
 #include <QMessageBox>
 #include <QString>
 
