@@ -1,6 +1,7 @@
 #include "platform/UnitD2xx.h"
 
 #include "platform/UnitDynamicLibrary.h"
+#include "platform/UnitLogPlatform.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -512,8 +513,11 @@ TD2xxEntryPoints LoadD2xxLibrary()
                      library.Resolve(api->SetDtr, "ftdi_setdtr") && library.Resolve(api->SetRts, "ftdi_setrts") &&
                      library.Resolve(api->TciFlush, "ftdi_tciflush") &&
                      library.Resolve(api->TcoFlush, "ftdi_tcoflush");
-    if (!all)
+    if (!all) {
+        if (FirstReport(QStringLiteral("FTDI entry points ") + library.LoadedPath()))
+            qCWarning(lcPlatform) << "FTDI library" << library.LoadedPath() << "not used: an entry point is missing";
         return {};
+    }
     library.Resolve(api->SetLatency, "ftdi_set_latency_timer");
     // libusb comes with libftdi; its lookups reach it through libftdi's handle.
     library.Resolve(api->GetDeviceDescriptor, "libusb_get_device_descriptor");

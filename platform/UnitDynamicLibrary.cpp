@@ -1,4 +1,5 @@
 #include "platform/UnitDynamicLibrary.h"
+#include "platform/UnitLogPlatform.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,13 +22,19 @@ bool TDynamicLibrary::Load(const QString &file)
         return false;
     const QByteArray name = QFile::encodeName(file);
     void *handle = ::dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
+    if (!handle) {
+        // Usually simply not installed: the feature it brings stays away.
+        const char *reason = ::dlerror();
+        qCDebug(lcPlatform) << "Library" << file << "not loaded:" << (reason ? reason : "unknown reason");
         return false;
+    }
     // An empty or relative entry in the library search path would make the
     // loader look in the current folder; refuse what it found that way.
     link_map *map = nullptr;
     if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name ||
         !QDir::isAbsolutePath(QFile::decodeName(map->l_name))) {
+        if (FirstReport(QStringLiteral("library refused ") + file))
+            qCWarning(lcPlatform) << "Library" << file << "refused: found through a relative search path";
         ::dlclose(handle);
         return false;
     }

@@ -1,4 +1,5 @@
 #include "platform/UnitRegistry.h"
+#include "platform/UnitLogPlatform.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -123,8 +124,10 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
         const QFileInfo dir(file.absolutePath());
         const bool writable = file.exists() ? file.isWritable()
                                             : (dir.exists() ? dir.isWritable() : QDir().mkpath(dir.filePath()));
-        if (!writable)
+        if (!writable) {
+            qCWarning(lcPlatform) << "Registry key" << key << "not made:" << FSettings->fileName() << "not writable";
             return false;
+        }
     }
     FOpen = true;
     FReadOnly = false;
@@ -242,8 +245,11 @@ void TRegistry::WriteString(const QString &name, const QString &value)
         key = FGroup + QLatin1Char('/') + UnitRegistryImpl::StoredValueName(name);
     FSettings->setValue(key, value);
     FSettings->sync();
-    if (FSettings->status() != QSettings::NoError)
+    if (FSettings->status() != QSettings::NoError) {
+        qCWarning(lcPlatform) << "Registry value" << name << "of" << FPath << "not written to"
+                              << FSettings->fileName() << "status" << FSettings->status();
         throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
+    }
 }
 
 void TRegistry::WriteInteger(const QString &name, qint64 value)

@@ -1,4 +1,5 @@
 #include "comms/bluetooth/UnitBlueToothBinding.h"
+#include "platform/UnitLogPlatform.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,6 +68,8 @@ bool TBlueToothBinding::Bind(const QString &file, const QStringList &required, c
         return false;
     for (const QString &name : required) {
         if (!FLibrary.Symbol(name.toLatin1().constData())) {
+            if (FirstReport(QStringLiteral("Bluetooth entry point ") + FLibrary.LoadedPath() + u' ' + name))
+                qCWarning(lcPlatform) << "Bluetooth library" << FLibrary.LoadedPath() << "not used: no" << name;
             FLibrary.Release();
             return false;
         }

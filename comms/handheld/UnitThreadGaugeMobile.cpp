@@ -21,7 +21,11 @@ namespace ThreadGaugeMobileImpl {
 // Ends the connection however the step ends.
 struct TConnection
 {
-    ~TConnection() { CeRapiUninit(); }
+    ~TConnection()
+    {
+        qCDebug(lcComms) << "Handheld connection closed";
+        CeRapiUninit();
+    }
 };
 
 TCeHandle OpenFile(const QString &path)
@@ -108,9 +112,21 @@ void TThreadGaugeMobile::Execute()
 bool TThreadGaugeMobile::StartConnection()
 {
     TRapiInit init;
-    if (!CeSucceeded(CeRapiInitEx(init)))
+    const std::int32_t started = CeRapiInitEx(init);
+    if (!CeSucceeded(started)) {
+        qCDebug(lcComms) << "Handheld connection not opened, result" << started;
         return false;
-    return init.Event && init.Event->WaitFor(TMobileTimings::DownloadInitWaitMs.load()) && CeSucceeded(init.Result);
+    }
+    if (!init.Event || !init.Event->WaitFor(TMobileTimings::DownloadInitWaitMs.load())) {
+        qCDebug(lcComms) << "Handheld connection not opened: no answer in time";
+        return false;
+    }
+    if (!CeSucceeded(init.Result)) {
+        qCDebug(lcComms) << "Handheld connection not opened, result" << init.Result;
+        return false;
+    }
+    qCDebug(lcComms) << "Handheld connection open";
+    return true;
 }
 
 std::int32_t TThreadGaugeMobile::HeaderCount(const QString &path)

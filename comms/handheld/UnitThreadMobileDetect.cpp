@@ -17,6 +17,7 @@ void TThreadMobileDetect::SetConnected(bool value)
 {
     if (FConnected.exchange(value) == value)
         return;
+    qCDebug(lcComms) << (value ? "Handheld attached" : "Handheld detached");
     if (OnChange)
         Synchronize([this] { OnChange(); });
 }
@@ -32,7 +33,8 @@ void TThreadMobileDetect::Execute()
             continue;
         }
         TRapiInit init;
-        if (!CeSucceeded(CeRapiInitEx(init))) {
+        if (const std::int32_t started = CeRapiInitEx(init); !CeSucceeded(started)) {
+            qCDebug(lcComms) << "Handheld connection not opened, result" << started;
             SleepUnlessTerminated(TMobileTimings::InitFailedMs.load());
             CeRapiUninit();
             continue;

@@ -8,6 +8,15 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+namespace BlueToothLinkImpl {
+
+QString AddressText(std::uint64_t address)
+{
+    return QString::number(address, 16).toUpper().rightJustified(12, u'0');
+}
+
+} // namespace BlueToothLinkImpl
+
 TBlueToothLink::TBlueToothLink() : FStack(CreateBlueToothStack()) {}
 
 TBlueToothLink::TBlueToothLink(std::unique_ptr<TBlueToothBase> stack) : FStack(std::move(stack)) {}
@@ -29,11 +38,18 @@ void TBlueToothLink::OpenOnce(bool Authenticate, std::uint64_t Address, const QS
     FStack->Open(Address);
 }
 
+// Never logs a PIN: only whether one is used and whether it changed.
 void TBlueToothLink::OpenLink(bool Authenticate, std::uint64_t Address, const QString &PinCode, QString LastPinCode,
                               bool &Paired)
 {
+    const QString address = BlueToothLinkImpl::AddressText(Address);
+    qCDebug(lcComms).nospace().noquote()
+        << "Bluetooth link to " << address << " opening"
+        << (Authenticate ? (LastPinCode == PinCode ? ", paired before" : ", pairing anew") : ", without pairing");
     try {
         OpenOnce(Authenticate, Address, PinCode, LastPinCode, Paired);
+        qCDebug(lcComms).nospace().noquote()
+            << "Bluetooth link to " << address << " open" << (Paired ? ", paired" : "");
         return;
     } catch (...) {
         // Once more with a fresh pairing; the reason names no PIN.
@@ -41,7 +57,14 @@ void TBlueToothLink::OpenLink(bool Authenticate, std::uint64_t Address, const QS
     }
     LastPinCode.clear();
     Paired = false;
-    OpenOnce(true, Address, PinCode, LastPinCode, Paired);
+    try {
+        OpenOnce(true, Address, PinCode, LastPinCode, Paired);
+    } catch (...) {
+        qCDebug(lcComms).nospace().noquote()
+            << "Bluetooth link to " << address << " not opened: " << CurrentExceptionReason();
+        throw;
+    }
+    qCDebug(lcComms).nospace().noquote() << "Bluetooth link to " << address << " open after pairing again";
 }
 
 bool TBlueToothLink::Connected()
@@ -98,5 +121,8 @@ void TBlueToothLink::Purge()
 
 void TBlueToothLink::Close()
 {
+    if (FStack->GetConnected())
+        qCDebug(lcComms).nospace().noquote()
+            << "Bluetooth link to " << BlueToothLinkImpl::AddressText(FStack->GetAddress()) << " closing";
     FStack->Close();
 }

@@ -1,4 +1,5 @@
 #include "comms/links/UnitComPortLink.h"
+#include "comms/UnitLogComms.h"
 
 #include <QThread>
 #include <algorithm>
@@ -22,6 +23,7 @@ void TComPortLink::OpenPort(const QString &portName, int baud)
     FPort->Open();
     FPort->SetRTS(true);
     FPort->SetDTR(true);
+    qCDebug(lcComms) << "COM-port link open on" << portName << (FRequireCts ? "(gauge present while CTS is on)" : "");
 }
 
 bool TComPortLink::Connected()
@@ -100,6 +102,8 @@ void TComPortLink::Close()
 {
     FBuffer.clear();
     FBufferPos = 0;
-    if (FPort->Connected())
+    if (FPort->Connected()) {
+        qCDebug(lcComms) << "COM-port link on" << FPort->PortName << "closing";
         FPort->Close();
+    }
 }

@@ -1,6 +1,8 @@
 #include "comms/links/UnitFTDILink.h"
 
 #include "comms/ports/UnitFTDIInterface.h"
+#include "comms/UnitLogComms.h"
+#include "platform/UnitLogPlatform.h"
 
 #include <QThread>
 #include <QElapsedTimer>
@@ -15,6 +17,18 @@ TFTDILink::~TFTDILink()
 }
 
 void TFTDILink::OpenDevice(std::uint32_t locationId)
+{
+    try {
+        OpenAt(locationId);
+    } catch (...) {
+        qCDebug(lcComms).nospace() << "FTDI link at location " << Qt::hex << locationId
+                                   << " not opened: " << CurrentExceptionReason();
+        throw;
+    }
+    qCDebug(lcComms).nospace() << "FTDI link open at location " << Qt::hex << locationId;
+}
+
+void TFTDILink::OpenAt(std::uint32_t locationId)
 {
     FApi = FTDIEntryPoints();
     std::vector<FT_DEVICE_LIST_INFO_NODE> nodes(FTDICacheSize);
@@ -119,6 +133,7 @@ void TFTDILink::Close()
         return;
     const FT_HANDLE handle = FHandle;
     FHandle = nullptr;
+    qCDebug(lcComms) << "FTDI link closing";
     if (FApi.FT_Close)
         RaiseFTDIError(FApi.FT_Close(handle));
 }

@@ -40,6 +40,8 @@ public:
     void Close() override;
 
 private:
+    void OpenAt(std::uint32_t locationId);
+
     TD2xxEntryPoints FApi;
     FT_HANDLE FHandle = nullptr;
     int FCurrentBaud = -1;

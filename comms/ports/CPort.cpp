@@ -1,5 +1,6 @@
 #include "comms/ports/CPort.h"
 
+#include "comms/UnitLogComms.h"
 #include "platform/UnitComPortTable.h"
 #include "comms/ports/UnitComPortName.h"
 #include "platform/UnitException.h"
@@ -30,8 +31,10 @@ QString ComPortDevicePath(const QString &portName)
 {
     const int number = ComPortNumber(portName);
     const QString path = number >= 0 ? ComPortTable().DevicePath(number) : QString();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        qCDebug(lcComms) << "Serial port" << portName << "has no device";
         throw Exception(LoadResStringCached(LinkStrings::SCommunicationsError));
+    }
     return path;
 }
 
@@ -53,6 +56,7 @@ TComPort::~TComPort() = default;
 
 void TComPort::RaiseCommsError()
 {
+    qCDebug(lcComms) << "Serial port" << PortName << "failed:" << FPort.ErrorText();
     throw Exception(LoadResStringCached(LinkStrings::SCommunicationsError));
 }
 
@@ -62,10 +66,13 @@ void TComPort::Open()
     const auto settings = LineSettings();
     if (!FPort.Open(path, settings))
         RaiseCommsError();
+    qCDebug(lcComms) << "Serial port" << PortName << "opened on" << path << "at" << settings.Baud;
 }
 
 void TComPort::Close()
 {
+    if (FPort.IsOpen())
+        qCDebug(lcComms) << "Serial port" << PortName << "closed";
     FPort.Close();
     QThread::msleep(static_cast<unsigned long>(std::max(0, TComPortTimings::CloseDelayMs.load())));
 }

@@ -1,5 +1,6 @@
 #include "comms/ports/CPortCommDrv.h"
 
+#include "comms/UnitLogComms.h"
 #include "platform/UnitException.h"
 #include "comms/ports/UnitLinkStrings.h"
 #include "core/text/UnitPerformance.h"
@@ -15,12 +16,17 @@ void TComPortComDrv::Open()
 {
     const QString path = ComPortDevicePath(PortName);
     const auto settings = LineSettings();
-    if (!FPort.Open(path, settings))
+    if (!FPort.Open(path, settings)) {
+        qCDebug(lcComms) << "Serial port" << PortName << "not opened on" << path << ":" << FPort.ErrorText();
         throw Exception(LoadResStringCached(LinkStrings::SCommunicationsError));
+    }
+    qCDebug(lcComms) << "Serial port" << PortName << "opened on" << path << "at" << settings.Baud;
 }
 
 void TComPortComDrv::Close()
 {
+    if (FPort.IsOpen())
+        qCDebug(lcComms) << "Serial port" << PortName << "closed";
     FPort.Close();
     QThread::msleep(static_cast<unsigned long>(std::max(0, TComPortTimings::CloseDelayMs.load())));
 }

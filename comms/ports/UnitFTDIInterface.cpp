@@ -1,4 +1,5 @@
 #include "comms/ports/UnitFTDIInterface.h"
+#include "comms/UnitLogComms.h"
 
 #include "platform/UnitException.h"
 #include "comms/ports/UnitLinkStrings.h"
@@ -62,6 +63,7 @@ void RaiseFTDIError(FT_STATUS status)
     if (status == FT_OK)
         return;
     const TResStringRec &text = status < std::size(texts) ? *texts[status] : SFTError;
+    qCDebug(lcComms) << "FTDI call failed with status" << status;
     throw Exception(LoadResStringCached(text));
 }
 

@@ -1,4 +1,5 @@
 #include "controls/bitmaps/UnitFixedBitmap.h"
+#include "controls/UnitLogControls.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -102,8 +103,11 @@ void TFixedBitmap::LoadFromFile(const QString &fileName)
     if (!QFileInfo::exists(fileName))
         return;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // The message says only that the bitmap is not valid; the reason is here.
+        qCWarning(lcControls) << "Bitmap" << fileName << "not read:" << file.errorString();
         UnitFixedBitmap::Refuse();
+    }
     // A bitmap larger than 64K x 64K x 4 bytes cannot be valid anyway.
     const QByteArray bytes = file.read(qint64(1) << 32);
     LoadFromBytes(bytes);

@@ -1,4 +1,5 @@
 #include "controls/tabs/UnitVostTab2003.h"
+#include "controls/UnitLogControls.h"
 
 #include "controls/tabs/UnitUpDown.h"
 #include "controls/themes/UnitGraphicsColors.h"
@@ -39,8 +40,10 @@ QImage TVostTab2003::LoadTabImage(const QString &name)
 {
     TessalyInitTabImages();
     QImage img(QStringLiteral(":/tabs/") + name);
-    if (img.isNull())
+    if (img.isNull()) {
+        qCCritical(lcControls) << "Tab image" << name << "missing from the program's resources";
         throw EResNotFound(QStringLiteral("Resource %1 not found").arg(name));
+    }
     return img;
 }
 

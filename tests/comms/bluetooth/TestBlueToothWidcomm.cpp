@@ -4,6 +4,7 @@
 // at the far end of the link.
 #include "comms/bluetooth/UnitBlueTooth.h"
 #include "comms/bluetooth/UnitBlueToothWidcomm.h"
+#include "comms/links/UnitBlueToothLink.h"
 #include "comms/links/UnitPacketLink.h"
 #include "comms/packet/UnitVostrelPacketInterface.h"
 #include "core/batch/UnitBatchItem.h"
@@ -12,6 +13,7 @@
 #include "tests/comms/bluetooth/BlueToothPacketLink.h"
 #include "tests/comms/bluetooth/BlueToothTestSupport.h"
 #include "tests/comms/packet/PacketTestSupport.h"
+#include "tests/common/TestLogCapture.h"
 #include "tests/sim/UnitSimPacketGauge.h"
 #include "tests/sim/widcomm/UnitFakeTarnlink.h"
 #include "tests/sim/widcomm/UnitSimWidcommStack.h"
@@ -515,4 +517,37 @@ TEST_F(WidcommReal, AnAbsentGaugeDoesNotOpenAndCheckGaugesKeepsOnlyThePresentOne
     std::lock_guard<std::recursive_mutex> lock(registered.LockObject());
     EXPECT_GT(registered.FindByGaugeID(8)->LastSeen, 1.0);
     registered.Clear();
+}
+
+// With every channel's debug on, a link logs its opening, pairing again and
+// closing, and neither PIN it was given.
+TEST_F(WidcommFake, ALinkLogsOpeningPairingAgainAndClosingButNeverAPin)
+{
+    constexpr std::uint64_t Gauge = 0x0019A1B2C3D4ull;
+    const QString pin = QStringLiteral("73519");
+    const QString oldPin = QStringLiteral("28461");
+    TLogCapture capture(QStringLiteral("*.debug=true"));
+    {
+        TBlueToothLink link(std::make_unique<TBlueToothWidcomm>());
+        bool paired = true;
+        // The gauge refuses the pairing, the first time and again.
+        Fake->BondResult = 5;
+        EXPECT_ANY_THROW(link.OpenLink(true, Gauge, pin, oldPin, paired));
+        EXPECT_EQ(Fake->LastPin, pin.toStdString()) << "the PIN did reach the stack";
+        // Then takes it.
+        Fake->BondResult = 0;
+        link.OpenLink(true, Gauge, pin, oldPin, paired);
+        EXPECT_TRUE(paired);
+        EXPECT_TRUE(link.Connected());
+        link.Close();
+    }
+    const QStringList lines = capture.Lines();
+    EXPECT_TRUE(capture.Has({QStringLiteral("Bluetooth link to 0019A1B2C3D4 opening, pairing anew")}))
+        << capture.Text();
+    EXPECT_TRUE(capture.Has({QStringLiteral("Link not opened, pairing again")}));
+    EXPECT_TRUE(capture.Has({QStringLiteral("Bluetooth link to 0019A1B2C3D4 not opened")}));
+    EXPECT_TRUE(capture.Has({QStringLiteral("Bluetooth link to 0019A1B2C3D4 open, paired")}));
+    EXPECT_TRUE(capture.Has({QStringLiteral("Bluetooth link to 0019A1B2C3D4 closing")}));
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.contains(pin) || line.contains(oldPin)) << line.toStdString();
 }
