@@ -62,15 +62,26 @@ void TLayoutReplay::Step(int index, TPage &out)
     Advance();
 }
 
-void TReport::Expand(TReport &Template)
+TReportExpansion::TReportExpansion(TReport &output, TReport &Template)
+    : FOutput(output), FTemplate(Template), FReplay(Template)
 {
-    TLayoutReplay replay(Template);
-    Clear();
-    int n = 0;
-    while (replay.TemplateIndex() < Template.Count()) {
-        TPage *out = AddPage();
-        const TPage &work = replay.Work();
-        if (n % CheckpointInterval != 0) {
+    output.Clear();
+}
+
+TReportExpansion::~TReportExpansion() = default;
+
+bool TReportExpansion::Done() const
+{
+    return FReplay.TemplateIndex() >= FTemplate.Count();
+}
+
+bool TReportExpansion::Step(int pages)
+{
+    for (int k = 0; k < pages && !Done(); ++k) {
+        const int n = FOutput.Count();
+        TPage *out = FOutput.AddPage();
+        const TPage &work = FReplay.Work();
+        if (n % TReport::CheckpointInterval != 0) {
             out->Properties().CopyValues(work.Properties());
             out->BatchList = work.BatchList;
             out->FirstBatchIndex = work.FirstBatchIndex;
@@ -81,9 +92,16 @@ void TReport::Expand(TReport &Template)
             out->Assign(work);
             out->Materialised = true;
         }
-        out->TemplateIndex = replay.TemplateIndex();
-        replay.Advance();
-        ++n;
+        out->TemplateIndex = FReplay.TemplateIndex();
+        FReplay.Advance();
+    }
+    return Done();
+}
+
+void TReport::Expand(TReport &Template)
+{
+    TReportExpansion expansion(*this, Template);
+    while (!expansion.Step(CheckpointInterval)) {
     }
 }
 

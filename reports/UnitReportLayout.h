@@ -39,3 +39,26 @@ private:
     std::unique_ptr<TPage> FWork;
     int FTemplateIndex = 0;
 };
+
+// Lays a template out into an output report a few pages at a time, so that a
+// window can show the first pages while the rest follow (TReport::Expand
+// runs it to the end at once). The template's items keep no layout state of
+// their own, so pages may be materialised between steps.
+class TReportExpansion
+{
+public:
+    // Resets the template and clears the output.
+    TReportExpansion(TReport &output, TReport &Template);
+    ~TReportExpansion();
+    TReportExpansion(const TReportExpansion &) = delete;
+    TReportExpansion &operator=(const TReportExpansion &) = delete;
+
+    bool Done() const;
+    // Adds at most `pages` output pages; true when the layout is complete.
+    bool Step(int pages);
+
+private:
+    TReport &FOutput;
+    TReport &FTemplate;
+    TLayoutReplay FReplay;
+};

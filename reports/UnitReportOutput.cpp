@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace ReportOutputImpl {
 
@@ -135,6 +136,12 @@ bool PrinterAvailable(const QPrinter &printer)
     return !printer.printerName().isEmpty() && !QPrinterInfo::printerInfo(printer.printerName()).isNull();
 }
 
+TOutputPageHook::TFunction &CurrentHook()
+{
+    static TOutputPageHook::TFunction hook;
+    return hook;
+}
+
 } // namespace ReportOutputImpl
 
 double OutputPageSideMm(double mm)
@@ -142,6 +149,22 @@ double OutputPageSideMm(double mm)
     if (!(mm >= MinPageSideMm)) // also NaN
         return MinPageSideMm;
     return std::min(mm, MaxPageSideMm);
+}
+
+TOutputPageHook::TOutputPageHook(TFunction function)
+    : FPrevious(std::exchange(ReportOutputImpl::CurrentHook(), std::move(function)))
+{
+}
+
+TOutputPageHook::~TOutputPageHook()
+{
+    ReportOutputImpl::CurrentHook() = std::move(FPrevious);
+}
+
+void OutputPageDone(int done, int total)
+{
+    if (const auto &hook = ReportOutputImpl::CurrentHook())
+        hook(done, total);
 }
 
 QSizeF OutputPageSizeMm(const TPage &page, bool *landscape)
@@ -209,6 +232,7 @@ void TReport::ExportPdf(TReport &Template, bool autoLaunch, const QString &fileN
             const QRect full = layout.fullRectPixels(PdfResolution);
             try {
                 DrawOn(r.Out, painter, {0, 0, full.width(), full.height()});
+                OutputPageDone(j + 1, Count());
             } catch (...) {
                 painter.end();
                 file.cancelWriting();
@@ -251,6 +275,7 @@ void TReport::ExportJpegPages(TReport &Template, const QString &baseName, QStrin
         if (!file.commit())
             CannotWrite(name, file.errorString());
         fileList << name;
+        OutputPageDone(p + 1, Count());
     }
 }
 
@@ -269,6 +294,7 @@ void TReport::ExportRtf(TReport &Template, bool openAfterwards, const QString &f
         const int w = RoundHalfEven(mm.width());
         const int h = RoundHalfEven(mm.height());
         rtf.AddPage(MetafileOfPage(r.Out, w, h), landscape, w, h);
+        OutputPageDone(p + 1, Count());
     }
     // An error above leaves the writer unfinished: it removes its file.
     rtf.EndDocument();
@@ -373,6 +399,7 @@ void PrintReport(TReport &output, TReport &Template, const QString &title, int f
             const int w = RoundHalfAway(static_cast<long double>(OutputPageSideMm(r.Out.PageWidth())) * sx);
             const int h = RoundHalfAway(static_cast<long double>(OutputPageSideMm(r.Out.PageHeight())) * sy);
             DrawOn(r.Out, painter, {0, 0, w, h});
+            OutputPageDone(p, toPage);
             if (p < toPage) {
                 const int o = output.GetPage(p)->PageOrientationValue();
                 if (o == 1 || o == 2)

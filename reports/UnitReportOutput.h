@@ -10,6 +10,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 class QPrinter;
 class TPage;
@@ -40,6 +42,34 @@ inline constexpr double MaxPageSideMm = 14400 * 25.4 / 72;
 // that is no number to the smallest, so no output is ever given a page of
 // no size or a size that wraps round.
 double OutputPageSideMm(double mm);
+
+// An output stopped by the user (through its page hook); nothing
+// unfinished is left behind.
+class EReportOutputCancelled : public EReportOutputError
+{
+public:
+    using EReportOutputError::EReportOutputError;
+};
+
+// Told after each page an output (printer, PDF, JPEG, RTF) has finished, with
+// the pages done and the pages in all; what it raises stops the output as a
+// failure would. Installed for one scope on the main thread:
+//
+//   TOutputPageHook hook([&](int done, int total) { progress.setValue(done); ... });
+class TOutputPageHook
+{
+public:
+    using TFunction = std::function<void(int done, int total)>;
+    explicit TOutputPageHook(TFunction function);
+    ~TOutputPageHook();
+    TOutputPageHook(const TOutputPageHook &) = delete;
+    TOutputPageHook &operator=(const TOutputPageHook &) = delete;
+
+private:
+    TFunction FPrevious;
+};
+// Runs the hook in force, if any.
+void OutputPageDone(int done, int total);
 
 // The size a page is output at, in millimetres, and whether it lies
 // landscape: "PaperSize" 1 takes the printer's paper, any other the page's

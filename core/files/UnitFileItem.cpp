@@ -202,10 +202,13 @@ bool TFileItem::LoadHeader()
     return true;
 }
 
-bool TFileItem::Save()
+bool TFileItem::Save(QString *error)
 {
-    if (LoadState != LoadStates::Loaded)
-        return false; // "Cannot save file that is not loaded"
+    if (LoadState != LoadStates::Loaded || (FileType == FileTypes::Report && !Report)) {
+        if (error)
+            *error = LoadResStringCached(SCannotSaveNotLoaded);
+        return false;
+    }
     if (Owner && !Owner->Folder.isEmpty() && !FileListImpl::StaysInFolder(Owner->Folder, FileName))
         return false;
     try {
@@ -231,6 +234,8 @@ bool TFileItem::Save()
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcCore) << "Not saved:" << FileName << e.what();
+        if (error)
+            *error = QString::fromUtf8(e.what());
         return false;
     }
 }

@@ -133,7 +133,8 @@ public:
     // file, or one whose start does not give the count, is loaded whole.
     // A loaded item is loaded again. False as for Load.
     bool LoadHeader();
-    bool Save();
+    // False on failure, with the reason in `error` when given.
+    bool Save(QString *error = nullptr);
     bool HasChanged() const;
     bool UpdateFromDisk();
     bool IsBatchFile() const;
