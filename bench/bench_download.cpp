@@ -73,8 +73,9 @@ static void BM_DownloadPacedBatch(benchmark::State &state)
     QTemporaryDir dir;
     SetComPortTableFile(dir.filePath(QStringLiteral("comports.txt")));
     SetGaugesFileName(dir.filePath(QStringLiteral("gauges.xml")));
-    TComPortTimings::CloseDelayMs = 0;
-    TPacketThreadTimings::LeaveRemoteStepMs = 10;
+    TCommsTimings timings;
+    timings.ComPort.CloseDelayMs = 0;
+    timings.PacketThread.LeaveRemoteStepMs = 10;
 
     TSimPty pty;
     TSimPacketGauge gauge(TSimPacketModel::AspenMK4);
@@ -112,7 +113,7 @@ static void BM_DownloadPacedBatch(benchmark::State &state)
             g->Address = Com;
             g->BaudRate = Baud;
         }
-        TTimedThread t(1, 3, 0);
+        TTimedThread t(1, 3, 0, timings);
         t.Start();
         if (!WaitForState(t, GaugeState::Idle, 20000)) {
             state.SkipWithError("the gauge did not answer");

@@ -169,7 +169,7 @@ void BM_WatcherBurst(benchmark::State &state)
         // The last burst ends after the watcher's quiet time.
         QElapsedTimer tail;
         tail.start();
-        while (tail.elapsed() < 3 * TThreadDirectory::QuietMs.load() + 200) {
+        while (tail.elapsed() < 3 * watcher->Timings().QuietMs + 200) {
             QCoreApplication::processEvents();
             QThread::msleep(5);
         }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-CBtServiceSelection::CBtServiceSelection()
-    : FFoundDevices{}, FRecords(std::make_unique<CSdpDiscoveryRec[]>(InitialRecordCapacity))
+CBtServiceSelection::CBtServiceSelection(const TBtServiceSelectionTimings &timings)
+    : FTimings(timings), FFoundDevices{}, FRecords(std::make_unique<CSdpDiscoveryRec[]>(InitialRecordCapacity))
 {
 }
 
@@ -45,7 +45,7 @@ bool CBtServiceSelection::StartDiscovery(const Wbt::TBdAddr &address, const Wbt:
 
 void CBtServiceSelection::WaitDiscovery()
 {
-    FDiscoveryDone.Wait(TTarnlinkTimings::DiscoveryWaitMs.load());
+    FDiscoveryDone.Wait(FTimings.DiscoveryWaitMs);
 }
 
 void CBtServiceSelection::SetTarget(const Wbt::TBdAddr &address)

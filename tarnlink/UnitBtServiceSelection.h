@@ -31,7 +31,7 @@ public:
         std::uint8_t Name[Wbt::NameLength]; // not necessarily zero-terminated
     };
 
-    CBtServiceSelection();
+    explicit CBtServiceSelection(const TBtServiceSelectionTimings &timings = {});
     ~CBtServiceSelection() override;
 
     bool StartInquiry();
@@ -59,6 +59,7 @@ protected:
     void OnDiscoveryComplete(std::uint16_t records) override;
 
 private:
+    const TBtServiceSelectionTimings FTimings;
     // The notifications write these on the stack's threads.
     mutable std::mutex FLock;
     TFoundDevice FFoundDevices[MaxFoundDevices];

@@ -24,8 +24,9 @@ void ShowMessage(const char *text)
 
 } // namespace UnitRfCommExpImpl
 
-CRfCommExp::CRfCommExp()
-    : FRfCommIf(std::make_unique<CRfCommIf>()), FSelection(std::make_unique<CBtServiceSelection>())
+CRfCommExp::CRfCommExp(const TTarnlinkTimings &timings)
+    : FTimings(timings.RfComm), FRfCommIf(std::make_unique<CRfCommIf>()),
+      FSelection(std::make_unique<CBtServiceSelection>(timings.Selection))
 {
 }
 
@@ -102,7 +103,7 @@ int CRfCommExp::Connect(const CSdpDiscoveryRec &record)
         FConnectSignal.Reset();
         code = MapOpenResult(OpenClient(scn, FRemoteAddress, DesiredFrameSize));
         if (code == OpenOk) {
-            if (!FConnectSignal.Wait(TTarnlinkTimings::ConnectWaitMs.load()))
+            if (!FConnectSignal.Wait(FTimings.ConnectWaitMs))
                 code = OpenNotConnected;
             else if (!FIsConnected)
                 code = OpenNotConnected;
@@ -116,7 +117,7 @@ int CRfCommExp::Connect(const CSdpDiscoveryRec &record)
 void CRfCommExp::Close()
 {
     Purge(0);
-    TarnlinkSleep(TTarnlinkTimings::ClosePurgeSleepMs.load());
+    TarnlinkSleep(FTimings.ClosePurgeSleepMs);
     CRfCommPort::Close();
 }
 
@@ -130,7 +131,7 @@ void CRfCommExp::Write(const void *data, std::uint32_t length)
         std::uint16_t written = 0;
         CRfCommPort::Write(bytes + done, piece, &written);
         done += std::min<std::uint32_t>(written, piece);
-        if (TarnlinkNowMs() - start > TTarnlinkTimings::WriteGiveUpMs.load())
+        if (TarnlinkNowMs() - start > FTimings.WriteGiveUpMs)
             break;
     }
 }
@@ -153,8 +154,8 @@ void CRfCommExp::OnEventReceived(std::uint32_t eventMask)
 }
 
 CRfCommCallbackPort::CRfCommCallbackPort(TarnlinkDataCallback onData, TarnlinkEventCallback onEvent,
-                                         TarnlinkUser user)
-    : FOnData(onData), FOnEvent(onEvent), FUser(user)
+                                         TarnlinkUser user, const TTarnlinkTimings &timings)
+    : CRfCommExp(timings), FOnData(onData), FOnEvent(onEvent), FUser(user)
 {
 }
 

@@ -37,7 +37,8 @@ public:
     // registered without pairing still connect.
     static constexpr std::uint8_t ClientSecurityLevel = 0;
 
-    CRfCommExp();
+    // timings: the port's (RfComm) and its service search's (Selection).
+    explicit CRfCommExp(const TTarnlinkTimings &timings = {});
     ~CRfCommExp() override;
 
     // 1 when the link is up, else 0.
@@ -62,6 +63,7 @@ protected:
 private:
     int Connect(const CSdpDiscoveryRec &record);
 
+    const TRfCommTimings FTimings;
     std::unique_ptr<CRfCommIf> FRfCommIf;
     Wbt::TBdAddr FRemoteAddress{};
     std::unique_ptr<CBtServiceSelection> FSelection;
@@ -73,7 +75,8 @@ private:
 class CRfCommCallbackPort : public CRfCommExp
 {
 public:
-    CRfCommCallbackPort(TarnlinkDataCallback onData, TarnlinkEventCallback onEvent, TarnlinkUser user);
+    CRfCommCallbackPort(TarnlinkDataCallback onData, TarnlinkEventCallback onEvent, TarnlinkUser user,
+                        const TTarnlinkTimings &timings = {});
     ~CRfCommCallbackPort() override;
 
     // Frees the port. From another thread it waits until the port's

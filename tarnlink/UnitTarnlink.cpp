@@ -23,11 +23,11 @@ CRfCommCallbackPort *Port(TarnlinkHandle handle)
 }
 
 // The working object of one call, or nullptr when there is no memory for it.
-template <class T>
-std::unique_ptr<T> Make()
+template <class T, class... A>
+std::unique_ptr<T> Make(const A &...args)
 {
     try {
-        return std::make_unique<T>();
+        return std::make_unique<T>(args...);
     } catch (...) {
         return nullptr;
     }
@@ -39,12 +39,12 @@ namespace Tarnlink {
 
 using namespace UnitTarnlinkImpl;
 
-std::int32_t Bond(const std::uint8_t *address, const char *pin)
+std::int32_t Bond(const std::uint8_t *address, const char *pin, const TTarnlinkTimings &timings)
 {
     if (!address || !pin)
         return Wbt::BondBadParameter;
     // 0 would read as paired: no working object is a failure to pair.
-    auto selection = Make<CBtServiceSelection>();
+    auto selection = Make<CBtServiceSelection>(timings.Selection);
     if (!selection)
         return Wbt::BondNoStack;
     const Wbt::TBdAddr target = Address(address);
@@ -56,7 +56,7 @@ std::int32_t Bond(const std::uint8_t *address, const char *pin)
     if (!known) {
         // The stack pairs only with devices it has seen.
         selection->StartInquiry();
-        selection->WaitInquiry(TTarnlinkTimings::BondInquiryMs.load());
+        selection->WaitInquiry(timings.Calls.BondInquiryMs);
         selection->StopInquiry();
     }
     return selection->Bond(target, pin);
@@ -70,10 +70,11 @@ std::int32_t Bonded(const std::uint8_t *address)
     return selection->IsBonded(Address(address));
 }
 
-TarnlinkHandle Create(TarnlinkDataCallback onData, TarnlinkEventCallback onEvent, TarnlinkUser user)
+TarnlinkHandle Create(TarnlinkDataCallback onData, TarnlinkEventCallback onEvent, TarnlinkUser user,
+                      const TTarnlinkTimings &timings)
 {
     try {
-        return reinterpret_cast<TarnlinkHandle>(new CRfCommCallbackPort(onData, onEvent, user));
+        return reinterpret_cast<TarnlinkHandle>(new CRfCommCallbackPort(onData, onEvent, user, timings));
     } catch (...) {
         return 0;
     }
@@ -96,9 +97,9 @@ TarnlinkBool HasLocalDevice()
     return info && ready ? 1 : 0;
 }
 
-TarnlinkBool InRange(const std::uint8_t *address)
+TarnlinkBool InRange(const std::uint8_t *address, const TTarnlinkTimings &timings)
 {
-    auto selection = Make<CBtServiceSelection>();
+    auto selection = Make<CBtServiceSelection>(timings.Selection);
     if (!selection || !address)
         return 0;
     selection->StartDiscovery(Address(address), nullptr);
@@ -106,14 +107,15 @@ TarnlinkBool InRange(const std::uint8_t *address)
     return selection->DiscoveryCount() > 0 ? 1 : 0;
 }
 
-std::int32_t Inquiry(TarnlinkUser user, TarnlinkDeviceFoundCallback onDeviceFound, TarnlinkContinueCallback onContinue)
+std::int32_t Inquiry(TarnlinkUser user, TarnlinkDeviceFoundCallback onDeviceFound, TarnlinkContinueCallback onContinue,
+                     const TTarnlinkTimings &timings)
 {
-    auto selection = Make<CBtServiceSelection>();
+    auto selection = Make<CBtServiceSelection>(timings.Selection);
     if (!selection)
         return 0;
     selection->StartInquiry();
     for (;;) {
-        if (selection->WaitInquiry(TTarnlinkTimings::InquiryPollMs.load()))
+        if (selection->WaitInquiry(timings.Calls.InquiryPollMs))
             break;
         if (onContinue && onContinue(user) == 0)
             break;

@@ -3,18 +3,23 @@
 // one but the port functions makes its working object, uses it and frees
 // it before returning: nothing is kept between calls.
 #include "tarnlink/Tarnlink.h"
+#include "tarnlink/UnitTarnlinkTimings.h"
 
 #include <cstdint>
 
 namespace Tarnlink {
 
-std::int32_t Bond(const std::uint8_t *address, const char *pin);
+// timings: of the call and of the objects it makes (the C functions give
+// the defaults).
+std::int32_t Bond(const std::uint8_t *address, const char *pin, const TTarnlinkTimings &timings = {});
 std::int32_t Bonded(const std::uint8_t *address);
-TarnlinkHandle Create(TarnlinkDataCallback onData, TarnlinkEventCallback onEvent, TarnlinkUser user);
+TarnlinkHandle Create(TarnlinkDataCallback onData, TarnlinkEventCallback onEvent, TarnlinkUser user,
+                      const TTarnlinkTimings &timings = {});
 void Destroy(TarnlinkHandle handle);
 TarnlinkBool HasLocalDevice();
-TarnlinkBool InRange(const std::uint8_t *address);
-std::int32_t Inquiry(TarnlinkUser user, TarnlinkDeviceFoundCallback onDeviceFound, TarnlinkContinueCallback onContinue);
+TarnlinkBool InRange(const std::uint8_t *address, const TTarnlinkTimings &timings = {});
+std::int32_t Inquiry(TarnlinkUser user, TarnlinkDeviceFoundCallback onDeviceFound, TarnlinkContinueCallback onContinue,
+                     const TTarnlinkTimings &timings = {});
 std::int32_t TransportClose(TarnlinkHandle handle);
 TarnlinkBool TransportOpen(TarnlinkHandle handle, const char *address);
 std::int32_t TransportWrite(TarnlinkHandle handle, const std::uint8_t *buffer, std::uint32_t length);

@@ -1,22 +1,13 @@
 #pragma once
-// Tarnlink's waits and their times: a manual-reset event, sleeps, and the
-// times in one place (tests of the library's own classes shorten them).
-#include <atomic>
+// Tarnlink's waits: a manual-reset event and sleeps (their times are in
+// UnitTarnlinkTimings.h).
+#include "tarnlink/UnitTarnlinkTimings.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
-
-struct TTarnlinkTimings
-{
-    static inline std::atomic<int> DiscoveryWaitMs{10000};
-    static inline std::atomic<int> ConnectWaitMs{10000};
-    static inline std::atomic<int> ClosePurgeSleepMs{1000};
-    static inline std::atomic<int> WriteGiveUpMs{5000};
-    static inline std::atomic<int> InquiryPollMs{1000};
-    static inline std::atomic<int> BondInquiryMs{60000};
-};
 
 // A manual-reset event: stays set until reset.
 class TTarnlinkEvent

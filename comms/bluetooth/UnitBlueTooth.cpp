@@ -38,23 +38,23 @@ QString BlueToothStackName(std::uint8_t kind)
     }
 }
 
-std::unique_ptr<TBlueToothBase> CreateBlueToothStack()
+std::unique_ptr<TBlueToothBase> CreateBlueToothStack(const TCommsTimings &timings)
 {
     switch (DetectBlueToothStack()) {
-    case BlueToothStackMicrosoft: return std::make_unique<TBlueToothMicrosoft>();
-    case BlueToothStackWidcomm: return std::make_unique<TBlueToothWidcomm>();
-    case BlueToothStackIVT: return std::make_unique<TBlueToothIVT>();
-    case BlueToothStackToshiba: return std::make_unique<TBlueToothToshiba>();
+    case BlueToothStackMicrosoft: return std::make_unique<TBlueToothMicrosoft>(timings.Microsoft);
+    case BlueToothStackWidcomm: return std::make_unique<TBlueToothWidcomm>(timings.Widcomm);
+    case BlueToothStackIVT: return std::make_unique<TBlueToothIVT>(timings.IVT, timings.ComPort);
+    case BlueToothStackToshiba: return std::make_unique<TBlueToothToshiba>(timings.Toshiba, timings.ComPort);
     default: throw Exception(LoadResStringCached(LinkStrings::SBTNoCapability));
     }
 }
 
-void InitializeBlueToothStacks()
+void InitializeBlueToothStacks(const TBlueToothTimings &timings)
 {
-    LoadMicrosoftStack();
-    LoadTarnlink();
-    LoadIVTStack();
-    LoadToshibaStack();
+    LoadMicrosoftStack(timings);
+    LoadTarnlink(timings);
+    LoadIVTStack(timings);
+    LoadToshibaStack(timings);
 }
 
 void FinalizeBlueToothStacks()

@@ -34,7 +34,7 @@ void TThreadBlueToothPoll::Execute()
     while (!Terminated()) {
         if (FBinding.FPoll)
             FBinding.FPoll();
-        SleepUnlessTerminated(TBlueToothTimings::RadioPollMs.load());
+        SleepUnlessTerminated(FTimings.RadioPollMs);
     }
     if (FBinding.FFinish)
         FBinding.FFinish();
@@ -114,13 +114,14 @@ bool TBlueToothBinding::Available() const
     return FLoaded && FRadio;
 }
 
-void TBlueToothBinding::StartPoll(std::function<void()> poll, std::function<void()> finish)
+void TBlueToothBinding::StartPoll(const TBlueToothTimings &timings, std::function<void()> poll,
+                                  std::function<void()> finish)
 {
     if (FThread)
         return;
     FPoll = std::move(poll);
     FFinish = std::move(finish);
-    FThread = std::make_unique<TThreadBlueToothPoll>(*this);
+    FThread = std::make_unique<TThreadBlueToothPoll>(*this, timings);
     FThread->SetPriority(tpLowest);
     FThread->Start();
 }

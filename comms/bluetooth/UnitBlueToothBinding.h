@@ -4,19 +4,14 @@
 // Radio flags under the flags lock, the stack lock that serialises calls
 // into the library, and a lowest-priority thread that polls for a local
 // radio once a second from start-up to shut-down.
+#include "comms/UnitCommsTimings.h"
 #include "platform/UnitDynamicLibrary.h"
 #include "platform/UnitVostThread.h"
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
-
-struct TBlueToothTimings
-{
-    static inline std::atomic<int> RadioPollMs{1000};
-};
 
 // Where the stack libraries are looked for first (tests put stand-ins
 // there); empty: the program's folder, then the system's library search.
@@ -28,7 +23,10 @@ class TBlueToothBinding;
 class TThreadBlueToothPoll : public TVostThread
 {
 public:
-    explicit TThreadBlueToothPoll(TBlueToothBinding &binding) : FBinding(binding) {}
+    TThreadBlueToothPoll(TBlueToothBinding &binding, const TBlueToothTimings &timings)
+        : FBinding(binding), FTimings(timings)
+    {
+    }
     ~TThreadBlueToothPoll() override;
 
 protected:
@@ -36,6 +34,7 @@ protected:
 
 private:
     TBlueToothBinding &FBinding;
+    const TBlueToothTimings FTimings;
 };
 
 class TBlueToothBinding
@@ -72,7 +71,7 @@ public:
     // Starts the radio poll: poll runs once per interval while the thread
     // lives (each stack decides under which locks); finish runs once when
     // the thread ends.
-    void StartPoll(std::function<void()> poll, std::function<void()> finish = {});
+    void StartPoll(const TBlueToothTimings &timings, std::function<void()> poll, std::function<void()> finish = {});
     // Stops the poll thread (its finish step runs first).
     void StopPoll();
     // Stops the poll thread, releases the library, clears both flags.

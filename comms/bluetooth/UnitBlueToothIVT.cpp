@@ -225,7 +225,8 @@ std::uint64_t IVTBytesToAddress(const std::uint8_t *bytes)
     return address;
 }
 
-TBlueToothIVT::TBlueToothIVT() : FComPort(std::make_unique<TComPort>())
+TBlueToothIVT::TBlueToothIVT(const TIVTTimings &timings, const TComPortTimings &portTimings)
+    : FTimings(timings), FComPort(std::make_unique<TComPort>(portTimings))
 {
     std::lock_guard<std::mutex> lock(UnitBlueToothIVTImpl::ObjectsLock);
     UnitBlueToothIVTImpl::Objects.push_back(this);
@@ -338,7 +339,7 @@ void TBlueToothIVT::Open(std::uint64_t address)
         const bool known = Entry<TIvtGetRemoteDeviceInfo>("BT_GetRemoteDeviceInfo")(IvtRemoteInfoMask, info.data()) ==
                            IvtSuccess;
         std::memcpy(&flag, info.data() + IvtRemoteInfoFlagOffset, sizeof flag);
-        wait = known && flag != 0 ? TIVTTimings::ShortWaitMs.load() : TIVTTimings::LongWaitMs.load();
+        wait = known && flag != 0 ? FTimings.ShortWaitMs : FTimings.LongWaitMs;
     }
     std::lock_guard<std::recursive_mutex> lock(b.StackLock());
     auto record = DeviceRecord(address);
@@ -387,7 +388,7 @@ void TBlueToothIVT::Close()
 
 std::uint8_t TBlueToothIVT::ReadByte(int timeoutMs)
 {
-    return BlueToothComPort::ReadByte(*FComPort, timeoutMs, TIVTTimings::ReadPollMs.load());
+    return BlueToothComPort::ReadByte(*FComPort, timeoutMs, FTimings.ReadPollMs);
 }
 
 void TBlueToothIVT::Write(const void *buffer, int count)
@@ -417,7 +418,7 @@ void TBlueToothIVT::Inquiry(TGaugeList &list)
     const auto inquire = Entry<TIvtInquireDevices>("BT_InquireDevices");
     if (inquire(3, 10, &size, FDeviceRecords.data()) != IvtSuccess)
         return;
-    Sleep(TIVTTimings::InquirySleepMs.load());
+    Sleep(FTimings.InquirySleepMs);
     if (inquire(0, 1, &size, FDeviceRecords.data()) != IvtSuccess)
         return;
     const std::uint32_t records = std::min<std::uint32_t>(size / IvtDeviceRecordSize, IvtInquiryRecords);
@@ -450,7 +451,7 @@ bool IVTPairingLibraryLoaded()
     return UnitBlueToothIVTImpl::PairingLibrary.Loaded();
 }
 
-void LoadIVTStack()
+void LoadIVTStack(const TBlueToothTimings &timings)
 {
     using namespace UnitBlueToothIVTImpl;
     {
@@ -464,7 +465,7 @@ void LoadIVTStack()
         if (!VersionAccepted(version))
             b.SetLoaded(false);
     }
-    b.StartPoll(PollRadio, FinishPoll);
+    b.StartPoll(timings, PollRadio, FinishPoll);
 }
 
 void UnloadIVTStack()

@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
-#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -26,18 +25,11 @@ inline constexpr std::uint8_t IVTEventPin = IvtEventPin;
 inline constexpr std::uint8_t IVTEventConnection = IvtEventConnection;
 inline constexpr int IVTPinCallbackIdleMs = 15000;
 
-struct TIVTTimings
-{
-    static inline std::atomic<int> ShortWaitMs{250};
-    static inline std::atomic<int> LongWaitMs{1000};
-    static inline std::atomic<int> InquirySleepMs{15000};
-    static inline std::atomic<int> ReadPollMs{5};
-};
-
 class TBlueToothIVT : public TBlueToothBase
 {
 public:
-    TBlueToothIVT();
+    // portTimings: of the virtual COM port the link goes through.
+    explicit TBlueToothIVT(const TIVTTimings &timings = {}, const TComPortTimings &portTimings = {});
     ~TBlueToothIVT() override; // closes an open connection first
 
     bool InRange(std::uint64_t address) override;
@@ -56,6 +48,7 @@ public:
     static void ConnectionCallback(void *, const std::uint8_t *address, std::uint8_t status);
 
 private:
+    const TIVTTimings FTimings;
     std::mutex FPinLock;
     QByteArray FPinText;
     std::uint32_t FConnectionHandle = 0;
@@ -67,7 +60,7 @@ TBlueToothBinding &IVTBinding();
 bool IVTAvailable();
 // The pairing library loaded (pairing with a PIN is offered only then).
 bool IVTPairingLibraryLoaded();
-void LoadIVTStack();
+void LoadIVTStack(const TBlueToothTimings &timings = {});
 void UnloadIVTStack();
 
 // Version texts "a.b.c.d" (parts split at "." or ","; empty or missing

@@ -139,7 +139,7 @@ bool TBlueToothMicrosoft::Bond(const QString &pin, std::uint64_t address)
     std::fill(text.begin(), text.end(), u'\0');
     if (result != BtSuccess && result != BtAlreadyPaired)
         Raise(LinkStrings::SBTUnableAuthenticate);
-    QThread::msleep(static_cast<unsigned long>(TMicrosoftTimings::BondSleepMs.load()));
+    QThread::msleep(static_cast<unsigned long>(FTimings.BondSleepMs));
     return result == BtSuccess;
 }
 
@@ -181,12 +181,12 @@ void TBlueToothMicrosoft::Close()
 {
     const TWinSock2 *ws = WinSock2();
     if (HasSocket() && ws) {
-        QThread::msleep(static_cast<unsigned long>(TMicrosoftTimings::CloseSleepMs.load()));
+        QThread::msleep(static_cast<unsigned long>(FTimings.CloseSleepMs));
         ws->CloseSocket(FSocket);
         const std::uint32_t closed = GetTickCount32();
         while (GetConnected() &&
-               GetTickCount32() - closed < static_cast<std::uint32_t>(TMicrosoftTimings::CloseWaitMs.load()))
-            QThread::msleep(static_cast<unsigned long>(TMicrosoftTimings::ClosePollMs.load()));
+               GetTickCount32() - closed < static_cast<std::uint32_t>(FTimings.CloseWaitMs))
+            QThread::msleep(static_cast<unsigned long>(FTimings.ClosePollMs));
     }
     FSocket = WS_INVALID_SOCKET;
     SetAddress(0);
@@ -238,8 +238,8 @@ void TBlueToothMicrosoft::Inquiry(TGaugeList &list)
     ScanDevices(list, true);
     const std::uint32_t scanned = GetTickCount32();
     while (list.HasUnnamedGauge() &&
-           GetTickCount32() - scanned < static_cast<std::uint32_t>(TMicrosoftTimings::NameWaitMs.load())) {
-        QThread::msleep(static_cast<unsigned long>(TMicrosoftTimings::NamePollMs.load()));
+           GetTickCount32() - scanned < static_cast<std::uint32_t>(FTimings.NameWaitMs)) {
+        QThread::msleep(static_cast<unsigned long>(FTimings.NamePollMs));
         ScanDevices(list, false);
     }
     for (int i = list.Count() - 1; i >= 0; --i)
@@ -275,7 +275,7 @@ void TBlueToothMicrosoft::ScanDevices(TGaugeList &list, bool issueInquiry)
         params.ReturnUnknown = 1;
         params.ReturnConnected = 1;
         params.IssueInquiry = issueInquiry ? 1 : 0;
-        params.TimeoutMultiplier = static_cast<std::uint8_t>(TMicrosoftTimings::InquiryMultiplier.load());
+        params.TimeoutMultiplier = static_cast<std::uint8_t>(FTimings.InquiryMultiplier);
         params.Radio = radio;
         TBtDeviceInfo device;
         std::memset(&device, 0, sizeof device);
@@ -311,11 +311,11 @@ bool MicrosoftAvailable()
     return MicrosoftBinding().Available();
 }
 
-void LoadMicrosoftStack()
+void LoadMicrosoftStack(const TBlueToothTimings &timings)
 {
     LoadWinSock2();
     MicrosoftBinding().Bind(QString::fromLatin1(MicrosoftStackLibrary), UnitBlueToothMicrosoftImpl::EntryPoints);
-    MicrosoftBinding().StartPoll(UnitBlueToothMicrosoftImpl::PollRadio);
+    MicrosoftBinding().StartPoll(timings, UnitBlueToothMicrosoftImpl::PollRadio);
 }
 
 void UnloadMicrosoftStack()

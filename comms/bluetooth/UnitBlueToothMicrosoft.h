@@ -7,22 +7,7 @@
 #include "platform/bluetooth/UnitRadioApi.h"
 #include "platform/bluetooth/UnitSocketApi.h"
 
-#include <atomic>
-
 inline constexpr const char *MicrosoftStackLibrary = BT_RADIO_LIBRARY;
-
-struct TMicrosoftTimings
-{
-    static inline std::atomic<int> BondSleepMs{1000};
-    static inline std::atomic<int> CloseSleepMs{1000};
-    static inline std::atomic<int> ClosePollMs{250};
-    static inline std::atomic<int> CloseWaitMs{5000};
-    static inline std::atomic<int> NameWaitMs{5000};
-    // Pause between the scans that wait for names (each one asks BlueZ anew).
-    static inline std::atomic<int> NamePollMs{250};
-    // Length of a new inquiry in units of 1.28 s.
-    static inline std::atomic<int> InquiryMultiplier{12};
-};
 
 // "00:19:A1:B2:C3:D4": six upper-case pairs, most significant first.
 QString MicrosoftAddressToText(std::uint64_t address);
@@ -30,7 +15,7 @@ QString MicrosoftAddressToText(std::uint64_t address);
 class TBlueToothMicrosoft : public TBlueToothBase
 {
 public:
-    TBlueToothMicrosoft() = default;
+    explicit TBlueToothMicrosoft(const TMicrosoftTimings &timings = {}) : FTimings(timings) {}
     ~TBlueToothMicrosoft() override; // closes an open socket, without waits
 
     // Asks the stack whether the device of the link is connected.
@@ -51,10 +36,11 @@ private:
     void ScanDevices(TGaugeList &list, bool issueInquiry);
     bool HasSocket() const { return FSocket != WS_INVALID_SOCKET; }
 
+    const TMicrosoftTimings FTimings;
     TWsSocket FSocket = WS_INVALID_SOCKET;
 };
 
 TBlueToothBinding &MicrosoftBinding();
 bool MicrosoftAvailable();
-void LoadMicrosoftStack();
+void LoadMicrosoftStack(const TBlueToothTimings &timings = {});
 void UnloadMicrosoftStack();

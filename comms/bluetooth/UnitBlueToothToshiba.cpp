@@ -468,7 +468,8 @@ std::intptr_t TThreadToshiba::HandleNotification(TWindowHandle window, std::uint
 
 // ---------------------------------------------------------------- stack object
 
-TBlueToothToshiba::TBlueToothToshiba() : FComPort(std::make_unique<TComPort>())
+TBlueToothToshiba::TBlueToothToshiba(const TToshibaTimings &timings, const TComPortTimings &portTimings)
+    : FTimings(timings), FComPort(std::make_unique<TComPort>(portTimings))
 {
     UnitBlueToothToshibaImpl::TReadyEvent ready;
     FWorker = std::make_unique<TThreadToshiba>([&ready] { ready.Signal(); });
@@ -514,7 +515,7 @@ bool TBlueToothToshiba::Request(std::uint32_t message, int limitMs)
             return true;
         if (t.elapsed() >= limitMs)
             return false;
-        UnitBlueToothToshibaImpl::Sleep(std::min<qint64>(TToshibaTimings::PollMs.load(), limitMs - t.elapsed()));
+        UnitBlueToothToshibaImpl::Sleep(std::min<qint64>(FTimings.PollMs, limitMs - t.elapsed()));
     }
 }
 
@@ -522,7 +523,7 @@ bool TBlueToothToshiba::InRange(std::uint64_t address)
 {
     std::lock_guard<std::recursive_mutex> lock(ToshibaBinding().StackLock());
     SetRequestFor(address);
-    if (!Request(ToshibaRequestProbe, TToshibaTimings::InRangeLimitMs.load()))
+    if (!Request(ToshibaRequestProbe, FTimings.InRangeLimitMs))
         UnitBlueToothToshibaImpl::Raise(LinkStrings::SBTUnableSetupConnection);
     return FWorker->Result();
 }
@@ -566,10 +567,10 @@ void TBlueToothToshiba::Open(std::uint64_t address)
 {
     std::lock_guard<std::recursive_mutex> lock(ToshibaBinding().StackLock());
     SetRequestFor(address);
-    if (!Request(ToshibaRequestOpenCom, TToshibaTimings::OpenLimitMs.load())) {
+    if (!Request(ToshibaRequestOpenCom, FTimings.OpenLimitMs)) {
         // Given up on: a link the stack still makes must not stay up,
         // nor count as ours.
-        Request(ToshibaRequestCloseCom, TToshibaTimings::CloseLimitMs.load());
+        Request(ToshibaRequestCloseCom, FTimings.CloseLimitMs);
         SetConnected(false);
         UnitBlueToothToshibaImpl::Raise(LinkStrings::SBTUnableSetupConnection);
     }
@@ -592,7 +593,7 @@ void TBlueToothToshiba::Open(std::uint64_t address)
         } catch (const std::exception &e) {
             qCWarning(lcComms) << "Toshiba stack: COM port not closed cleanly:" << e.what();
         }
-        Request(ToshibaRequestCloseCom, TToshibaTimings::CloseLimitMs.load());
+        Request(ToshibaRequestCloseCom, FTimings.CloseLimitMs);
         SetConnected(false);
         throw;
     }
@@ -603,14 +604,14 @@ void TBlueToothToshiba::Close()
 {
     std::lock_guard<std::recursive_mutex> lock(ToshibaBinding().StackLock());
     FComPort->Close();
-    Request(ToshibaRequestCloseCom, TToshibaTimings::CloseLimitMs.load());
+    Request(ToshibaRequestCloseCom, FTimings.CloseLimitMs);
     SetAddress(0);
     SetConnected(false);
 }
 
 std::uint8_t TBlueToothToshiba::ReadByte(int timeoutMs)
 {
-    return BlueToothComPort::ReadByte(*FComPort, timeoutMs, TToshibaTimings::ReadPollMs.load());
+    return BlueToothComPort::ReadByte(*FComPort, timeoutMs, FTimings.ReadPollMs);
 }
 
 void TBlueToothToshiba::Write(const void *buffer, int count)
@@ -631,7 +632,7 @@ bool TBlueToothToshiba::DataAvailable()
 void TBlueToothToshiba::Inquiry(TGaugeList &list)
 {
     std::lock_guard<std::recursive_mutex> lock(ToshibaBinding().StackLock());
-    Request(ToshibaRequestDiscover, TToshibaTimings::InquiryLimitMs.load());
+    Request(ToshibaRequestDiscover, FTimings.InquiryLimitMs);
     FWorker->CopyFound(list);
 }
 
@@ -648,7 +649,7 @@ bool ToshibaAvailable()
     return ToshibaBinding().Available();
 }
 
-void LoadToshibaStack()
+void LoadToshibaStack(const TBlueToothTimings &timings)
 {
     using namespace UnitBlueToothToshibaImpl;
     TBlueToothBinding &b = ToshibaBinding();
@@ -662,7 +663,7 @@ void LoadToshibaStack()
             b.SetLoaded(status == 0);
         }
     }
-    b.StartPoll(PollRadio);
+    b.StartPoll(timings, PollRadio);
 }
 
 void UnloadToshibaStack()

@@ -33,16 +33,6 @@ inline constexpr std::uint32_t ToshibaRequestProbe = 0x8004;
 // The longest PIN handed to the stack (a Bluetooth PIN has at most 16).
 inline constexpr int ToshibaPinLimit = 16;
 
-struct TToshibaTimings
-{
-    static inline std::atomic<int> PollMs{250};
-    static inline std::atomic<int> InRangeLimitMs{5000};
-    static inline std::atomic<int> OpenLimitMs{10000};
-    static inline std::atomic<int> CloseLimitMs{5000};
-    static inline std::atomic<int> InquiryLimitMs{20000};
-    static inline std::atomic<int> ReadPollMs{5};
-};
-
 class TThreadToshiba : public TVostThread
 {
 public:
@@ -115,7 +105,8 @@ private:
 class TBlueToothToshiba : public TBlueToothBase
 {
 public:
-    TBlueToothToshiba();
+    // portTimings: of the virtual COM port the link goes through.
+    explicit TBlueToothToshiba(const TToshibaTimings &timings = {}, const TComPortTimings &portTimings = {});
     // Does not close an open COM connection of the stack: owners call Close.
     ~TBlueToothToshiba() override;
 
@@ -137,6 +128,7 @@ private:
     bool Request(std::uint32_t message, int limitMs);
     void SetRequestFor(std::uint64_t address);
 
+    const TToshibaTimings FTimings;
     std::unique_ptr<TComPort> FComPort;
     std::mutex FPinLock;
     QByteArray FPinText;
@@ -147,7 +139,7 @@ private:
 
 TBlueToothBinding &ToshibaBinding();
 bool ToshibaAvailable();
-void LoadToshibaStack();
+void LoadToshibaStack(const TBlueToothTimings &timings = {});
 void UnloadToshibaStack();
 
 // Address bytes of the stack, most significant first.

@@ -186,10 +186,10 @@ void TBlueToothWidcomm::Close()
     std::lock_guard<std::recursive_mutex> lock(WidcommBinding().StackLock());
     if (FHandle) {
         Fn<THandleCall>("RFCommTransportClose")(FHandle);
-        QThread::msleep(static_cast<unsigned long>(TWidcommTimings::CloseSleepMs.load()));
+        QThread::msleep(static_cast<unsigned long>(FTimings.CloseSleepMs));
         Fn<TDestroy>("RFCommDestroy")(FHandle);
         FHandle = 0;
-        QThread::msleep(static_cast<unsigned long>(TWidcommTimings::CloseSleepMs.load()));
+        QThread::msleep(static_cast<unsigned long>(FTimings.CloseSleepMs));
     }
     SetAddress(0);
     SetConnected(false);
@@ -207,7 +207,7 @@ std::uint8_t TBlueToothWidcomm::ReadByte(int timeoutMs)
             FReceiveBuffer.remove(0, 1);
             return b;
         }
-        QThread::msleep(static_cast<unsigned long>(TWidcommTimings::ReadPollMs.load()));
+        QThread::msleep(static_cast<unsigned long>(FTimings.ReadPollMs));
     }
     UnitBlueToothWidcommImpl::Raise(LinkStrings::SBTReadTimeout);
 }
@@ -322,7 +322,7 @@ std::int32_t TBlueToothWidcomm::WidcommContinueInquiry(std::uintptr_t user)
     TBlueToothWidcomm *self = UnitBlueToothWidcommImpl::Self(user);
     if (!self)
         return 0;
-    if (TicksSince(self->FInquiryStart) >= static_cast<std::uint32_t>(TWidcommTimings::InquiryLimitMs.load()))
+    if (TicksSince(self->FInquiryStart) >= static_cast<std::uint32_t>(self->FTimings.InquiryLimitMs))
         return 0;
     return !self->FInquiryContinue || self->FInquiryContinue() ? 1 : 0;
 }
@@ -344,14 +344,14 @@ bool WidcommSdkPresent()
     return TBlueToothBinding::LoadLibraryFile(sdk, QString::fromLatin1(WidcommSdkLibrary));
 }
 
-void LoadTarnlink()
+void LoadTarnlink(const TBlueToothTimings &timings)
 {
     TBlueToothBinding &b = WidcommBinding();
     b.SetLoaded(false);
     b.SetRadio(false);
     if (WidcommSdkPresent())
         b.Bind(QString::fromLatin1(TarnlinkLibrary), UnitBlueToothWidcommImpl::EntryPoints);
-    b.StartPoll(UnitBlueToothWidcommImpl::PollRadio);
+    b.StartPoll(timings, UnitBlueToothWidcommImpl::PollRadio);
 }
 
 void UnloadTarnlink()

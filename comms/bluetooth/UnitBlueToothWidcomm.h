@@ -6,21 +6,11 @@
 
 #include <QByteArray>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 
 inline constexpr const char *WidcommSdkLibrary = "libWidcommSdk.so";
 inline constexpr const char *TarnlinkLibrary = "libtarnlink.so";
-
-struct TWidcommTimings
-{
-    // Between closing a link and freeing its port, and after freeing it.
-    static inline std::atomic<int> CloseSleepMs{1000};
-    // The longest an inquiry runs.
-    static inline std::atomic<int> InquiryLimitMs{60000};
-    static inline std::atomic<int> ReadPollMs{5};
-};
 
 // Port event masks after which the link counts as lost.
 inline constexpr std::uint32_t WidcommLinkLostMasks[] = {16, 18, 0x8018};
@@ -34,7 +24,7 @@ QString WidcommAddressToText(std::uint64_t address);
 class TBlueToothWidcomm : public TBlueToothBase
 {
 public:
-    TBlueToothWidcomm() = default;
+    explicit TBlueToothWidcomm(const TWidcommTimings &timings = {}) : FTimings(timings) {}
     ~TBlueToothWidcomm() override;
 
     bool InRange(std::uint64_t address) override;
@@ -59,6 +49,7 @@ private:
     // Under the stack lock.
     void RunInquiry(TGaugeList &list, const TBlueToothContinue &continueCheck);
 
+    const TWidcommTimings FTimings;
     TGaugeList *FInquiryList = nullptr;
     TBlueToothContinue FInquiryContinue;
     std::uint32_t FInquiryStart = 0;
@@ -71,5 +62,5 @@ TBlueToothBinding &WidcommBinding();
 bool WidcommAvailable();
 // Whether the stack's SDK library loads (it is released at once).
 bool WidcommSdkPresent();
-void LoadTarnlink();
+void LoadTarnlink(const TBlueToothTimings &timings = {});
 void UnloadTarnlink();

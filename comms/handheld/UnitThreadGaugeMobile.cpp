@@ -65,8 +65,9 @@ bool PlainName(const QString &name)
 
 } // namespace ThreadGaugeMobileImpl
 
-TThreadGaugeMobile::TThreadGaugeMobile(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-    : TThreadGaugeComms(AGaugeKey, ACategory, AMode)
+TThreadGaugeMobile::TThreadGaugeMobile(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                       const TCommsTimings &timings)
+    : TThreadGaugeComms(AGaugeKey, ACategory, AMode, timings)
 {
 }
 
@@ -87,13 +88,13 @@ void TThreadGaugeMobile::Execute()
             case GaugeState::Poll: SetState(GaugeState::BatchList); break;
             case GaugeState::BatchList: ListBatches(); break;
             case GaugeState::Download: ImportBatches(); break;
-            case GaugeState::Live: SleepUnlessTerminated(TMobileTimings::LiveMs.load()); break;
+            case GaugeState::Live: SleepUnlessTerminated(Timings().MobileThread.LiveMs); break;
             case GaugeState::LeaveRemote:
                 DoEvent(OnDisconnect);
                 SetState(GaugeState::Live);
                 break;
             // Idle, and states this thread does not serve.
-            default: SleepUnlessTerminated(TMobileTimings::IdleMs.load()); break;
+            default: SleepUnlessTerminated(Timings().MobileThread.IdleMs); break;
             }
         }
     } catch (const std::exception &e) {
@@ -117,7 +118,7 @@ bool TThreadGaugeMobile::StartConnection()
         qCDebug(lcComms) << "Handheld connection not opened, result" << started;
         return false;
     }
-    if (!init.Event || !init.Event->WaitFor(TMobileTimings::DownloadInitWaitMs.load())) {
+    if (!init.Event || !init.Event->WaitFor(Timings().MobileThread.DownloadInitWaitMs)) {
         qCDebug(lcComms) << "Handheld connection not opened: no answer in time";
         return false;
     }
@@ -149,7 +150,7 @@ QByteArray TThreadGaugeMobile::ReadWholeFile(const QString &path)
     std::uint32_t read = 0;
     while (!Terminated() && CeReadFile(file.H, buffer, sizeof buffer - 1, read) && read > 0) {
         bytes.append(buffer, qsizetype(read));
-        if (bytes.size() > TMobileLimits::MaxFileBytes.load())
+        if (bytes.size() > Timings().MobileThread.MaxFileBytes)
             throw Exception(LoadResStringCached(SMobileFileTooLarge));
     }
     return bytes;
@@ -180,7 +181,7 @@ void TThreadGaugeMobile::ListBatches()
         TConnection connection;
         if (!StartConnection()) {
             // Asked again on the next pass, after a pause.
-            SleepUnlessTerminated(TMobileTimings::IdleMs.load());
+            SleepUnlessTerminated(Timings().MobileThread.IdleMs);
             return;
         }
         std::lock_guard<TBatchList> lock(BatchList);
@@ -226,7 +227,7 @@ void TThreadGaugeMobile::ImportBatches()
     {
         TConnection connection;
         if (!StartConnection()) {
-            SleepUnlessTerminated(TMobileTimings::IdleMs.load());
+            SleepUnlessTerminated(Timings().MobileThread.IdleMs);
             return;
         }
         std::uint8_t gaugeUnits = 0;

@@ -10,16 +10,11 @@ inline constexpr TResStringRec SMobileCommsError{12660, "SMobileCommsError", "Co
 inline constexpr TResStringRec SMobileFileTooLarge{12661, "SMobileFileTooLarge",
                                                    "Communications Error: (Handheld file too large)"};
 
-// The most a handheld file may hold: far above any batch the handheld makes.
-struct TMobileLimits
-{
-    static inline std::atomic<int> MaxFileBytes{64 << 20};
-};
-
 class TThreadGaugeMobile : public TThreadGaugeComms
 {
 public:
-    TThreadGaugeMobile(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode);
+    TThreadGaugeMobile(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                       const TCommsTimings &timings = {});
     ~TThreadGaugeMobile() override;
 
 protected:

@@ -3,7 +3,7 @@
 
 #include "platform/UnitRapi.h"
 
-TThreadMobileDetect::TThreadMobileDetect()
+TThreadMobileDetect::TThreadMobileDetect(const TMobileDetectTimings &timings) : FTimings(timings)
 {
     SetPriority(tpLower);
 }
@@ -26,24 +26,24 @@ void TThreadMobileDetect::SetConnected(bool value)
 // to pump between the remote calls.
 void TThreadMobileDetect::Execute()
 {
-    SleepUnlessTerminated(TMobileTimings::StartDelayMs.load());
+    SleepUnlessTerminated(FTimings.StartDelayMs);
     while (!Terminated()) {
         if (!RapiLoad()) {
-            SleepUnlessTerminated(TMobileTimings::NoLibraryMs.load());
+            SleepUnlessTerminated(FTimings.NoLibraryMs);
             continue;
         }
         TRapiInit init;
         if (const std::int32_t started = CeRapiInitEx(init); !CeSucceeded(started)) {
             qCDebug(lcComms) << "Handheld connection not opened, result" << started;
-            SleepUnlessTerminated(TMobileTimings::InitFailedMs.load());
+            SleepUnlessTerminated(FTimings.InitFailedMs);
             CeRapiUninit();
             continue;
         }
         // The result stays a success when the wait runs out: the folder
         // search that follows then fails and ends the connection.
-        for (int waited = 0; !Terminated() && init.Event && waited < TMobileTimings::DetectInitWaitMs.load();
-             waited += TMobileTimings::InitWaitStepMs.load())
-            if (init.Event->WaitFor(TMobileTimings::InitWaitStepMs.load()))
+        for (int waited = 0; !Terminated() && init.Event && waited < FTimings.DetectInitWaitMs;
+             waited += FTimings.InitWaitStepMs)
+            if (init.Event->WaitFor(FTimings.InitWaitStepMs))
                 break;
         if (!CeSucceeded(init.Result)) {
             CeRapiUninit();
@@ -67,7 +67,7 @@ bool TThreadMobileDetect::WatchFolder()
         found = data.FileName == QLatin1String(MobileFolderName);
     CeFindClose(find);
     if (!found) {
-        for (int waited = 0; !Terminated() && waited < TMobileTimings::FolderRetryMs.load(); waited += 10)
+        for (int waited = 0; !Terminated() && waited < FTimings.FolderRetryMs; waited += 10)
             SleepUnlessTerminated(10);
         return true;
     }
@@ -80,7 +80,7 @@ bool TThreadMobileDetect::WatchFolder()
         }
         CeRegCloseKey(key);
         for (int i = 0; i < 10 && !Terminated(); ++i)
-            SleepUnlessTerminated(TMobileTimings::ProbeStepMs.load());
+            SleepUnlessTerminated(FTimings.ProbeStepMs);
     }
     return false;
 }

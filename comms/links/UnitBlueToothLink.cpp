@@ -17,9 +17,15 @@ QString AddressText(std::uint64_t address)
 
 } // namespace BlueToothLinkImpl
 
-TBlueToothLink::TBlueToothLink() : FStack(CreateBlueToothStack()) {}
+TBlueToothLink::TBlueToothLink(const TCommsTimings &timings)
+    : FTimings(timings.BlueToothLink), FStack(CreateBlueToothStack(timings))
+{
+}
 
-TBlueToothLink::TBlueToothLink(std::unique_ptr<TBlueToothBase> stack) : FStack(std::move(stack)) {}
+TBlueToothLink::TBlueToothLink(std::unique_ptr<TBlueToothBase> stack, const TBlueToothLinkTimings &timings)
+    : FTimings(timings), FStack(std::move(stack))
+{
+}
 
 TBlueToothLink::~TBlueToothLink() = default;
 
@@ -92,7 +98,7 @@ bool TBlueToothLink::WaitReadable(int timeoutMs)
         const qint64 left = timeoutMs - timer.elapsed();
         if (left <= 0)
             return false;
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, TBlueToothLinkTimings::PollMs.load())));
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, FTimings.PollMs)));
     }
 }
 
@@ -108,7 +114,7 @@ void TBlueToothLink::Purge()
 {
     QElapsedTimer timer;
     timer.start();
-    const int limit = TBlueToothLinkTimings::PurgeMs.load();
+    const int limit = FTimings.PurgeMs;
     for (;;) {
         const qint64 left = limit - timer.elapsed();
         if (!FStack->DataAvailable())

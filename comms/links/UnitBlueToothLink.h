@@ -1,24 +1,18 @@
 #pragma once
 // The packet link over a Bluetooth stack object (TBlueToothBase): the stack
 // made by CreateBlueToothStack when the link is made, freed with it.
+#include "comms/UnitCommsTimings.h"
 #include "comms/bluetooth/UnitBlueToothBase.h"
 #include "comms/links/UnitPacketLink.h"
 
-#include <atomic>
 #include <memory>
-
-struct TBlueToothLinkTimings
-{
-    static inline std::atomic<int> PollMs{5};       // between availability checks
-    static inline std::atomic<int> PurgeMs{3000};   // longest drain of Purge
-};
 
 class TBlueToothLink : public TPacketLink
 {
 public:
     // Takes the stack object of CreateBlueToothStack (raises when none).
-    TBlueToothLink();
-    explicit TBlueToothLink(std::unique_ptr<TBlueToothBase> stack);
+    explicit TBlueToothLink(const TCommsTimings &timings = {});
+    explicit TBlueToothLink(std::unique_ptr<TBlueToothBase> stack, const TBlueToothLinkTimings &timings = {});
     ~TBlueToothLink() override;
 
     TBlueToothBase &Stack() { return *FStack; }
@@ -44,6 +38,7 @@ private:
     void OpenOnce(bool Authenticate, std::uint64_t Address, const QString &PinCode, const QString &LastPinCode,
                   bool &Paired);
 
+    const TBlueToothLinkTimings FTimings;
     std::unique_ptr<TBlueToothBase> FStack;
     int FBaud = 0;
 };

@@ -4,7 +4,10 @@
 #include <QThread>
 #include <algorithm>
 
-TComPortLink::TComPortLink(bool requireCts) : FPort(std::make_unique<TComPort>()), FRequireCts(requireCts) {}
+TComPortLink::TComPortLink(bool requireCts, const TComPortLinkTimings &timings, const TComPortTimings &portTimings)
+    : FTimings(timings), FPort(std::make_unique<TComPort>(portTimings)), FRequireCts(requireCts)
+{
+}
 
 TComPortLink::~TComPortLink()
 {
@@ -90,7 +93,7 @@ void TComPortLink::SetBaud(int baud)
     if (FPort->Baud == baud)
         return;
     FPort->SetBaud(baud);
-    QThread::msleep(static_cast<unsigned long>(std::max(0, TComPortLinkTimings::BaudSettleMs.load())));
+    QThread::msleep(static_cast<unsigned long>(std::max(0, FTimings.BaudSettleMs)));
 }
 
 int TComPortLink::Baud()

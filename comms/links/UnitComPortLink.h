@@ -9,18 +9,14 @@
 #include <QByteArray>
 #include <memory>
 
-// Settling time after a host rate change (50 ms), a seam for tests.
-struct TComPortLinkTimings
-{
-    static inline std::atomic<int> BaudSettleMs{50};
-};
-
 class TComPortLink : public TPacketLink
 {
 public:
     // requireCts: the link counts as connected only while CTS is on (the
-    // maker's USB port raises it while the gauge is attached).
-    explicit TComPortLink(bool requireCts = false);
+    // maker's USB port raises it while the gauge is attached). portTimings:
+    // of the serial adapter the link makes.
+    explicit TComPortLink(bool requireCts = false, const TComPortLinkTimings &timings = {},
+                          const TComPortTimings &portTimings = {});
     ~TComPortLink() override;
 
     TComPort &Port() { return *FPort; }
@@ -41,6 +37,7 @@ public:
 private:
     void Fill();
 
+    const TComPortLinkTimings FTimings;
     std::unique_ptr<TComPort> FPort;
     bool FRequireCts;
     QByteArray FBuffer;

@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 #include <cstring>
 
-TFTDILink::TFTDILink() : FApi(FTDIEntryPoints()) {}
+TFTDILink::TFTDILink(const TFTDILinkTimings &timings) : FTimings(timings), FApi(FTDIEntryPoints()) {}
 
 TFTDILink::~TFTDILink()
 {
@@ -94,7 +94,7 @@ bool TFTDILink::WaitReadable(int timeoutMs)
         const qint64 left = timeoutMs - timer.elapsed();
         if (left <= 0)
             return false;
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, TFTDILinkTimings::PollMs.load())));
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, FTimings.PollMs)));
     }
 }
 
@@ -124,7 +124,7 @@ void TFTDILink::SetBaud(int baud)
         RaiseFTDIError(FT_INVALID_HANDLE);
     FCurrentBaud = baud;
     RaiseFTDIError(FApi.FT_SetBaudRate(FHandle, FT_DWORD(baud)));
-    QThread::msleep(static_cast<unsigned long>(std::max(0, TFTDILinkTimings::BaudSettleMs.load())));
+    QThread::msleep(static_cast<unsigned long>(std::max(0, FTimings.BaudSettleMs)));
 }
 
 void TFTDILink::Close()

@@ -6,19 +6,14 @@
 #include "comms/links/UnitFTDIDeviceCache.h"
 #include "platform/UnitD2xx.h"
 
-#include <atomic>
-#include <vector>
+#include "comms/UnitCommsTimings.h"
 
-struct TFTDILinkTimings
-{
-    static inline std::atomic<int> BaudSettleMs{100}; // after FT_SetBaudRate
-    static inline std::atomic<int> PollMs{5};         // between queue checks
-};
+#include <vector>
 
 class TFTDILink : public TPacketLink
 {
 public:
-    TFTDILink();
+    explicit TFTDILink(const TFTDILinkTimings &timings = {});
     ~TFTDILink() override;
 
     // Copies the device cache, opens the device at locationId (none found:
@@ -42,6 +37,7 @@ public:
 private:
     void OpenAt(std::uint32_t locationId);
 
+    const TFTDILinkTimings FTimings;
     TD2xxEntryPoints FApi;
     FT_HANDLE FHandle = nullptr;
     int FCurrentBaud = -1;

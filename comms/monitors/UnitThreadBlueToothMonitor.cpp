@@ -16,7 +16,10 @@ void DropBlueToothGauges(TGaugeList &list)
 
 } // namespace UnitThreadBlueToothMonitorImpl
 
-TThreadBlueToothMonitor::TThreadBlueToothMonitor(bool constantScan) : ConstantScan(constantScan) {}
+TThreadBlueToothMonitor::TThreadBlueToothMonitor(bool constantScan, const TCommsTimings &timings)
+    : ConstantScan(constantScan), FTimings(timings)
+{
+}
 
 TThreadBlueToothMonitor::~TThreadBlueToothMonitor()
 {
@@ -28,10 +31,10 @@ void TThreadBlueToothMonitor::Execute()
     std::uint32_t lastCheck = 0;
     bool first = true;
     while (!Terminated()) {
-        if (!SleepUnlessTerminated(TBlueToothMonitorTimings::SleepMs.load()))
+        if (!SleepUnlessTerminated(FTimings.BlueToothMonitor.SleepMs))
             break;
         const std::uint32_t now = GetTickCount32();
-        if (!first && now - lastCheck <= static_cast<std::uint32_t>(TBlueToothMonitorTimings::CheckIntervalMs.load()))
+        if (!first && now - lastCheck <= static_cast<std::uint32_t>(FTimings.BlueToothMonitor.CheckIntervalMs))
             continue;
         first = false;
         lastCheck = now;
@@ -58,7 +61,7 @@ void TThreadBlueToothMonitor::Check()
     }
     if (ConstantScan && DetectBlueToothStack() != 0) {
         try {
-            std::unique_ptr<TBlueToothBase> stack = CreateBlueToothStack();
+            std::unique_ptr<TBlueToothBase> stack = CreateBlueToothStack(FTimings);
             stack->CheckGauges(Gauges, [this] { return !Terminated(); });
         } catch (...) {
             qCInfo(lcComms) << "Bluetooth presence check failed:" << CurrentExceptionReason();

@@ -3,24 +3,19 @@
 // seconds a copy of the registered gauge list, in which the Bluetooth
 // gauges are kept only when the detected stack confirms them present, is
 // handed to the main window through OnUpdate.
+#include "comms/UnitCommsTimings.h"
 #include "core/settings/UnitGaugeList.h"
 #include "platform/UnitVostThread.h"
 
 #include <QString>
-#include <atomic>
 #include <functional>
-
-struct TBlueToothMonitorTimings
-{
-    static inline std::atomic<int> SleepMs{100};
-    static inline std::atomic<int> CheckIntervalMs{5000};
-};
 
 class TThreadBlueToothMonitor : public TVostThread
 {
 public:
     // Suspended, Gauges empty; constantScan: the "ConstantScan" setting.
-    explicit TThreadBlueToothMonitor(bool constantScan);
+    // timings: the monitor's (BlueToothMonitor) and the stack objects'.
+    explicit TThreadBlueToothMonitor(bool constantScan, const TCommsTimings &timings = {});
     ~TThreadBlueToothMonitor() override;
 
     std::function<void()> OnError;  // the monitor stopped; ErrorText
@@ -36,4 +31,6 @@ protected:
 
 private:
     void Check();
+
+    const TCommsTimings FTimings;
 };

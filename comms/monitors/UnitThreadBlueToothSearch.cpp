@@ -7,7 +7,7 @@
 #include "core/settings/UnitGaugeTypeList.h"
 #include "core/text/UnitPerformance.h"
 
-TThreadBlueToothSearch::TThreadBlueToothSearch() = default;
+TThreadBlueToothSearch::TThreadBlueToothSearch(const TCommsTimings &timings) : FTimings(timings) {}
 
 TThreadBlueToothSearch::~TThreadBlueToothSearch()
 {
@@ -32,7 +32,7 @@ void TThreadBlueToothSearch::Execute()
     SetState(1);
     while (!Terminated()) {
         if (GetState() == 0) {
-            SleepUnlessTerminated(TBlueToothSearchTimings::IdleMs.load());
+            SleepUnlessTerminated(FTimings.BlueToothSearch.IdleMs);
             continue;
         }
         try {
@@ -56,7 +56,7 @@ void TThreadBlueToothSearch::Search()
     if (OnStatus)
         Synchronize([this] { OnStatus(); });
     {
-        std::unique_ptr<TBlueToothBase> stack = CreateBlueToothStack();
+        std::unique_ptr<TBlueToothBase> stack = CreateBlueToothStack(FTimings);
         stack->Inquiry(Found);
     }
     TGaugeTypeList &types = GaugeTypeList();

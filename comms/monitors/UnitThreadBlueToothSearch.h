@@ -2,6 +2,7 @@
 // One Bluetooth device search for the add-gauge wizard: an inquiry through
 // the detected stack, keeping the devices whose names announce a known
 // gauge type. Reports only through its events, run on the main thread.
+#include "comms/UnitCommsTimings.h"
 #include "core/settings/UnitGaugeList.h"
 #include "platform/UnitVostThread.h"
 
@@ -10,15 +11,12 @@
 #include <functional>
 #include <mutex>
 
-struct TBlueToothSearchTimings
-{
-    static inline std::atomic<int> IdleMs{10};
-};
-
 class TThreadBlueToothSearch : public TVostThread
 {
 public:
-    TThreadBlueToothSearch(); // suspended, Found empty, State 0
+    // Suspended, Found empty, State 0. timings: the search's
+    // (BlueToothSearch) and the stack object's.
+    explicit TThreadBlueToothSearch(const TCommsTimings &timings = {});
     ~TThreadBlueToothSearch() override;
 
     std::function<void()> OnStatus;   // StatusText is ready
@@ -40,6 +38,7 @@ protected:
 private:
     void Search();
 
+    const TCommsTimings FTimings;
     std::uint8_t FState = 0;
     mutable std::mutex FStateLock;
 };

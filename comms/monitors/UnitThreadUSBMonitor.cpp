@@ -43,7 +43,7 @@ bool AspenMk4Type(const QString &typeId)
 
 } // namespace UnitThreadUSBMonitorImpl
 
-TThreadUSBMonitor::TThreadUSBMonitor()
+TThreadUSBMonitor::TThreadUSBMonitor(const TUSBMonitorTimings &timings) : FTimings(timings)
 {
     std::memset(Nodes, 0, sizeof Nodes);
 }
@@ -58,10 +58,10 @@ void TThreadUSBMonitor::Execute()
     std::uint32_t lastPass = 0;
     bool first = true;
     while (!Terminated()) {
-        if (!SleepUnlessTerminated(TUSBMonitorTimings::SleepMs.load()))
+        if (!SleepUnlessTerminated(FTimings.SleepMs))
             break;
         const std::uint32_t now = GetTickCount32();
-        if (!first && now - lastPass <= static_cast<std::uint32_t>(TUSBMonitorTimings::PassIntervalMs.load()))
+        if (!first && now - lastPass <= static_cast<std::uint32_t>(FTimings.PassIntervalMs))
             continue;
         first = false;
         lastPass = now;

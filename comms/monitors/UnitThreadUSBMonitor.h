@@ -3,26 +3,21 @@
 // devices (publishing them in the FTDI device cache) and the maker's USB
 // gauges, and works out which registered FTDI and maker-USB gauges are
 // attached. The main window connects those through OnChange.
+#include "comms/UnitCommsTimings.h"
 #include "comms/links/UnitFTDIDeviceCache.h"
 #include "platform/UnitD2xx.h"
 #include "core/settings/UnitGaugeList.h"
 #include "platform/UnitVostThread.h"
 
 #include <QString>
-#include <atomic>
 #include <cstdint>
 #include <functional>
-
-struct TUSBMonitorTimings
-{
-    static inline std::atomic<int> SleepMs{100};
-    static inline std::atomic<int> PassIntervalMs{2000};
-};
 
 class TThreadUSBMonitor : public TVostThread
 {
 public:
-    TThreadUSBMonitor(); // suspended, Gauges empty; set the events, then Start
+    // Suspended, Gauges empty; set the events, then Start.
+    explicit TThreadUSBMonitor(const TUSBMonitorTimings &timings = {});
     ~TThreadUSBMonitor() override;
 
     // Run on the main thread: after a failed pass (the thread then ends),
@@ -40,4 +35,6 @@ protected:
 
 private:
     void RunPass();
+
+    const TUSBMonitorTimings FTimings;
 };

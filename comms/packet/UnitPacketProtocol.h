@@ -4,6 +4,7 @@
 // with their retries, field splitting and decoding, gauge times and the
 // baud code table. It reaches the gauge only through Write and Read, which
 // the interface classes supply (with trace and time-outs).
+#include "comms/UnitCommsTimings.h"
 #include "comms/links/UnitCommsErrors.h"
 #include "platform/UnitResString.h"
 
@@ -41,19 +42,6 @@ struct TPacket
 {
     std::uint8_t Kind = pkData;
     QByteArray Text; // bytes between SOH and ETB of a data packet
-};
-
-// Time-outs and retries of the family, in one place. The defaults are the
-// protocol's; tests shorten them per interface.
-struct TPacketTimeouts
-{
-    int ByteMs = 3000;    // one ReadBlock
-    int PacketMs = 5000;  // a whole reply or line
-    int Tries = 3;        // frames per command
-    int YieldMs = 1;      // pause before a reply is read
-    // Longest packet or line kept: a gauge that keeps sending never makes
-    // one grow past this (the longest real one, a flash page, is 530).
-    int MaxPacketBytes = 65536;
 };
 
 // Millisecond tick count (monotonic, 32-bit wrap).

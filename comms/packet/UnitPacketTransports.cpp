@@ -17,14 +17,14 @@ void SetBlueToothStackFactory(TStackFactory factory)
     PacketTransportImpl::Factory = std::move(factory);
 }
 
-std::unique_ptr<TBlueToothBase> NewBlueToothStack()
+std::unique_ptr<TBlueToothBase> NewBlueToothStack(const TCommsTimings &timings)
 {
     TStackFactory factory;
     {
         std::lock_guard<std::mutex> lock(PacketTransportImpl::FactoryLock);
         factory = PacketTransportImpl::Factory;
     }
-    return factory ? factory() : CreateBlueToothStack();
+    return factory ? factory() : CreateBlueToothStack(timings);
 }
 
 } // namespace PacketTransport

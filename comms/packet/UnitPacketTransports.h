@@ -3,7 +3,8 @@
 // whichever protocol base a family has. The family's transport classes are
 // these templates under their own names (UnitVostrel*Interface.h). Each one
 // builds its link when it opens, names its trace file and saves the trace
-// when it goes.
+// when it goes. The timings a transport is made with reach its protocol
+// time-outs, its link and the link's port or stack object.
 #include "comms/packet/UnitPacketProtocol.h"
 #include "comms/packet/UnitVostrelPacketInterface.h"
 #include "comms/links/UnitBlueToothLink.h"
@@ -20,12 +21,11 @@ inline constexpr TResStringRec SDeviceNotConnected{11050, "SDeviceNotConnected",
 
 namespace PacketTransport {
 // The stack object a new Bluetooth transport gets; by default the one of
-// CreateBlueToothStack. Tests put a stand-in stack here.
+// CreateBlueToothStack with the transport's timings. Tests put a stand-in
+// stack here.
 using TStackFactory = std::function<std::unique_ptr<TBlueToothBase>()>;
 void SetBlueToothStackFactory(TStackFactory factory);
-std::unique_ptr<TBlueToothBase> NewBlueToothStack();
-// The RS-232 wake-up waits this long after setting the rate (50 ms).
-inline std::atomic<int> WakeupSettleMs{50};
+std::unique_ptr<TBlueToothBase> NewBlueToothStack(const TCommsTimings &timings);
 } // namespace PacketTransport
 
 // RS-232 through TComPort; Address is the COM port number.
@@ -33,6 +33,7 @@ template <class TBase>
 class TPacketRS232Transport : public TBase
 {
 public:
+    explicit TPacketRS232Transport(const TCommsTimings &timings = {}) : TPacketRS232Transport(timings, false) {}
     ~TPacketRS232Transport() override
     {
         try {
@@ -55,16 +56,21 @@ public:
     void Wakeup(int baud) override
     {
         PortLink()->Port().SetBaud(baud);
-        QThread::msleep(static_cast<unsigned long>(std::max(0, PacketTransport::WakeupSettleMs.load())));
+        QThread::msleep(static_cast<unsigned long>(std::max(0, FTransportTimings.WakeupSettleMs)));
         this->SendByte(PacketProtocol::WakeupByte);
     }
 
 protected:
-    explicit TPacketRS232Transport(bool requireCts = false) : FRequireCts(requireCts) {}
+    TPacketRS232Transport(const TCommsTimings &timings, bool requireCts)
+        : FTransportTimings(timings.PacketTransport), FLinkTimings(timings.ComPortLink),
+          FPortTimings(timings.ComPort), FRequireCts(requireCts)
+    {
+        this->SetTimeouts(timings.PacketTimeouts);
+    }
 
     void OpenPortNamed(const QString &portName, int baud)
     {
-        auto link = std::make_unique<TComPortLink>(FRequireCts);
+        auto link = std::make_unique<TComPortLink>(FRequireCts, FLinkTimings, FPortTimings);
         link->OpenPort(portName, baud);
         this->SetLink(std::move(link));
     }
@@ -72,6 +78,9 @@ protected:
     QString TraceFileFormat() const override { return QStringLiteral("RS232Trace_%1.TXT"); }
 
 private:
+    const TPacketTransportTimings FTransportTimings;
+    const TComPortLinkTimings FLinkTimings;
+    const TComPortTimings FPortTimings;
     bool FRequireCts;
 };
 
@@ -81,7 +90,7 @@ template <class TBase>
 class TPacketUSBTransport : public TPacketRS232Transport<TBase>
 {
 public:
-    TPacketUSBTransport() : TPacketRS232Transport<TBase>(true) {}
+    explicit TPacketUSBTransport(const TCommsTimings &timings = {}) : TPacketRS232Transport<TBase>(timings, true) {}
 
     QString SerialNumber;
     void SetSerialNumber(const QString &serial) { SerialNumber = serial; }
@@ -104,9 +113,11 @@ template <class TBase>
 class TPacketBlueToothTransport : public TBase
 {
 public:
-    TPacketBlueToothTransport()
+    explicit TPacketBlueToothTransport(const TCommsTimings &timings = {})
     {
-        auto link = std::make_unique<TBlueToothLink>(PacketTransport::NewBlueToothStack());
+        this->SetTimeouts(timings.PacketTimeouts);
+        auto link =
+            std::make_unique<TBlueToothLink>(PacketTransport::NewBlueToothStack(timings), timings.BlueToothLink);
         FBlueTooth = link.get();
         this->SetLink(std::move(link));
     }
@@ -150,6 +161,10 @@ template <class TBase>
 class TPacketFTDITransport : public TBase
 {
 public:
+    explicit TPacketFTDITransport(const TCommsTimings &timings = {}) : FLinkTimings(timings.FTDILink)
+    {
+        this->SetTimeouts(timings.PacketTimeouts);
+    }
     ~TPacketFTDITransport() override
     {
         try {
@@ -165,7 +180,7 @@ public:
     {
         this->TraceStart = PacketProtocol::TickCount();
         this->Trace = ATrace;
-        auto link = std::make_unique<TFTDILink>();
+        auto link = std::make_unique<TFTDILink>(FLinkTimings);
         TFTDILink *raw = link.get();
         this->SetLink(std::move(link));
         raw->OpenDevice(std::uint32_t(Address));
@@ -176,4 +191,7 @@ public:
 
 protected:
     QString TraceFileFormat() const override { return QStringLiteral("FTDITrace_%1.TXT"); }
+
+private:
+    const TFTDILinkTimings FLinkTimings;
 };

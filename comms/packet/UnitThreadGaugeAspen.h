@@ -5,8 +5,9 @@
 class TThreadGaugeAspen : public TThreadGaugeProtocol
 {
 public:
-    TThreadGaugeAspen(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-        : TThreadGaugeProtocol(AGaugeKey, ACategory, AMode)
+    TThreadGaugeAspen(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                     const TCommsTimings &timings = {})
+        : TThreadGaugeProtocol(AGaugeKey, ACategory, AMode, timings)
     {
         ExpectedModel = 0; // "QASP"
     }

@@ -18,13 +18,13 @@
 
 namespace ThreadGaugeAspenMK4Impl {
 
-std::unique_ptr<TVostrelPacketInterface> MakeInterface(const TGaugeItem &gauge)
+std::unique_ptr<TVostrelPacketInterface> MakeInterface(const TGaugeItem &gauge, const TCommsTimings &timings)
 {
     switch (gauge.GaugeType) {
-    case GaugeLink::BlueTooth: return std::make_unique<TVostrelAspenMK4BlueToothInterface>();
-    case GaugeLink::RS232: return std::make_unique<TVostrelAspenMK4RS232Interface>();
+    case GaugeLink::BlueTooth: return std::make_unique<TVostrelAspenMK4BlueToothInterface>(timings);
+    case GaugeLink::RS232: return std::make_unique<TVostrelAspenMK4RS232Interface>(timings);
     case GaugeLink::USB: {
-        auto usb = std::make_unique<TVostrelAspenMK4USBInterface>();
+        auto usb = std::make_unique<TVostrelAspenMK4USBInterface>(timings);
         usb->SetSerialNumber(gauge.USBID);
         return usb;
     }
@@ -39,36 +39,26 @@ int Percent(long long part, long long whole)
 
 } // namespace ThreadGaugeAspenMK4Impl
 
-TThreadGaugeAspenMK4::TThreadGaugeAspenMK4(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-    : TThreadGaugeAspenMK4(AGaugeKey, ACategory, AMode, ThreadGaugeAspenMK4Impl::MakeInterface)
+TThreadGaugeAspenMK4::TThreadGaugeAspenMK4(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                           const TCommsTimings &timings)
+    : TThreadGaugeAspenMK4(AGaugeKey, ACategory, AMode, timings, ThreadGaugeAspenMK4Impl::MakeInterface)
 {
 }
 
 TThreadGaugeAspenMK4::TThreadGaugeAspenMK4(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
-                                           const TMakeInterface &makeInterface)
-    : TThreadGaugeComms(AGaugeKey, ACategory, AMode)
+                                           const TCommsTimings &timings, const TMakeInterface &makeInterface)
+    : TThreadGaugeComms(AGaugeKey, ACategory, AMode, timings)
 {
-    WithGauge([&](TGaugeItem &gauge) { Interface = makeInterface(gauge); });
+    WithGauge([&](TGaugeItem &gauge) { Interface = makeInterface(gauge, Timings()); });
     // Every wait of the protocol ends soon after the thread is asked to stop.
     Interface->OnTimeoutContinue = [this](TVostrelPacketInterface *, bool &ATimeoutContinue) {
         ATimeoutContinue = !Terminated();
     };
-    ApplyTimeouts();
 }
 
 TThreadGaugeAspenMK4::~TThreadGaugeAspenMK4()
 {
     TerminateAndWait();
-}
-
-void TThreadGaugeAspenMK4::ApplyTimeouts()
-{
-    PacketProtocol::TPacketTimeouts t = Interface->Timeouts();
-    if (TPacketThreadTimings::ByteMs.load() > 0)
-        t.ByteMs = TPacketThreadTimings::ByteMs.load();
-    if (TPacketThreadTimings::PacketMs.load() > 0)
-        t.PacketMs = TPacketThreadTimings::PacketMs.load();
-    Interface->SetTimeouts(t);
 }
 
 void TThreadGaugeAspenMK4::Status(const TResStringRec &text, std::int32_t percent)
@@ -165,7 +155,7 @@ void TThreadGaugeAspenMK4::RunState(std::uint8_t state)
     case GaugeState::Live: LiveReading(); break;
     case GaugeState::LeaveRemote: LeaveRemoteMode(); break;
     case GaugeState::Screen: WriteScreen(); break;
-    default: Pause(TPacketThreadTimings::IdleMs.load()); break;
+    default: Pause(Timings().PacketThread.IdleMs); break;
     }
 }
 
@@ -196,15 +186,15 @@ void TThreadGaugeAspenMK4::Poll()
     const QList<int> rates = PollRates(baud);
     int index = 0;
     Interface->SendDle();
-    Pause(TPacketThreadTimings::PollPauseMs.load());
+    Pause(Timings().PacketThread.PollPauseMs);
     Status(SStatusPolling, StatusPercent);
     const std::uint32_t start = GetTickCount32();
     while (!Terminated() &&
-           std::uint32_t(GetTickCount32() - start) < std::uint32_t(TPacketThreadTimings::PollBudgetMs.load())) {
+           std::uint32_t(GetTickCount32() - start) < std::uint32_t(Timings().PacketThread.PollBudgetMs)) {
         Interface->Wakeup(rates[index]);
         bool found = false;
         try {
-            Interface->WaitForData(TPacketThreadTimings::PollWaitMs.load());
+            Interface->WaitForData(Timings().PacketThread.PollWaitMs);
             bool valid = false;
             TPacketIdentification id;
             Interface->ReadIdentification(valid, id);
@@ -218,7 +208,7 @@ void TThreadGaugeAspenMK4::Poll()
         if (found) {
             // What follows the identification fails the step, not the rate.
             SetState(GaugeState::Idle);
-            Pause(TPacketThreadTimings::ConnectedPauseMs.load());
+            Pause(Timings().PacketThread.ConnectedPauseMs);
             Identified();
             return;
         }
@@ -270,7 +260,7 @@ void TThreadGaugeAspenMK4::ReadBatchList()
             if (!Interface->ReadBatchListEntry(Category, *item))
                 break;
             // A list that never ends is no list.
-            if (++entries > TPacketThreadTimings::MaxBatchListEntries.load())
+            if (++entries > Timings().PacketThread.MaxBatchListEntries)
                 PacketProtocol::RaiseProtocol(SCommsOutOfDimensions);
             std::lock_guard<TBatchList> lock(BatchList);
             BatchList.Add()->Assign(item.get());
@@ -331,7 +321,7 @@ void TThreadGaugeAspenMK4::ReadReadings()
                         break;
                     // Packets that never fill a row would keep us here forever.
                     empty = row == before ? empty + 1 : 0;
-                    if (empty > TPacketThreadTimings::MaxEmptyReadingsPackets.load())
+                    if (empty > Timings().PacketThread.MaxEmptyReadingsPackets)
                         PacketProtocol::RaiseProtocol(SCommsOutOfDimensions);
                     total += added;
                     StatusPercent = ThreadGaugeAspenMK4Impl::Percent(total, expected);
@@ -363,7 +353,7 @@ void TThreadGaugeAspenMK4::LiveReading()
     std::uint8_t units = 0;
     TReadingTypeSet kind;
     try {
-        Interface->WaitForData(TPacketThreadTimings::LiveWaitMs.load());
+        Interface->WaitForData(Timings().PacketThread.LiveWaitMs);
     } catch (const VostGaugeProtocolException &) {
         return; // nothing arrived
     }
@@ -400,7 +390,7 @@ void TThreadGaugeAspenMK4::LiveReading()
 void TThreadGaugeAspenMK4::LeaveRemoteMode(bool keepList)
 {
     // The gauge needs these pauses even while the thread is being stopped.
-    const int step = TPacketThreadTimings::LeaveRemoteStepMs.load();
+    const int step = Timings().PacketThread.LeaveRemoteStepMs;
     TVostThread::Sleep(step);
     Interface->SendDle();
     TVostThread::Sleep(step);

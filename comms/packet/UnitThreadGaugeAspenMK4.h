@@ -6,31 +6,8 @@
 #include "comms/packet/UnitVostrelAspenMK4BaseInterface.h"
 #include "comms/threadbase/UnitThreadGaugeComms.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
-
-// Pauses, budgets and bounds of the packet-protocol threads, with the
-// protocol's values as defaults; tests shorten them here.
-struct TPacketThreadTimings
-{
-    static inline std::atomic<int> PollPauseMs{100};      // after DLE
-    static inline std::atomic<int> PollBudgetMs{3000};    // one pass over the baud rates
-    static inline std::atomic<int> PollWaitMs{100};       // for the identification
-    static inline std::atomic<int> ConnectedPauseMs{250};
-    static inline std::atomic<int> IdleMs{250};
-    static inline std::atomic<int> LiveWaitMs{50};
-    static inline std::atomic<int> LogCheckMs{25};        // a logging pass with no sample due
-    static inline std::atomic<int> BaudConfirmBudgetMs{3000};
-    static inline std::atomic<int> LeaveRemoteStepMs{500};
-    // A gauge that never ends a list: at most this many batches.
-    static inline std::atomic<int> MaxBatchListEntries{10000};
-    // Readings packets in a row that fill no row before the download stops.
-    static inline std::atomic<int> MaxEmptyReadingsPackets{256};
-    // Protocol time-outs of new interfaces: 0 keeps the protocol's.
-    static inline std::atomic<int> ByteMs{0};
-    static inline std::atomic<int> PacketMs{0};
-};
 
 // The rates tried by the poll, in order; it starts at the gauge's rate.
 inline constexpr int PacketPollBauds[] = {9600, 115200, 19200, 14400, 4800, 2400, 1200};
@@ -39,8 +16,10 @@ class TThreadGaugeAspenMK4 : public TThreadGaugeComms
 {
 public:
     // Chooses the transport by the gauge's connection kind (Bluetooth,
-    // RS-232, maker USB); any other raises "Invalid gauge type".
-    TThreadGaugeAspenMK4(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode);
+    // RS-232, maker USB); any other raises "Invalid gauge type". Its own
+    // waits are timings.PacketThread; the transport gets the rest.
+    TThreadGaugeAspenMK4(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                         const TCommsTimings &timings = {});
     ~TThreadGaugeAspenMK4() override;
 
     // Written by the poll step.
@@ -48,11 +27,13 @@ public:
     std::uint8_t ExpectedModel = 0;
 
 protected:
-    using TMakeInterface = std::function<std::unique_ptr<TVostrelPacketInterface>(const TGaugeItem &gauge)>;
+    using TMakeInterface = std::function<std::unique_ptr<TVostrelPacketInterface>(const TGaugeItem &gauge,
+                                                                                  const TCommsTimings &timings)>;
     // For families built on this thread: makeInterface picks the transport
-    // (under the gauge list's lock) and raises for a kind it does not serve.
+    // (under the gauge list's lock), made with the thread's timings, and
+    // raises for a kind it does not serve.
     TThreadGaugeAspenMK4(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
-                         const TMakeInterface &makeInterface);
+                         const TCommsTimings &timings, const TMakeInterface &makeInterface);
 
     void Execute() override;
 
@@ -103,6 +84,4 @@ protected:
     void Status(const TResStringRec &text, std::int32_t percent);
     // Sleeps, ending early when the thread is asked to stop.
     void Pause(int ms);
-    // The interface's time-outs with the seam's shortening applied.
-    void ApplyTimeouts();
 };

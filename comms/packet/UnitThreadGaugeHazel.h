@@ -5,8 +5,9 @@
 class TThreadGaugeHazel : public TThreadGaugeProtocol
 {
 public:
-    TThreadGaugeHazel(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-        : TThreadGaugeProtocol(AGaugeKey, ACategory, AMode)
+    TThreadGaugeHazel(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                     const TCommsTimings &timings = {})
+        : TThreadGaugeProtocol(AGaugeKey, ACategory, AMode, timings)
     {
         ExpectedModel = 1; // "QHAZ"
     }

@@ -10,19 +10,20 @@
 
 namespace ThreadGaugeProtocolImpl {
 
-std::unique_ptr<TVostrelPacketInterface> MakeInterface(const TGaugeItem &gauge)
+std::unique_ptr<TVostrelPacketInterface> MakeInterface(const TGaugeItem &gauge, const TCommsTimings &timings)
 {
     switch (gauge.GaugeType) {
-    case GaugeLink::BlueTooth: return std::make_unique<TVostrelAspenBlueToothInterface>();
-    case GaugeLink::RS232: return std::make_unique<TVostrelAspenRS232Interface>();
+    case GaugeLink::BlueTooth: return std::make_unique<TVostrelAspenBlueToothInterface>(timings);
+    case GaugeLink::RS232: return std::make_unique<TVostrelAspenRS232Interface>(timings);
     default: throw Exception(LoadResStringCached(SInvalidGaugeType));
     }
 }
 
 } // namespace ThreadGaugeProtocolImpl
 
-TThreadGaugeProtocol::TThreadGaugeProtocol(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-    : TThreadGaugeAspenMK4(AGaugeKey, ACategory, AMode, ThreadGaugeProtocolImpl::MakeInterface)
+TThreadGaugeProtocol::TThreadGaugeProtocol(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                           const TCommsTimings &timings)
+    : TThreadGaugeAspenMK4(AGaugeKey, ACategory, AMode, timings, ThreadGaugeProtocolImpl::MakeInterface)
 {
 }
 
@@ -50,7 +51,7 @@ void TThreadGaugeProtocol::SwitchBaud()
     Interface->ChangeBaud(115200);
     const std::uint32_t start = GetTickCount32();
     while (!Terminated() &&
-           TicksSince(start) < std::uint32_t(TPacketThreadTimings::BaudConfirmBudgetMs.load())) {
+           TicksSince(start) < std::uint32_t(Timings().PacketThread.BaudConfirmBudgetMs)) {
         try {
             Interface->ConfirmBaudSwitch();
             return;

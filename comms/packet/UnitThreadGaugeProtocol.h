@@ -9,7 +9,8 @@ class TThreadGaugeProtocol : public TThreadGaugeAspenMK4
 {
 public:
     // Bluetooth or RS-232; any other kind raises "Invalid gauge type".
-    TThreadGaugeProtocol(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode);
+    TThreadGaugeProtocol(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                         const TCommsTimings &timings = {});
 
 protected:
     void Identified() override;

@@ -23,12 +23,12 @@
 namespace ThreadGaugeRowanMK3Impl {
 
 
-std::unique_ptr<TVostrelPacketInterface> MakeInterface(const TGaugeItem &gauge)
+std::unique_ptr<TVostrelPacketInterface> MakeInterface(const TGaugeItem &gauge, const TCommsTimings &timings)
 {
     switch (gauge.GaugeType) {
-    case GaugeLink::BlueTooth: return std::make_unique<TVostrelRowanMK3BlueToothInterface>();
-    case GaugeLink::RS232: return std::make_unique<TVostrelRowanMK3RS232Interface>();
-    case GaugeLink::FTDI: return std::make_unique<TVostrelRowanMK3FTDIInterface>();
+    case GaugeLink::BlueTooth: return std::make_unique<TVostrelRowanMK3BlueToothInterface>(timings);
+    case GaugeLink::RS232: return std::make_unique<TVostrelRowanMK3RS232Interface>(timings);
+    case GaugeLink::FTDI: return std::make_unique<TVostrelRowanMK3FTDIInterface>(timings);
     default: throw Exception(LoadResStringCached(SInvalidGaugeType));
     }
 }
@@ -70,8 +70,9 @@ void AppendRow(TBatchItem &batch, double value, bool valid, TDateTime when, int 
 
 } // namespace ThreadGaugeRowanMK3Impl
 
-TThreadGaugeRowanMK3::TThreadGaugeRowanMK3(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-    : TThreadGaugeAspenMK4(AGaugeKey, ACategory, AMode, ThreadGaugeRowanMK3Impl::MakeInterface),
+TThreadGaugeRowanMK3::TThreadGaugeRowanMK3(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                           const TCommsTimings &timings)
+    : TThreadGaugeAspenMK4(AGaugeKey, ACategory, AMode, timings, ThreadGaugeRowanMK3Impl::MakeInterface),
       LogFile(std::make_unique<TFileItem>())
 {
     ExpectedModel = 0; // "QROW"
@@ -196,7 +197,7 @@ int TThreadGaugeRowanMK3::ReadChannelReadings(int slot, TBatchList &channels, lo
             break;
         // Packets that never fill a row would keep us here forever.
         empty = row == before ? empty + 1 : 0;
-        if (empty > TPacketThreadTimings::MaxEmptyReadingsPackets.load())
+        if (empty > Timings().PacketThread.MaxEmptyReadingsPackets)
             PacketProtocol::RaiseProtocol(SCommsOutOfDimensions);
         total += added;
         StatusPercent = ThreadGaugeRowanMK3Impl::Percent(total, expected);
@@ -249,7 +250,7 @@ void TThreadGaugeRowanMK3::LoggingCheck()
 {
     const std::uint32_t interval = GetLoggingInterval();
     if (interval == 0) {
-        Pause(TPacketThreadTimings::LogCheckMs.load());
+        Pause(Timings().PacketThread.LogCheckMs);
         return;
     }
     const std::uint32_t now = LogClock ? LogClock() : GetTickCount32();
@@ -257,7 +258,7 @@ void TThreadGaugeRowanMK3::LoggingCheck()
     // 0 means nothing logged yet: due at once, however long the machine has
     // been up.
     if (last != 0 && TicksSince(last, now) <= interval) {
-        Pause(TPacketThreadTimings::LogCheckMs.load());
+        Pause(Timings().PacketThread.LogCheckMs);
         return;
     }
     // A sample taken at tick 0 is kept as the tick before, so that 0 keeps

@@ -30,7 +30,8 @@ class TThreadGaugeRowanMK3 : public TThreadGaugeAspenMK4
 {
 public:
     // Bluetooth, RS-232 or FTDI; any other kind raises "Invalid gauge type".
-    TThreadGaugeRowanMK3(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode);
+    TThreadGaugeRowanMK3(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                         const TCommsTimings &timings = {});
     ~TThreadGaugeRowanMK3() override;
 
     // The thread's copy of the FTDI device list, taken when it connects.

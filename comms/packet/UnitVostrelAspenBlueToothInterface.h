@@ -5,4 +5,6 @@
 
 class TVostrelAspenBlueToothInterface : public TPacketBlueToothTransport<TVostrelAspenBaseInterface>
 {
+public:
+    using TPacketBlueToothTransport<TVostrelAspenBaseInterface>::TPacketBlueToothTransport;
 };

@@ -5,4 +5,6 @@
 
 class TVostrelAspenMK4BlueToothInterface : public TPacketBlueToothTransport<TVostrelAspenMK4BaseInterface>
 {
+public:
+    using TPacketBlueToothTransport<TVostrelAspenMK4BaseInterface>::TPacketBlueToothTransport;
 };

@@ -5,4 +5,6 @@
 
 class TVostrelAspenMK4RS232Interface : public TPacketRS232Transport<TVostrelAspenMK4BaseInterface>
 {
+public:
+    using TPacketRS232Transport<TVostrelAspenMK4BaseInterface>::TPacketRS232Transport;
 };

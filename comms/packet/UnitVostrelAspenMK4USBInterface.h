@@ -5,4 +5,6 @@
 
 class TVostrelAspenMK4USBInterface : public TPacketUSBTransport<TVostrelAspenMK4BaseInterface>
 {
+public:
+    using TPacketUSBTransport<TVostrelAspenMK4BaseInterface>::TPacketUSBTransport;
 };

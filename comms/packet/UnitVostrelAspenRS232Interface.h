@@ -5,4 +5,6 @@
 
 class TVostrelAspenRS232Interface : public TPacketRS232Transport<TVostrelAspenBaseInterface>
 {
+public:
+    using TPacketRS232Transport<TVostrelAspenBaseInterface>::TPacketRS232Transport;
 };

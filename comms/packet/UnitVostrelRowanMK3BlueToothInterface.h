@@ -5,4 +5,6 @@
 
 class TVostrelRowanMK3BlueToothInterface : public TPacketBlueToothTransport<TVostrelRowanMK3BaseInterface>
 {
+public:
+    using TPacketBlueToothTransport<TVostrelRowanMK3BaseInterface>::TPacketBlueToothTransport;
 };

@@ -5,4 +5,6 @@
 
 class TVostrelRowanMK3FTDIInterface : public TPacketFTDITransport<TVostrelRowanMK3BaseInterface>
 {
+public:
+    using TPacketFTDITransport<TVostrelRowanMK3BaseInterface>::TPacketFTDITransport;
 };

@@ -5,4 +5,6 @@
 
 class TVostrelRowanMK3RS232Interface : public TPacketRS232Transport<TVostrelRowanMK3BaseInterface>
 {
+public:
+    using TPacketRS232Transport<TVostrelRowanMK3BaseInterface>::TPacketRS232Transport;
 };

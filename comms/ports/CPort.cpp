@@ -50,7 +50,7 @@ TSerialPort::TLineSettings TComPortSettings::LineSettings() const
     return ComPortLineSettings(Baud, DataBits, StopBits, Parity->Kind, FlowControl->Kind);
 }
 
-TComPort::TComPort() = default;
+TComPort::TComPort(const TComPortTimings &timings) : FTimings(timings) {}
 
 TComPort::~TComPort() = default;
 
@@ -74,7 +74,7 @@ void TComPort::Close()
     if (FPort.IsOpen())
         qCDebug(lcComms) << "Serial port" << PortName << "closed";
     FPort.Close();
-    QThread::msleep(static_cast<unsigned long>(std::max(0, TComPortTimings::CloseDelayMs.load())));
+    QThread::msleep(static_cast<unsigned long>(std::max(0, FTimings.CloseDelayMs)));
 }
 
 void TComPort::SetBaud(int rate)
@@ -144,13 +144,13 @@ void TComPort::Read(void *buffer, std::uint16_t count)
 
 void TComPort::WriteBlock(const void *buffer, std::uint16_t count)
 {
-    if (!FPort.IsOpen() || !FPort.Write(static_cast<const char *>(buffer), count, TComPortTimings::WriteTimeoutMs))
+    if (!FPort.IsOpen() || !FPort.Write(static_cast<const char *>(buffer), count, FTimings.WriteTimeoutMs))
         RaiseCommsError();
 }
 
 void TComPort::WriteString(const QByteArray &text)
 {
-    if (!FPort.IsOpen() || !FPort.Write(text.constData(), static_cast<int>(text.size()), TComPortTimings::WriteTimeoutMs))
+    if (!FPort.IsOpen() || !FPort.Write(text.constData(), static_cast<int>(text.size()), FTimings.WriteTimeoutMs))
         RaiseCommsError();
 }
 

@@ -3,11 +3,11 @@
 // that protocol code never touches the port itself. Reads by polling:
 // callers wait until InBufCount shows the bytes, then Read takes exactly
 // that many.
+#include "comms/UnitCommsTimings.h"
 #include "platform/UnitSerialPort.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -21,14 +21,6 @@ class TFlowControlObj
 {
 public:
     std::uint8_t Kind = 2; // 0 hardware, 1 XON/XOFF both ways, 2 none
-};
-
-// Delays of both serial adapters, defaults as the links need them; tests
-// shorten them here.
-struct TComPortTimings
-{
-    static inline std::atomic<int> CloseDelayMs{250};
-    static inline std::atomic<int> WriteTimeoutMs{5000};
 };
 
 // The line settings that Open applies, from the adapters' byte codes.
@@ -58,7 +50,7 @@ protected:
 class TComPort : public TComPortSettings
 {
 public:
-    TComPort();
+    explicit TComPort(const TComPortTimings &timings = {});
     ~TComPort();
 
     // Applies the fields and opens; any failure raises "Communications Error"
@@ -86,6 +78,7 @@ public:
 
 private:
     [[noreturn]] void RaiseCommsError();
+    const TComPortTimings FTimings;
     TSerialPort FPort;
 };
 

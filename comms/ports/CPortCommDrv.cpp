@@ -8,7 +8,7 @@
 #include <QThread>
 #include <algorithm>
 
-TComPortComDrv::TComPortComDrv() = default;
+TComPortComDrv::TComPortComDrv(const TComPortTimings &timings) : FTimings(timings) {}
 
 TComPortComDrv::~TComPortComDrv() = default;
 
@@ -28,7 +28,7 @@ void TComPortComDrv::Close()
     if (FPort.IsOpen())
         qCDebug(lcComms) << "Serial port" << PortName << "closed";
     FPort.Close();
-    QThread::msleep(static_cast<unsigned long>(std::max(0, TComPortTimings::CloseDelayMs.load())));
+    QThread::msleep(static_cast<unsigned long>(std::max(0, FTimings.CloseDelayMs)));
 }
 
 void TComPortComDrv::SetBaud(int rate)
@@ -57,7 +57,7 @@ std::uint32_t TComPortComDrv::Read(void *buffer, std::uint32_t count)
 
 bool TComPortComDrv::WriteString(const QByteArray &text)
 {
-    return FPort.IsOpen() && FPort.Write(text.constData(), static_cast<int>(text.size()), TComPortTimings::WriteTimeoutMs);
+    return FPort.IsOpen() && FPort.Write(text.constData(), static_cast<int>(text.size()), FTimings.WriteTimeoutMs);
 }
 
 void TComPortComDrv::Purge(bool input, bool output)

@@ -11,7 +11,7 @@
 class TComPortComDrv : public TComPortSettings
 {
 public:
-    TComPortComDrv();
+    explicit TComPortComDrv(const TComPortTimings &timings = {});
     ~TComPortComDrv();
 
     void Open();
@@ -26,5 +26,6 @@ public:
     bool Connected() const;
 
 private:
+    const TComPortTimings FTimings;
     TSerialPort FPort;
 };

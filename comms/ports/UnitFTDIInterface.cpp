@@ -77,16 +77,16 @@ void TThreadFTDIMonitor::Execute()
     while (!Terminated()) {
         if (!FTDILoaded())
             LoadFTDILibrary();
-        SleepUnlessTerminated(TFTDITimings::MonitorIntervalMs.load());
+        SleepUnlessTerminated(FTimings.MonitorIntervalMs);
     }
 }
 
-void InitializeFTDIInterface()
+void InitializeFTDIInterface(const TFTDITimings &timings)
 {
     std::lock_guard<std::mutex> lock(UnitFTDIInterfaceImpl::MonitorLock);
     if (UnitFTDIInterfaceImpl::Monitor)
         return;
-    UnitFTDIInterfaceImpl::Monitor = std::make_unique<TThreadFTDIMonitor>();
+    UnitFTDIInterfaceImpl::Monitor = std::make_unique<TThreadFTDIMonitor>(timings);
     UnitFTDIInterfaceImpl::Monitor->SetPriority(tpLowest);
     UnitFTDIInterfaceImpl::Monitor->Start();
 }

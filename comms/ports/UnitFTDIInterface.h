@@ -3,9 +3,9 @@
 // trying to bind it while it is missing, so an FTDI driver installed while
 // the program runs is picked up within one interval; once bound it is never
 // released.
+#include "comms/UnitCommsTimings.h"
 #include "platform/UnitD2xx.h"
 #include "platform/UnitVostThread.h"
-#include <atomic>
 
 // Every entry point is bound.
 bool FTDILoaded();
@@ -17,20 +17,19 @@ TD2xxEntryPoints FTDIEntryPoints();
 // Status 0 does nothing; any other raises the status's communications error.
 void RaiseFTDIError(FT_STATUS status);
 
-struct TFTDITimings
-{
-    static inline std::atomic<int> MonitorIntervalMs{2000};
-};
-
 class TThreadFTDIMonitor : public TVostThread
 {
 public:
+    explicit TThreadFTDIMonitor(const TFTDITimings &timings = {}) : FTimings(timings) {}
     ~TThreadFTDIMonitor() override;
 
 protected:
     void Execute() override;
+
+private:
+    const TFTDITimings FTimings;
 };
 
 // Start-up and shut-down of the binding and its monitor (lowest priority).
-void InitializeFTDIInterface();
+void InitializeFTDIInterface(const TFTDITimings &timings = {});
 void FinalizeFTDIInterface();

@@ -4,8 +4,9 @@
 #include "core/batch/UnitBatchItem.h"
 #include "core/settings/UnitGaugeList.h"
 
-TThreadGaugeAlder::TThreadGaugeAlder(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-    : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelAlderInterface>())
+TThreadGaugeAlder::TThreadGaugeAlder(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                     const TCommsTimings &timings)
+    : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, timings, std::make_unique<TVostrelAlderInterface>(timings))
 {
 }
 
@@ -18,7 +19,7 @@ void TThreadGaugeAlder::WaitForPrintStream()
 {
     Alder().SetBaud(9600);
     try {
-        Alder().WaitForData(TPrintStreamTimings::FirstByteMs.load());
+        Alder().WaitForData(Timings().PrintStream.FirstByteMs);
     } catch (const VostGaugeCommsException &) {
         return;
     }

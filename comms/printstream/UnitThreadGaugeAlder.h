@@ -9,7 +9,8 @@
 class TThreadGaugeAlder : public TThreadGaugePrintStream
 {
 public:
-    TThreadGaugeAlder(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode);
+    TThreadGaugeAlder(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                      const TCommsTimings &timings = {});
     ~TThreadGaugeAlder() override;
 
 protected:

@@ -3,8 +3,9 @@
 
 #include "core/batch/UnitBatchItem.h"
 
-TThreadGaugeJuniper::TThreadGaugeJuniper(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-    : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelJuniperInterface>())
+TThreadGaugeJuniper::TThreadGaugeJuniper(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                         const TCommsTimings &timings)
+    : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, timings, std::make_unique<TVostrelJuniperInterface>(timings))
 {
 }
 
@@ -16,7 +17,7 @@ TThreadGaugeJuniper::~TThreadGaugeJuniper()
 void TThreadGaugeJuniper::WaitForPrintStream()
 {
     if (!Juniper().DataAvailable()) {
-        SleepUnlessTerminated(TPrintStreamTimings::PollMs.load());
+        SleepUnlessTerminated(Timings().PrintStream.PollMs);
         return;
     }
     BeginPrintOut();

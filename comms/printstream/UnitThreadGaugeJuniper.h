@@ -8,7 +8,8 @@
 class TThreadGaugeJuniper : public TThreadGaugePrintStream
 {
 public:
-    TThreadGaugeJuniper(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode);
+    TThreadGaugeJuniper(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                        const TCommsTimings &timings = {});
     ~TThreadGaugeJuniper() override;
 
 protected:

@@ -3,8 +3,9 @@
 #include "core/batch/UnitBatchItem.h"
 #include "core/settings/UnitGaugeList.h"
 
-TThreadGaugeMaple::TThreadGaugeMaple(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-    : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelMapleInterface>())
+TThreadGaugeMaple::TThreadGaugeMaple(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                     const TCommsTimings &timings)
+    : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, timings, std::make_unique<TVostrelMapleInterface>(timings))
 {
 }
 

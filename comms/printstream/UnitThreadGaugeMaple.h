@@ -9,7 +9,8 @@
 class TThreadGaugeMaple : public TThreadGaugePrintStream
 {
 public:
-    TThreadGaugeMaple(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode);
+    TThreadGaugeMaple(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                      const TCommsTimings &timings = {});
     ~TThreadGaugeMaple() override;
 
 protected:

@@ -12,9 +12,9 @@
 #include <QFileInfo>
 
 TThreadGaugePrintStream::TThreadGaugePrintStream(std::int32_t AGaugeKey, std::uint8_t ACategory,
-                                                 std::uint8_t AMode,
+                                                 std::uint8_t AMode, const TCommsTimings &timings,
                                                  std::unique_ptr<TVostrelPrintInterface> AInterface)
-    : TThreadGaugeComms(AGaugeKey, ACategory, AMode), FInterface(std::move(AInterface))
+    : TThreadGaugeComms(AGaugeKey, ACategory, AMode, timings), FInterface(std::move(AInterface))
 {
     FInterface->OnTimeoutContinue = [this](TVostrelPrintInterface *, bool &ATimeoutContinue) {
         ATimeoutContinue = !Terminated();
@@ -76,7 +76,7 @@ void TThreadGaugePrintStream::RunState(std::uint8_t state)
 
 void TThreadGaugePrintStream::Idle()
 {
-    SleepUnlessTerminated(TPrintStreamTimings::IdleMs.load());
+    SleepUnlessTerminated(Timings().PrintStream.IdleMs);
 }
 
 // The next state is set before the event, so that a state the panel sets
@@ -143,7 +143,7 @@ void TThreadGaugePrintStream::ReadLiveValue()
 {
     FInterface->SetBaud(LiveBaud());
     try {
-        FInterface->WaitForData(TPrintStreamTimings::FirstByteMs.load());
+        FInterface->WaitForData(Timings().PrintStream.FirstByteMs);
     } catch (const VostGaugeCommsException &) {
         return; // nothing arrived
     }

@@ -37,7 +37,7 @@ protected:
     // Takes the family's interface; its OnTimeoutContinue answers "go on"
     // until the thread is asked to stop.
     TThreadGaugePrintStream(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
-                            std::unique_ptr<TVostrelPrintInterface> AInterface);
+                            const TCommsTimings &timings, std::unique_ptr<TVostrelPrintInterface> AInterface);
 
     void Execute() override;
 

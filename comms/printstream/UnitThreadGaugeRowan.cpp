@@ -4,8 +4,9 @@
 #include "core/batch/UnitBatchItem.h"
 #include "core/batch/UnitBatchList.h"
 
-TThreadGaugeRowan::TThreadGaugeRowan(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-    : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelRowanInterface>())
+TThreadGaugeRowan::TThreadGaugeRowan(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                     const TCommsTimings &timings)
+    : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, timings, std::make_unique<TVostrelRowanInterface>(timings))
 {
 }
 
@@ -20,7 +21,7 @@ TThreadGaugeRowan::~TThreadGaugeRowan()
 void TThreadGaugeRowan::WaitForPrintStream()
 {
     try {
-        Rowan().WaitForData(TRowanTimings::PrintOutStartMs.load());
+        Rowan().WaitForData(Timings().Rowan.PrintOutStartMs);
     } catch (const VostGaugeCommsException &) {
         return; // nothing yet: the next pass waits again
     }

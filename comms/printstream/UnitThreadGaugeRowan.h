@@ -9,7 +9,8 @@
 class TThreadGaugeRowan : public TThreadGaugePrintStream
 {
 public:
-    TThreadGaugeRowan(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode);
+    TThreadGaugeRowan(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                      const TCommsTimings &timings = {});
     ~TThreadGaugeRowan() override;
 
 protected:

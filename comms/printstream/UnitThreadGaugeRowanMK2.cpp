@@ -9,8 +9,10 @@
 
 #include <cmath>
 
-TThreadGaugeRowanMK2::TThreadGaugeRowanMK2(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-    : TThreadGaugeComms(AGaugeKey, ACategory, AMode), Interface(std::make_unique<TVostrelRowanMK2Interface>())
+TThreadGaugeRowanMK2::TThreadGaugeRowanMK2(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                           const TCommsTimings &timings)
+    : TThreadGaugeComms(AGaugeKey, ACategory, AMode, timings),
+      Interface(std::make_unique<TVostrelRowanMK2Interface>(timings))
 {
     Interface->OnTimeoutContinue = [this](TVostrelRowanMK2Interface *, bool &ATimeoutContinue) {
         ATimeoutContinue = !Terminated();
@@ -44,7 +46,7 @@ void TThreadGaugeRowanMK2::Execute()
             else if (state == GaugeState::Download)
                 DownloadLoggerBatches();
             else
-                SleepUnlessTerminated(TRowanThreadTimings::IdleMs.load());
+                SleepUnlessTerminated(Timings().RowanMK2Thread.IdleMs);
         }
     } catch (const std::exception &e) {
         qCWarning(lcComms) << "Rowan mk2 connection ended:" << e.what();

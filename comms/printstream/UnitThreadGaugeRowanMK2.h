@@ -10,16 +10,11 @@
 inline constexpr TResStringRec SRowanPleaseWait{12650, "SRowanPleaseWait", "Please Wait..."};
 inline constexpr TResStringRec SRowanTransferingBatch{12651, "SRowanTransferingBatch", "Transfering batch %s ..."};
 
-// The idle pause of the thread; tests shorten it.
-struct TRowanThreadTimings
-{
-    static inline std::atomic<int> IdleMs{50};
-};
-
 class TThreadGaugeRowanMK2 : public TThreadGaugeComms
 {
 public:
-    TThreadGaugeRowanMK2(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode);
+    TThreadGaugeRowanMK2(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                         const TCommsTimings &timings = {});
     ~TThreadGaugeRowanMK2() override;
 
     std::unique_ptr<TVostrelRowanMK2Interface> Interface;

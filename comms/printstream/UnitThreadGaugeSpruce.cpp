@@ -6,14 +6,16 @@
 #include "core/settings/UnitGaugeList.h"
 #include "core/text/UnitPerformance.h"
 
-TThreadGaugeSpruce::TThreadGaugeSpruce(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-    : TThreadGaugeSpruce(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelSpruceInterface>())
+TThreadGaugeSpruce::TThreadGaugeSpruce(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                       const TCommsTimings &timings)
+    : TThreadGaugeSpruce(AGaugeKey, ACategory, AMode, timings, std::make_unique<TVostrelSpruceInterface>(timings))
 {
 }
 
 TThreadGaugeSpruce::TThreadGaugeSpruce(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                       const TCommsTimings &timings,
                                        std::unique_ptr<TVostrelPrintInterface> AInterface)
-    : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, std::move(AInterface))
+    : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, timings, std::move(AInterface))
 {
 }
 
@@ -27,7 +29,7 @@ void TThreadGaugeSpruce::WaitForPrintStream()
     auto &spruce = static_cast<TVostrelSpruceInterface &>(Interface());
     spruce.SetBaud(1200);
     try {
-        spruce.WaitForData(TPrintStreamTimings::FirstByteMs.load());
+        spruce.WaitForData(Timings().PrintStream.FirstByteMs);
     } catch (const VostGaugeCommsException &) {
         return;
     }
@@ -70,7 +72,7 @@ void TThreadGaugeSpruce::ReadLiveValue()
 {
     Interface().SetBaud(1200);
     try {
-        Interface().WaitForData(TPrintStreamTimings::FirstByteMs.load());
+        Interface().WaitForData(Timings().PrintStream.FirstByteMs);
     } catch (const VostGaugeCommsException &) {
         return;
     }

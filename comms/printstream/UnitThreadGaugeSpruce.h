@@ -9,13 +9,14 @@
 class TThreadGaugeSpruce : public TThreadGaugePrintStream
 {
 public:
-    TThreadGaugeSpruce(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode);
+    TThreadGaugeSpruce(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                       const TCommsTimings &timings = {});
     ~TThreadGaugeSpruce() override;
 
 protected:
     // For the Spruce mk2, which keeps live readings the same way.
     TThreadGaugeSpruce(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
-                       std::unique_ptr<TVostrelPrintInterface> AInterface);
+                       const TCommsTimings &timings, std::unique_ptr<TVostrelPrintInterface> AInterface);
     void WaitForPrintStream() override;
     void ReadLiveValue() override;
     // The number of one live line, in the gauge's unit.

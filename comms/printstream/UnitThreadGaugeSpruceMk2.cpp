@@ -3,8 +3,9 @@
 
 #include "core/batch/UnitBatchItem.h"
 
-TThreadGaugeSpruceMk2::TThreadGaugeSpruceMk2(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-    : TThreadGaugeSpruce(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelSpruceMk2Interface>())
+TThreadGaugeSpruceMk2::TThreadGaugeSpruceMk2(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                             const TCommsTimings &timings)
+    : TThreadGaugeSpruce(AGaugeKey, ACategory, AMode, timings, std::make_unique<TVostrelSpruceMk2Interface>(timings))
 {
 }
 
@@ -17,7 +18,7 @@ void TThreadGaugeSpruceMk2::WaitForPrintStream()
 {
     Mk2().SetBaud(1200);
     try {
-        Mk2().WaitForData(TPrintStreamTimings::FirstByteMs.load());
+        Mk2().WaitForData(Timings().PrintStream.FirstByteMs);
     } catch (const VostGaugeCommsException &) {
         return;
     }

@@ -8,7 +8,8 @@
 class TThreadGaugeSpruceMk2 : public TThreadGaugeSpruce
 {
 public:
-    TThreadGaugeSpruceMk2(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode);
+    TThreadGaugeSpruceMk2(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                          const TCommsTimings &timings = {});
     ~TThreadGaugeSpruceMk2() override;
 
 protected:

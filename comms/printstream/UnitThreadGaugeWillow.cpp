@@ -3,8 +3,9 @@
 #include "core/batch/UnitBatchItem.h"
 #include "core/settings/UnitGaugeList.h"
 
-TThreadGaugeWillow::TThreadGaugeWillow(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-    : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, std::make_unique<TVostrelWillowInterface>())
+TThreadGaugeWillow::TThreadGaugeWillow(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                       const TCommsTimings &timings)
+    : TThreadGaugePrintStream(AGaugeKey, ACategory, AMode, timings, std::make_unique<TVostrelWillowInterface>(timings))
 {
 }
 

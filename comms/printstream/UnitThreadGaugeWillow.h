@@ -10,7 +10,8 @@
 class TThreadGaugeWillow : public TThreadGaugePrintStream
 {
 public:
-    TThreadGaugeWillow(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode);
+    TThreadGaugeWillow(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                       const TCommsTimings &timings = {});
     ~TThreadGaugeWillow() override;
 
 protected:

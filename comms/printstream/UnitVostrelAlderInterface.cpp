@@ -15,8 +15,8 @@ void TAlderTransfer::Finish(TBatchList &list)
     Slot = Slots;
 }
 
-TVostrelAlderInterface::TVostrelAlderInterface()
-    : TVostrelPrintInterfaceOf<VostGaugeAlderException>(TFamily{.OpenBaud = 9600, .LineEnd = '\n'})
+TVostrelAlderInterface::TVostrelAlderInterface(const TCommsTimings &timings)
+    : TVostrelPrintInterfaceOf<VostGaugeAlderException>(TFamily{.OpenBaud = 9600, .LineEnd = '\n'}, timings)
 {
 }
 

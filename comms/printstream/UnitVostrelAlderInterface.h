@@ -26,7 +26,7 @@ struct TAlderTransfer
 class TVostrelAlderInterface : public TVostrelPrintInterfaceOf<VostGaugeAlderException>
 {
 public:
-    TVostrelAlderInterface();
+    explicit TVostrelAlderInterface(const TCommsTimings &timings = {});
 
     static const QStringList &UnitNames();
 

@@ -108,9 +108,9 @@ TJuniperLocale TJuniperLocale::System()
     return l;
 }
 
-TVostrelJuniperInterface::TVostrelJuniperInterface()
+TVostrelJuniperInterface::TVostrelJuniperInterface(const TCommsTimings &timings)
     : TVostrelPrintInterfaceOf<VostGaugeJuniperException>(
-          TFamily{.OpenBaud = 19200, .LineEnd = '\n', .LongLines = true})
+          TFamily{.OpenBaud = 19200, .LineEnd = '\n', .LongLines = true}, timings)
 {
 }
 

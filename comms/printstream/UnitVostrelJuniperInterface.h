@@ -26,7 +26,7 @@ struct TJuniperLocale
 class TVostrelJuniperInterface : public TVostrelPrintInterfaceOf<VostGaugeJuniperException>
 {
 public:
-    TVostrelJuniperInterface();
+    explicit TVostrelJuniperInterface(const TCommsTimings &timings = {});
 
     TJuniperLocale Locale = TJuniperLocale::System();
 

@@ -36,8 +36,8 @@ void StartBatch(TBatchList &list, const QByteArray &text, TMapleTransfer &transf
 
 } // namespace VostrelMapleImpl
 
-TVostrelMapleInterface::TVostrelMapleInterface()
-    : TVostrelPrintInterfaceOf<VostGaugeMapleException>(TFamily{.OpenBaud = 4800, .LineEnd = '\r'})
+TVostrelMapleInterface::TVostrelMapleInterface(const TCommsTimings &timings)
+    : TVostrelPrintInterfaceOf<VostGaugeMapleException>(TFamily{.OpenBaud = 4800, .LineEnd = '\r'}, timings)
 {
 }
 
@@ -54,7 +54,7 @@ TPacketRecord TVostrelMapleInterface::ReadPacket()
     const std::uint32_t start = GetTickCount32();
     TPacketRecord packet;
     while (true) {
-        if (int(TicksSince(start)) >= TPrintStreamTimings::LineMs.load())
+        if (int(TicksSince(start)) >= Timings().LineMs)
             Raise(SCommsCommunicationLost);
         const char c = ReadByte();
         switch (c) {

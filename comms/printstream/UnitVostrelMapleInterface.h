@@ -38,7 +38,7 @@ struct TMapleTransfer
 class TVostrelMapleInterface : public TVostrelPrintInterfaceOf<VostGaugeMapleException>
 {
 public:
-    TVostrelMapleInterface();
+    explicit TVostrelMapleInterface(const TCommsTimings &timings = {});
 
     // Unit names of live lines, by unit code.
     static const QStringList &LiveUnitNames();

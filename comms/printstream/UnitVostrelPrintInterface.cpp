@@ -10,7 +10,10 @@
 #include <QThread>
 #include <algorithm>
 
-TVostrelPrintInterface::TVostrelPrintInterface(const TFamily &family) : FFamily(family) {}
+TVostrelPrintInterface::TVostrelPrintInterface(const TFamily &family, const TCommsTimings &timings)
+    : FFamily(family), FTimings(timings.PrintStream), FLinkTimings(timings.ComPortLink), FPortTimings(timings.ComPort)
+{
+}
 
 TVostrelPrintInterface::~TVostrelPrintInterface()
 {
@@ -60,8 +63,8 @@ void TVostrelPrintInterface::SetBaud(int rate)
         return;
     FLink->SetBaud(rate);
     if (FFamily.SlowBaudChange) {
-        QThread::msleep(static_cast<unsigned long>(std::max(0, TPrintStreamTimings::SlowBaudStepMs.load())));
-        QThread::msleep(static_cast<unsigned long>(std::max(0, TPrintStreamTimings::SlowBaudStepMs.load())));
+        QThread::msleep(static_cast<unsigned long>(std::max(0, FTimings.SlowBaudStepMs)));
+        QThread::msleep(static_cast<unsigned long>(std::max(0, FTimings.SlowBaudStepMs)));
     }
 }
 
@@ -88,7 +91,7 @@ void TVostrelPrintInterface::WaitForData(int timeoutMs)
         const int passed = int(TicksSince(start));
         if (passed >= timeoutMs)
             break;
-        const int poll = std::max(1, TPrintStreamTimings::PollMs.load());
+        const int poll = std::max(1, FTimings.PollMs);
         if (FLink)
             FLink->WaitReadable(std::min(poll, timeoutMs - passed));
         else
@@ -147,7 +150,7 @@ void TVostrelPrintInterface::Write(const char *buffer, int count)
 
 void TVostrelPrintInterface::ReadBlock(char *buffer, int count)
 {
-    Read(buffer, count, TPrintStreamTimings::ByteMs.load());
+    Read(buffer, count, FTimings.ByteMs);
 }
 
 char TVostrelPrintInterface::ReadByte()
@@ -159,7 +162,7 @@ char TVostrelPrintInterface::ReadByte()
 
 int TVostrelPrintInterface::LineLimitMs() const
 {
-    return FFamily.LongLines ? TPrintStreamTimings::LongLineMs.load() : TPrintStreamTimings::LineMs.load();
+    return FFamily.LongLines ? FTimings.LongLineMs : FTimings.LineMs;
 }
 
 QByteArray TVostrelPrintInterface::ReadLine()
@@ -181,7 +184,7 @@ QByteArray TVostrelPrintInterface::ReadLine()
 bool TVostrelPrintInterface::DataStarted()
 {
     try {
-        WaitForData(TPrintStreamTimings::FirstByteMs.load());
+        WaitForData(FTimings.FirstByteMs);
     } catch (const VostGaugeCommsException &) {
         return false;
     }

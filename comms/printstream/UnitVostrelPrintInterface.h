@@ -7,6 +7,7 @@
 // OnTimeoutContinue, reads lines and keeps the byte trace. Each family
 // derives its own interface with its print format and raises its own
 // exception class.
+#include "comms/UnitCommsTimings.h"
 #include "comms/UnitVostGaugeCommsException.h"
 #include "comms/links/UnitPacketLink.h"
 #include "platform/UnitResString.h"
@@ -14,23 +15,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-// Waits of the print-stream families, with the gauges' values as defaults;
-// tests shorten them here.
-struct TPrintStreamTimings
-{
-    static inline std::atomic<int> ByteMs{3000};      // ReadBlock: one byte
-    static inline std::atomic<int> LineMs{5000};      // one line or packet
-    static inline std::atomic<int> LongLineMs{50000}; // one Juniper line
-    static inline std::atomic<int> SlowBaudStepMs{500}; // each of the Willow's two pauses
-    static inline std::atomic<int> FirstByteMs{50};   // start of a print-out or live line
-    static inline std::atomic<int> IdleMs{50};        // idle states of the thread
-    static inline std::atomic<int> PollMs{5};         // between looks at the port
-};
 
 class TVostrelPrintInterface;
 using TPrintTimeoutContinue = std::function<void(TVostrelPrintInterface *Sender, bool &ATimeoutContinue)>;
@@ -47,7 +34,9 @@ public:
         bool SlowBaudChange = false; // the Willow: pauses around its rate change
     };
 
-    explicit TVostrelPrintInterface(const TFamily &family);
+    // timings: the interface's waits (PrintStream) and those of the serial
+    // link Open makes.
+    explicit TVostrelPrintInterface(const TFamily &family, const TCommsTimings &timings = {});
     virtual ~TVostrelPrintInterface();
     TVostrelPrintInterface(const TVostrelPrintInterface &) = delete;
     TVostrelPrintInterface &operator=(const TVostrelPrintInterface &) = delete;
@@ -59,6 +48,7 @@ public:
     std::uint8_t LastDirection = 0; // 0 input, 1 output
 
     const TFamily &Family() const { return FFamily; }
+    const TPrintStreamTimings &Timings() const { return FTimings; }
 
     // Opens "COM<port>" (low 32 bits) at the family's open rate, 8N1 without
     // flow control, RTS and DTR on; starts the trace clock. (Its own unit:
@@ -113,6 +103,9 @@ private:
     void TraceIn(const QString &text);
 
     TFamily FFamily;
+    const TPrintStreamTimings FTimings;
+    const TComPortLinkTimings FLinkTimings;
+    const TComPortTimings FPortTimings;
     std::unique_ptr<TPacketLink> FLink;
 };
 

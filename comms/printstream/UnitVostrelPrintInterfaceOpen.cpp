@@ -6,7 +6,7 @@
 
 void TVostrelPrintInterface::Open(bool ATrace, std::uint64_t Port)
 {
-    auto link = std::make_unique<TComPortLink>();
+    auto link = std::make_unique<TComPortLink>(false, FLinkTimings, FPortTimings);
     link->OpenPort(QStringLiteral("COM%1").arg(std::uint32_t(Port)), Family().OpenBaud);
     OpenLink(ATrace, std::move(link));
 }

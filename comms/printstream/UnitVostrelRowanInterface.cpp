@@ -43,8 +43,8 @@ int DateField(const QString &text, int column, int width)
 
 } // namespace VostrelRowanImpl
 
-TVostrelRowanInterface::TVostrelRowanInterface()
-    : TVostrelPrintInterfaceOf<VostGaugeRowanException>(VostrelRowanImpl::Family())
+TVostrelRowanInterface::TVostrelRowanInterface(const TCommsTimings &timings)
+    : TVostrelPrintInterfaceOf<VostGaugeRowanException>(VostrelRowanImpl::Family(), timings)
 {
 }
 

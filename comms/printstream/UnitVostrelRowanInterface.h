@@ -24,13 +24,6 @@ inline constexpr TResStringRec SRowanBadInterval{12641, "SRowanBadInterval", "'%
 inline constexpr TResStringRec SRowanBadDataLine{12642, "SRowanBadDataLine", "'%s' is not a valid data line"};
 inline constexpr TResStringRec SRowanBadDate{12643, "SRowanBadDate", "'%s' is not a valid date and time"};
 
-// The Rowan's wait for a print-out, with the gauge's value as default;
-// tests shorten it here.
-struct TRowanTimings
-{
-    static inline std::atomic<int> PrintOutStartMs{250};
-};
-
 // Kinds of the record lines; 1-5 are the value lines in batch order.
 enum TRowanLineKind : int { rlIgnored, rlRH, rlTa, rlTs, rlTd, rlDeltaT, rlDate };
 
@@ -46,7 +39,7 @@ struct TRowanRecordLine
 class TVostrelRowanInterface : public TVostrelPrintInterfaceOf<VostGaugeRowanException>
 {
 public:
-    TVostrelRowanInterface();
+    explicit TVostrelRowanInterface(const TCommsTimings &timings = {});
 
     // Classifies a line (carriage returns dropped). A value line without a
     // blank after its value raises "Invalid Reading"; a value that is no

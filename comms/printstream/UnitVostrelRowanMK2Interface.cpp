@@ -17,9 +17,8 @@
 
 namespace RowanMK2Impl {
 
-std::uint32_t SilenceTicks()
+std::uint32_t SilenceTicks(std::uint32_t (*clock)())
 {
-    const auto clock = TRowanMK2Timings::SilenceClock.load();
     return clock ? clock() : GetTickCount32();
 }
 
@@ -65,7 +64,10 @@ QStringList ReplyLines(const QString &reply)
 
 } // namespace RowanMK2Impl
 
-TVostrelRowanMK2Interface::TVostrelRowanMK2Interface() = default;
+TVostrelRowanMK2Interface::TVostrelRowanMK2Interface(const TCommsTimings &timings)
+    : FTimings(timings.RowanMK2), FPort(timings.ComPort)
+{
+}
 
 TVostrelRowanMK2Interface::~TVostrelRowanMK2Interface()
 {
@@ -193,25 +195,25 @@ void TVostrelRowanMK2Interface::SendText(const QByteArray &text)
 
 QByteArray TVostrelRowanMK2Interface::ReadReply()
 {
-    RowanMK2Impl::Sleep(TRowanMK2Timings::ReplyPauseMs.load());
+    RowanMK2Impl::Sleep(FTimings.ReplyPauseMs);
     QByteArray result;
     char buffer[4096];
-    std::uint32_t last = RowanMK2Impl::SilenceTicks();
+    std::uint32_t last = RowanMK2Impl::SilenceTicks(FTimings.SilenceClock);
     while (ContinueWaiting()) {
         const std::uint32_t n = FPort.Read(buffer, sizeof buffer);
         if (n > 0) {
             result.append(buffer, qsizetype(n));
             TraceBytes(0, QByteArrayView(buffer, qsizetype(n)));
-            last = RowanMK2Impl::SilenceTicks();
-            if (result.size() > TRowanMK2Timings::MaxReplyBytes.load()) {
+            last = RowanMK2Impl::SilenceTicks(FTimings.SilenceClock);
+            if (result.size() > FTimings.MaxReplyBytes) {
                 qCWarning(lcComms) << "Rowan mk2 reply never ended; dropped after" << result.size() << "bytes";
                 Raise(SRowanInvalidResponse);
             }
             continue;
         }
-        if (std::int64_t(RowanMK2Impl::SilenceTicks() - last) > TRowanMK2Timings::SilenceMs.load())
+        if (std::int64_t(RowanMK2Impl::SilenceTicks(FTimings.SilenceClock) - last) > FTimings.SilenceMs)
             break;
-        RowanMK2Impl::Sleep(TRowanMK2Timings::PollMs.load());
+        RowanMK2Impl::Sleep(FTimings.PollMs);
     }
     if (result.isEmpty())
         Raise(SCommsReadDataTimeout);

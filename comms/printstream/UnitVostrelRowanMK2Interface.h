@@ -18,22 +18,6 @@
 #include <cstdint>
 #include <functional>
 
-// Pauses and bounds of the protocol, with its values as defaults; tests
-// shorten them here.
-struct TRowanMK2Timings
-{
-    static inline std::atomic<int> ReplyPauseMs{100}; // before a reply is read
-    static inline std::atomic<int> SilenceMs{200};    // ends a reply
-    static inline std::atomic<int> PollMs{25};
-    // A reply that grows past this is no reply: a logged batch of 65 535
-    // readings takes under 4 MB.
-    static inline std::atomic<int> MaxReplyBytes{4 << 20};
-    // The millisecond clock the silence is measured on (GetTickCount32 when
-    // unset); tests set one that stands still while the simulated gauge is
-    // busy, so a short silence cannot end a reply it has not sent yet.
-    static inline std::atomic<std::uint32_t (*)()> SilenceClock{nullptr};
-};
-
 enum class TFirmware { fw10A, fw10B };
 
 class TVostrelRowanMK2Interface
@@ -41,7 +25,8 @@ class TVostrelRowanMK2Interface
 public:
     using TTimeoutContinue = std::function<void(TVostrelRowanMK2Interface *Sender, bool &ATimeoutContinue)>;
 
-    TVostrelRowanMK2Interface();
+    // timings: the protocol's pauses (RowanMK2) and the serial adapter's.
+    explicit TVostrelRowanMK2Interface(const TCommsTimings &timings = {});
     // Saves the trace.
     ~TVostrelRowanMK2Interface();
 
@@ -94,5 +79,6 @@ private:
     void TraceBytes(std::uint8_t direction, QByteArrayView bytes);
     bool ContinueWaiting();
 
+    const TRowanMK2Timings FTimings;
     TComPortComDrv FPort;
 };

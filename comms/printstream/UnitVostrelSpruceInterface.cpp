@@ -35,8 +35,8 @@ void TSpruceTransfer::Finish(TBatchList &list)
     Counter = 0;
 }
 
-TVostrelSpruceInterface::TVostrelSpruceInterface()
-    : TVostrelPrintInterfaceOf<VostGaugeSpruceException>(TFamily{.OpenBaud = 4800, .LineEnd = '\n'})
+TVostrelSpruceInterface::TVostrelSpruceInterface(const TCommsTimings &timings)
+    : TVostrelPrintInterfaceOf<VostGaugeSpruceException>(TFamily{.OpenBaud = 4800, .LineEnd = '\n'}, timings)
 {
 }
 

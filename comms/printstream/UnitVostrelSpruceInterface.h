@@ -21,7 +21,7 @@ struct TSpruceTransfer
 class TVostrelSpruceInterface : public TVostrelPrintInterfaceOf<VostGaugeSpruceException>
 {
 public:
-    TVostrelSpruceInterface();
+    explicit TVostrelSpruceInterface(const TCommsTimings &timings = {});
 
     // Applies a line (the caller holds the list's lock); True when it stored
     // a reading.

@@ -29,8 +29,8 @@ void TSpruceMk2Transfer::Finish(TBatchList &list)
     Filling = false;
 }
 
-TVostrelSpruceMk2Interface::TVostrelSpruceMk2Interface()
-    : TVostrelPrintInterfaceOf<VostGaugeSpruceMk2Exception>(TFamily{.OpenBaud = 4800, .LineEnd = '\n'})
+TVostrelSpruceMk2Interface::TVostrelSpruceMk2Interface(const TCommsTimings &timings)
+    : TVostrelPrintInterfaceOf<VostGaugeSpruceMk2Exception>(TFamily{.OpenBaud = 4800, .LineEnd = '\n'}, timings)
 {
 }
 

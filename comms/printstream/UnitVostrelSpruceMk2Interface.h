@@ -26,7 +26,7 @@ struct TSpruceMk2Transfer
 class TVostrelSpruceMk2Interface : public TVostrelPrintInterfaceOf<VostGaugeSpruceMk2Exception>
 {
 public:
-    TVostrelSpruceMk2Interface();
+    explicit TVostrelSpruceMk2Interface(const TCommsTimings &timings = {});
 
     static const QStringList &UnitNames();
     static const QStringList &MeasureTypeNames();

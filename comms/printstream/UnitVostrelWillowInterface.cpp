@@ -40,9 +40,9 @@ void SetTime(TBatchItem &batch, const QString &text)
 
 } // namespace VostrelWillowImpl
 
-TVostrelWillowInterface::TVostrelWillowInterface()
+TVostrelWillowInterface::TVostrelWillowInterface(const TCommsTimings &timings)
     : TVostrelPrintInterfaceOf<VostGaugeWillowException>(
-          TFamily{.OpenBaud = 4800, .LineEnd = '\n', .SlowBaudChange = true})
+          TFamily{.OpenBaud = 4800, .LineEnd = '\n', .SlowBaudChange = true}, timings)
 {
 }
 
@@ -59,7 +59,7 @@ VostrelWillow::TPacket TVostrelWillowInterface::ReadPacket()
     const std::uint32_t start = GetTickCount32();
     VostrelWillow::TPacket packet;
     while (true) {
-        if (int(TicksSince(start)) >= TPrintStreamTimings::LineMs.load())
+        if (int(TicksSince(start)) >= Timings().LineMs)
             Raise(SCommsCommunicationLost);
         const char c = ReadByte();
         if (c == ';')

@@ -34,7 +34,7 @@ struct TWillowTransfer
 class TVostrelWillowInterface : public TVostrelPrintInterfaceOf<VostGaugeWillowException>
 {
 public:
-    TVostrelWillowInterface();
+    explicit TVostrelWillowInterface(const TCommsTimings &timings = {});
 
     static const QStringList &LiveUnitNames();
 

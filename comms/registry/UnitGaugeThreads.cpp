@@ -16,21 +16,21 @@
 #include "core/text/UnitPerformance.h"
 #include "platform/UnitException.h"
 
-void RegisterGaugeThreads(TGaugeTypeList &list)
+void RegisterGaugeThreads(TGaugeTypeList &list, const TCommsTimings &timings)
 {
-    SetGaugeThreadClass(list, TGaugeTypeGroup::AspenMk4, GaugeThreadClassOf<TThreadGaugeAspenMK4>());
-    SetGaugeThreadClass(list, TGaugeTypeGroup::Aspen, GaugeThreadClassOf<TThreadGaugeAspen>());
-    SetGaugeThreadClass(list, TGaugeTypeGroup::Hazel, GaugeThreadClassOf<TThreadGaugeHazel>());
-    SetGaugeThreadClass(list, TGaugeTypeGroup::RowanMk3, GaugeThreadClassOf<TThreadGaugeRowanMK3>());
-    SetGaugeThreadClass(list, TGaugeTypeGroup::MapleLarch, GaugeThreadClassOf<TThreadGaugeMaple>());
-    SetGaugeThreadClass(list, TGaugeTypeGroup::Willow, GaugeThreadClassOf<TThreadGaugeWillow>());
-    SetGaugeThreadClass(list, TGaugeTypeGroup::Spruce, GaugeThreadClassOf<TThreadGaugeSpruce>());
-    SetGaugeThreadClass(list, TGaugeTypeGroup::SpruceMk2, GaugeThreadClassOf<TThreadGaugeSpruceMk2>());
-    SetGaugeThreadClass(list, TGaugeTypeGroup::Alder, GaugeThreadClassOf<TThreadGaugeAlder>());
-    SetGaugeThreadClass(list, TGaugeTypeGroup::Juniper, GaugeThreadClassOf<TThreadGaugeJuniper>());
-    SetGaugeThreadClass(list, TGaugeTypeGroup::RowanMk2, GaugeThreadClassOf<TThreadGaugeRowanMK2>());
-    SetGaugeThreadClass(list, TGaugeTypeGroup::Mobile, GaugeThreadClassOf<TThreadGaugeMobile>());
-    SetGaugeThreadClass(list, TGaugeTypeGroup::Rowan, GaugeThreadClassOf<TThreadGaugeRowan>());
+    SetGaugeThreadClass(list, TGaugeTypeGroup::AspenMk4, GaugeThreadClassOf<TThreadGaugeAspenMK4>(timings));
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Aspen, GaugeThreadClassOf<TThreadGaugeAspen>(timings));
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Hazel, GaugeThreadClassOf<TThreadGaugeHazel>(timings));
+    SetGaugeThreadClass(list, TGaugeTypeGroup::RowanMk3, GaugeThreadClassOf<TThreadGaugeRowanMK3>(timings));
+    SetGaugeThreadClass(list, TGaugeTypeGroup::MapleLarch, GaugeThreadClassOf<TThreadGaugeMaple>(timings));
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Willow, GaugeThreadClassOf<TThreadGaugeWillow>(timings));
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Spruce, GaugeThreadClassOf<TThreadGaugeSpruce>(timings));
+    SetGaugeThreadClass(list, TGaugeTypeGroup::SpruceMk2, GaugeThreadClassOf<TThreadGaugeSpruceMk2>(timings));
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Alder, GaugeThreadClassOf<TThreadGaugeAlder>(timings));
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Juniper, GaugeThreadClassOf<TThreadGaugeJuniper>(timings));
+    SetGaugeThreadClass(list, TGaugeTypeGroup::RowanMk2, GaugeThreadClassOf<TThreadGaugeRowanMK2>(timings));
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Mobile, GaugeThreadClassOf<TThreadGaugeMobile>(timings));
+    SetGaugeThreadClass(list, TGaugeTypeGroup::Rowan, GaugeThreadClassOf<TThreadGaugeRowan>(timings));
 }
 
 std::unique_ptr<TThreadGaugeComms> CreateGaugeThread(TGaugeTypeList &list, const QString &typeId,

@@ -8,18 +8,19 @@
 #include <memory>
 
 // The creator slot value for a thread class T (constructor: gauge key,
-// category, mode).
+// category, mode, timings): every thread it makes gets these timings.
 template <class T>
-TGaugeThreadClass GaugeThreadClassOf()
+TGaugeThreadClass GaugeThreadClassOf(const TCommsTimings &timings)
 {
-    return [](int GaugeID, std::uint8_t Category, int Mode) -> std::unique_ptr<TVostThread> {
-        return std::make_unique<T>(std::int32_t(GaugeID), Category, std::uint8_t(Mode));
+    return [timings](int GaugeID, std::uint8_t Category, int Mode) -> std::unique_ptr<TVostThread> {
+        return std::make_unique<T>(std::int32_t(GaugeID), Category, std::uint8_t(Mode), timings);
     };
 }
 
-// Attaches the download thread of every family that has one to its rows.
-// Run once at start-up, after the table's rows are registered.
-void RegisterGaugeThreads(TGaugeTypeList &list);
+// Attaches the download thread of every family that has one to its rows;
+// the threads made through the rows get timings. Run once at start-up,
+// after the table's rows are registered (again to change the timings).
+void RegisterGaugeThreads(TGaugeTypeList &list, const TCommsTimings &timings = {});
 
 // The download thread of a gauge type, created suspended through the
 // type's row under the table's lock: "Invalid gauge type" when the type is

@@ -13,8 +13,9 @@ std::mutex ArgumentsLock;
 std::optional<QStringList> Arguments;
 } // namespace ThreadGaugeCommsImpl
 
-TThreadGaugeComms::TThreadGaugeComms(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode)
-    : Category(ACategory), GaugeKey(AGaugeKey), FRequestedMode(AMode), FCurrentMode(AMode),
+TThreadGaugeComms::TThreadGaugeComms(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                                     const TCommsTimings &timings)
+    : Category(ACategory), GaugeKey(AGaugeKey), FTimings(timings), FRequestedMode(AMode), FCurrentMode(AMode),
       FScreen(std::make_unique<TScreenAspen>())
 {
     FScreen->SetSize(128, 64);

@@ -13,6 +13,7 @@
 //
 // Subclasses implement Execute and call TerminateAndWait() in their own
 // destructor, before their members go.
+#include "comms/UnitCommsTimings.h"
 #include "comms/threadbase/UnitScreenAspen.h"
 #include "core/batch/UnitBatchList.h"
 #include "core/batch/UnitBatchTypes.h"
@@ -77,7 +78,9 @@ class TThreadGaugeComms : public TVostThread
 {
 public:
     // Created suspended (always); State 0 for mode 0, 6 for mode 1.
-    TThreadGaugeComms(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode);
+    // timings: of the thread and of everything it builds to reach the gauge.
+    TThreadGaugeComms(std::int32_t AGaugeKey, std::uint8_t ACategory, std::uint8_t AMode,
+                      const TCommsTimings &timings = {});
     ~TThreadGaugeComms() override;
 
     // Events: run on the main thread through Synchronize, only when set.
@@ -101,6 +104,7 @@ public:
 
     const std::uint8_t Category;
     const std::int32_t GaugeKey;
+    const TCommsTimings &Timings() const { return FTimings; }
     // Guarded by its own lock; the thread changes it only under that lock.
     TBatchList BatchList;
 
@@ -151,6 +155,7 @@ protected:
     static QString ExceptionText(const std::exception &e);
 
 private:
+    const TCommsTimings FTimings;
     mutable std::mutex FStateLock;
     mutable std::mutex FModeLock;
     mutable std::mutex FLiveLock;

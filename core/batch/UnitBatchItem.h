@@ -2,6 +2,7 @@
 // One batch of readings: the header that says where, how and with what the
 // readings were taken, five parallel row arrays, and a lazily computed block
 // of statistics over the counted readings.
+#include "core/UnitCoreTimings.h"
 #include "core/batch/UnitBatchTags.h"
 #include "core/batch/UnitBatchTypes.h"
 #include <QString>
@@ -208,13 +209,14 @@ public:
     // Batch files. WriteXml appends a "Batch" element (with the
     // "VostGraphic" element when asked). ReadXml and LoadFromFile raise
     // EConvertError for a damaged element and then leave the batch as it was;
-    // LoadFromFile takes Name and Folder from the file's path.
+    // LoadFromFile takes Name and Folder from the file's path. files: how
+    // long a busy file is waited for.
     void WriteXml(TGmXmlWriter &writer, bool withPicture) const;
     void ReadXml(const TGmXmlNode &element);
-    void LoadFromFile(const QString &fileName);
+    void LoadFromFile(const QString &fileName, const TGmXmlTimings &files = {});
     // A ".tsb" file: header with the encoding "ISO-8859-1", the batch with
     // its picture.
-    void SaveToFile(const QString &fileName) const;
+    void SaveToFile(const QString &fileName, const TGmXmlTimings &files = {}) const;
     // About the bytes of a batch file of this many batches and rows in all:
     // what a writer reserves once.
     static qsizetype FileSizeGuess(qsizetype batches, qsizetype rows);

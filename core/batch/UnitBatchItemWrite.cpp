@@ -130,9 +130,9 @@ void TBatchItem::WriteXml(TGmXmlWriter &w, bool withPicture) const
     w.CloseElement();
 }
 
-void TBatchItem::SaveToFile(const QString &fileName) const
+void TBatchItem::SaveToFile(const QString &fileName, const TGmXmlTimings &files) const
 {
-    TGmXmlWriter writer("ISO-8859-1");
+    TGmXmlWriter writer("ISO-8859-1", files);
     writer.Reserve(FileSizeGuess(1, std::max(Rows, 0)));
     WriteXml(writer, true);
     writer.SaveToFile(fileName);

@@ -358,9 +358,9 @@ void TBatchItem::ReadXmlFields(const TGmXmlNode &element)
     FStatisticsOutOfDate = true;
 }
 
-void TBatchItem::LoadFromFile(const QString &fileName)
+void TBatchItem::LoadFromFile(const QString &fileName, const TGmXmlTimings &files)
 {
-    TGmXML doc;
+    TGmXML doc(files);
     doc.LoadFromFile(fileName);
     const TGmXmlNode *top = doc.Nodes().FirstNode();
     if (!top)

@@ -360,18 +360,18 @@ void TBatchList::ReadXml(const TGmXmlNodeList &nodes)
     FItems.swap(read);
 }
 
-void TBatchList::LoadFromFile(const QString &fileName)
+void TBatchList::LoadFromFile(const QString &fileName, const TGmXmlTimings &files)
 {
-    TGmXML doc;
+    TGmXML doc(files);
     doc.LoadFromFile(fileName);
     // An empty file, or one that is not a list of batches, is no empty list.
     RequireTopElement(doc.Nodes(), u"Batches", fileName);
     ReadXml(doc.Nodes());
 }
 
-void TBatchList::SaveToFile(const QString &fileName, bool pictureWithEveryBatch) const
+void TBatchList::SaveToFile(const QString &fileName, bool pictureWithEveryBatch, const TGmXmlTimings &files) const
 {
-    TGmXmlWriter writer("ISO-8859-1");
+    TGmXmlWriter writer("ISO-8859-1", files);
     qsizetype rows = 0;
     for (const auto &item : FItems)
         rows += std::max(item->Rows, 0);

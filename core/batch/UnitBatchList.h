@@ -91,9 +91,10 @@ public:
     // A damaged batch raises EConvertError and leaves the list as it was.
     void ReadXml(const TGmXmlNodeList &nodes);
     // A file without a "Batches" element (empty, not XML, another kind of
-    // document) is damaged: EGmXmlError, the list left as it was.
-    void LoadFromFile(const QString &fileName);
-    void SaveToFile(const QString &fileName, bool pictureWithEveryBatch) const;
+    // document) is damaged: EGmXmlError, the list left as it was. files: how
+    // long a busy file is waited for.
+    void LoadFromFile(const QString &fileName, const TGmXmlTimings &files = {});
+    void SaveToFile(const QString &fileName, bool pictureWithEveryBatch, const TGmXmlTimings &files = {}) const;
 
     // Exports (core/export/). The base folder is the storage's data
     // folder; file paths in the exports are given from its parent.

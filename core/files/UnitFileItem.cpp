@@ -89,7 +89,7 @@ void TFileItem::SetOwnerDirty()
         Owner->Dirty = true;
 }
 
-bool TFileItem::Load()
+bool TFileItem::Load(const TGmXmlTimings &files)
 {
     if (Owner && (LoadState == LoadStates::Unknown || HasChanged()))
         SetOwnerDirty();
@@ -101,7 +101,7 @@ bool TFileItem::Load()
         switch (FileType) {
         case FileTypes::SingleBatch: {
             auto batch = std::make_unique<TBatchItem>();
-            batch->LoadFromFile(FileName);
+            batch->LoadFromFile(FileName, files);
             Batch = std::move(batch);
             LoadState = LoadStates::Loaded;
             break;
@@ -109,7 +109,7 @@ bool TFileItem::Load()
         case FileTypes::MultiBatch:
         case FileTypes::ClimateBatch: {
             auto batches = std::make_unique<TBatchList>();
-            batches->LoadFromFile(FileName);
+            batches->LoadFromFile(FileName, files);
             if (batches->Count() == 0)
                 throw Exception(LoadResStringCached(SNoBatchItemAvailable));
             const QString name = FileListImpl::BaseNameOf(FileName);
@@ -202,7 +202,7 @@ bool TFileItem::LoadHeader()
     return true;
 }
 
-bool TFileItem::Save(QString *error)
+bool TFileItem::Save(QString *error, const TGmXmlTimings &files)
 {
     if (LoadState != LoadStates::Loaded || (FileType == FileTypes::Report && !Report)) {
         if (error)
@@ -214,11 +214,11 @@ bool TFileItem::Save(QString *error)
     try {
         switch (FileType) {
         case FileTypes::SingleBatch:
-            Batch->SaveToFile(FileName);
+            Batch->SaveToFile(FileName, files);
             break;
         case FileTypes::MultiBatch:
         case FileTypes::ClimateBatch:
-            Batches()->SaveToFile(FileName, false);
+            Batches()->SaveToFile(FileName, false, files);
             break;
         case FileTypes::Report:
             if (!Report)

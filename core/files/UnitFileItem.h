@@ -3,6 +3,7 @@
 // sub-folder with its size, type and modification time and, once loaded, its
 // contents; the file type and load state codes, and the DOS date-times that
 // listings and their caches keep.
+#include "core/UnitCoreTimings.h"
 #include "platform/UnitException.h"
 #include "platform/UnitResString.h"
 
@@ -126,15 +127,17 @@ public:
     // copied by Assign.
     std::uint64_t Serial = 0;
 
-    // False on any failure; the item keeps what it held before the failing step.
-    bool Load();
+    // False on any failure; the item keeps what it held before the failing
+    // step. files: how long a busy batch file is waited for.
+    bool Load(const TGmXmlTimings &files = {});
     // Learns what a listing shows (the reading count) from the start of a
     // single-batch file, leaving the item at LoadStates::Header; any other
     // file, or one whose start does not give the count, is loaded whole.
     // A loaded item is loaded again. False as for Load.
     bool LoadHeader();
-    // False on failure, with the reason in `error` when given.
-    bool Save(QString *error = nullptr);
+    // False on failure, with the reason in `error` when given. files: how
+    // long a busy batch file is waited for.
+    bool Save(QString *error = nullptr, const TGmXmlTimings &files = {});
     bool HasChanged() const;
     bool UpdateFromDisk();
     bool IsBatchFile() const;

@@ -28,9 +28,8 @@ bool FileExists(const QString &path)
 
 } // namespace ThreadBatchSaveImpl
 
-std::atomic<int> TThreadBatchSave::CycleDelayMs{50};
-
-TThreadBatchSave::TThreadBatchSave()
+TThreadBatchSave::TThreadBatchSave(const TCoreTimings &timings)
+    : FTimings(timings.ThreadBatchSave), FFiles(timings.GmXml)
 {
     SetPriority(tpLower);
 }
@@ -98,7 +97,7 @@ bool TThreadBatchSave::AppendLiveReading(const QString &path, double value, TRea
     if (!batch) {
         batch = std::make_unique<TBatchItem>();
         try {
-            batch->LoadFromFile(path);
+            batch->LoadFromFile(path, FFiles);
         } catch (const std::exception &e) {
             qCWarning(lcCore) << "Linked batch file not read:" << path << e.what();
             return false;
@@ -151,7 +150,7 @@ bool TThreadBatchSave::UpdateLoggerFile(const QString &path, TFileItem &own,
         std::lock_guard write(WriteLock(path));
         takeNewest();
         if (own.LoadState != LoadStates::Loaded || own.HasChanged()) {
-            if (!own.Load() || own.LoadState != LoadStates::Loaded)
+            if (!own.Load(FFiles) || own.LoadState != LoadStates::Loaded)
                 return false;
         }
     }
@@ -273,7 +272,7 @@ bool TThreadBatchSave::Cycle()
     bool written = false;
     bool saved = false;
     if (stillQueued) {
-        saved = work.Save(); // a failure drops the copies all the same
+        saved = work.Save(nullptr, FFiles); // a failure drops the copies all the same
         written = true;
     }
 
@@ -313,7 +312,7 @@ void TThreadBatchSave::Execute()
 {
     while (!Terminated()) {
         Cycle();
-        SleepUnlessTerminated(CycleDelayMs.load());
+        SleepUnlessTerminated(FTimings.CycleDelayMs);
     }
     // Stopping: everything still queued is written first.
     while (Cycle()) {

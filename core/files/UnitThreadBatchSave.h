@@ -12,6 +12,7 @@
 // same path apart (a write in progress never brings back a deleted file).
 // Order: update lock, write lock, then Queue or Saved. The gauge list's lock
 // is never held while any of these is taken.
+#include "core/UnitCoreTimings.h"
 #include "core/batch/UnitBatchTypes.h"
 #include "core/files/UnitFileList.h"
 #include "platform/UnitVostThread.h"
@@ -26,8 +27,9 @@
 class TThreadBatchSave : public TVostThread
 {
 public:
-    // Created suspended, one step below normal priority.
-    TThreadBatchSave();
+    // Created suspended, one step below normal priority. timings: the
+    // saver's pause (ThreadBatchSave) and its waits for busy files (GmXml).
+    explicit TThreadBatchSave(const TCoreTimings &timings = {});
     ~TThreadBatchSave() override;
 
     // Copies waiting to be written, newest last. Fully loaded entries only.
@@ -64,8 +66,6 @@ public:
     // replaced file) are dropped. Returns what `move` returned.
     bool MoveFile(const QString &from, const QString &to, const std::function<bool()> &move);
 
-    // Pause between cycles (50 ms); a seam for tests.
-    static std::atomic<int> CycleDelayMs;
     // Test seam: runs on the saver thread after a copy was taken from the
     // queue and before it is written, with no lock held.
     std::function<void(const QString &)> OnTaken;
@@ -84,6 +84,8 @@ private:
     // The newest queued or saved copy of path into `into`; False when none.
     bool TakeNewestCopy(const QString &path, TFileItem &into, bool alsoSaved);
 
+    const TThreadBatchSaveTimings FTimings;
+    const TGmXmlTimings FFiles;
     std::array<std::mutex, StripeCount> FUpdateLocks;
     std::array<std::mutex, StripeCount> FWriteLocks;
 };

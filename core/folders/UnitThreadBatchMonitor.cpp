@@ -8,10 +8,9 @@
 
 #include <mutex>
 
-std::atomic<int> TThreadBatchMonitor::PeriodMs{1000};
-
-TThreadBatchMonitor::TThreadBatchMonitor(const QString &folder, std::int32_t gaugeId)
-    : FileItem(std::make_unique<TFileItem>()), GaugeID(gaugeId), Folder(folder)
+TThreadBatchMonitor::TThreadBatchMonitor(const QString &folder, std::int32_t gaugeId,
+                                         const TThreadBatchMonitorTimings &timings)
+    : FileItem(std::make_unique<TFileItem>()), GaugeID(gaugeId), Folder(folder), Timings(timings)
 {
 }
 
@@ -66,7 +65,7 @@ void TThreadBatchMonitor::Execute()
     bool first = true;
     while (!Terminated()) {
         const std::uint32_t now = GetTickCount32();
-        const auto period = static_cast<std::uint32_t>(PeriodMs.load());
+        const auto period = static_cast<std::uint32_t>(Timings.PeriodMs);
         const std::uint32_t since = TicksSince(last, now);
         if (first || since >= period) {
             first = false;

@@ -8,6 +8,7 @@
 //   monitor->Start();
 //   ...
 //   monitor.reset();   // stops and waits (serving a pending OnChange)
+#include "core/UnitCoreTimings.h"
 #include "core/files/UnitFileList.h"
 #include "platform/UnitVostThread.h"
 
@@ -27,7 +28,7 @@ public:
 
     // folder: the storage's data folder (with a trailing '/'), to which the
     // gauge's linked file name is relative. Created suspended.
-    TThreadBatchMonitor(const QString &folder, std::int32_t gaugeId);
+    TThreadBatchMonitor(const QString &folder, std::int32_t gaugeId, const TThreadBatchMonitorTimings &timings = {});
     ~TThreadBatchMonitor() override;
 
     TChangeEvent OnChange;
@@ -37,8 +38,7 @@ public:
     const std::int32_t GaugeID;
     const QString Folder;
 
-    // Time between looks at the file (1000 ms); a seam for tests.
-    static std::atomic<int> PeriodMs;
+    const TThreadBatchMonitorTimings Timings;
 
     // One look at the file: reloads it and raises OnChange when its time or
     // size changed. Called by the thread; tests may drive it by hand.

@@ -52,11 +52,9 @@ int ReadChanges(int fd, bool &gone)
 
 } // namespace ThreadDirectoryImpl
 
-std::atomic<int> TThreadDirectory::QuietMs{100};
-std::atomic<int> TThreadDirectory::LongestBurstMs{1000};
-
-TThreadDirectory::TThreadDirectory(QObject *window, const QString &path, std::int32_t tag)
-    : FWindow(window), FTag(tag), FPath(path)
+TThreadDirectory::TThreadDirectory(QObject *window, const QString &path, std::int32_t tag,
+                                   const TThreadDirectoryTimings &timings)
+    : FWindow(window), FTag(tag), FTimings(timings), FPath(path)
 {
     FWakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (FWakeFd < 0)
@@ -136,13 +134,13 @@ void TThreadDirectory::ReadBurst(int notifyFd, bool &gone)
         if (gone || Terminated())
             return;
         const auto now = Clock::now();
-        if (now - last >= std::chrono::milliseconds(QuietMs.load()) ||
-            now - start >= std::chrono::milliseconds(LongestBurstMs.load()))
+        if (now - last >= std::chrono::milliseconds(FTimings.QuietMs) ||
+            now - start >= std::chrono::milliseconds(FTimings.LongestBurstMs))
             return;
         // A wake (new path, stop) ends the burst; the event stays signalled
         // for the main wait to handle.
         pollfd wake{FWakeFd, POLLIN, 0};
-        if (::poll(&wake, 1, std::min(ThreadDirectoryImpl::StepMs, std::max(QuietMs.load(), 1))) > 0)
+        if (::poll(&wake, 1, std::min(ThreadDirectoryImpl::StepMs, std::max(FTimings.QuietMs, 1))) > 0)
             return;
     }
 }

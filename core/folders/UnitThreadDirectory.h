@@ -14,6 +14,7 @@
 // folder that is deleted or renamed away gives one last event and ends its
 // watch; the thread then sleeps until its path is set again. The window must
 // outlive the watcher (stop the watcher first).
+#include "core/UnitCoreTimings.h"
 #include "platform/UnitVostThread.h"
 
 #include <QEvent>
@@ -44,7 +45,8 @@ class TThreadDirectory : public TVostThread
 {
 public:
     // Created suspended, at the lowest priority.
-    TThreadDirectory(QObject *window, const QString &path, std::int32_t tag);
+    TThreadDirectory(QObject *window, const QString &path, std::int32_t tag,
+                     const TThreadDirectoryTimings &timings = {});
     ~TThreadDirectory() override;
 
     // Replaces the path and wakes the thread, which then watches the new folder.
@@ -62,11 +64,7 @@ public:
     // How many times a watch was opened; it stays still while the thread sleeps.
     int WatchCount() const { return FWatchCount.load(); }
 
-    // A burst ends after this long without a change (100 ms) ...
-    static std::atomic<int> QuietMs;
-    // ... or, while changes keep coming, after this long (1000 ms), so a
-    // folder written without pause still gets an event every second.
-    static std::atomic<int> LongestBurstMs;
+    const TThreadDirectoryTimings &Timings() const { return FTimings; }
 
 protected:
     void Execute() override;
@@ -83,6 +81,7 @@ private:
 
     QObject *FWindow;
     const std::int32_t FTag;
+    const TThreadDirectoryTimings FTimings;
     mutable std::mutex FLock; // guards FPath and FWatched
     QString FPath;
     QString FWatched;

@@ -786,9 +786,7 @@ void Pause() { QThread::usleep(500); }
 // ---------------------------------------------------------------------------
 // TGmXML
 
-std::atomic<int> TGmXML::FileRetryMs{5000};
-
-TGmXML::TGmXML() = default;
+TGmXML::TGmXML(const TGmXmlTimings &timings) : FTimings(timings) {}
 TGmXML::~TGmXML() = default;
 
 QString TGmXML::About() const { return QStringLiteral("TGmXML v0.13"); }
@@ -855,13 +853,13 @@ void TGmXML::SaveToStream(QIODevice &stream) const
 
 void TGmXML::LoadFromFile(const QString &fileName)
 {
-    GmXmlFiles::LoadShared(FNodes, ReadBytesFromFile(fileName));
+    GmXmlFiles::LoadShared(FNodes, ReadBytesFromFile(fileName, FTimings));
 }
 
-QByteArray TGmXML::ReadBytesFromFile(const QString &fileName)
+QByteArray TGmXML::ReadBytesFromFile(const QString &fileName, const TGmXmlTimings &timings)
 {
     using namespace GmXmlFiles;
-    const int timeoutMs = FileRetryMs.load();
+    const int timeoutMs = timings.FileRetryMs;
     QElapsedTimer timer;
     timer.start();
     QByteArray bytes;
@@ -883,12 +881,12 @@ QByteArray TGmXML::ReadBytesFromFile(const QString &fileName)
     return bytes;
 }
 
-void TGmXML::SaveToFile(const QString &fileName) const { SaveBytesToFile(fileName, SaveToBytes()); }
+void TGmXML::SaveToFile(const QString &fileName) const { SaveBytesToFile(fileName, SaveToBytes(), FTimings); }
 
-void TGmXML::SaveBytesToFile(const QString &fileName, const QByteArray &bytes)
+void TGmXML::SaveBytesToFile(const QString &fileName, const QByteArray &bytes, const TGmXmlTimings &timings)
 {
     using namespace GmXmlFiles;
-    const int timeoutMs = FileRetryMs.load();
+    const int timeoutMs = timings.FileRetryMs;
     QElapsedTimer timer;
     timer.start();
     const auto lock = LockPath(fileName, true, timeoutMs);

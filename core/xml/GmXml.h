@@ -9,6 +9,7 @@
 //          root->Children().FindByName(u"Name")->GetAsString();
 // FindByName never returns null: an absent element is MissingNode, whose
 // texts read empty, numbers 0 and children absent again.
+#include "core/UnitCoreTimings.h"
 #include "platform/UnitException.h"
 #include "platform/UnitResString.h"
 
@@ -220,7 +221,8 @@ QString GmXmlUnescape(QStringView s);
 class TGmXML
 {
 public:
-    TGmXML();
+    // timings: how long LoadFromFile and SaveToFile wait for a busy file.
+    explicit TGmXML(const TGmXmlTimings &timings = {});
     ~TGmXML();
     TGmXML(const TGmXML &) = delete;
     TGmXML &operator=(const TGmXML &) = delete;
@@ -256,11 +258,12 @@ public:
     // Reads the whole file, sharing it with other readers only. Only a
     // regular file is read; a missing file, a folder or a device fails at
     // once (EFOpenError with the system's reason), a busy one is retried until
-    // FileRetryMs has passed. A damaged text raises EGmXmlError (see SetText).
+    // the document's FileRetryMs has passed. A damaged text raises
+    // EGmXmlError (see SetText).
     void LoadFromFile(const QString &fileName);
     // The bytes LoadFromFile parses, read the same way: for readers of
     // large files that take the usual form without a document.
-    static QByteArray ReadBytesFromFile(const QString &fileName);
+    static QByteArray ReadBytesFromFile(const QString &fileName, const TGmXmlTimings &timings = {});
     // Writes the whole text beside the file and renames it over, holding the
     // file exclusively. Failures name the system's reason: EFCreateError when
     // the new file cannot be made, EWriteError when writing it fails; the old
@@ -268,14 +271,12 @@ public:
     void SaveToFile(const QString &fileName) const;
     // The same for bytes made without a document (writers of large files
     // that give exactly what SaveToBytes would).
-    static void SaveBytesToFile(const QString &fileName, const QByteArray &bytes);
+    static void SaveBytesToFile(const QString &fileName, const QByteArray &bytes, const TGmXmlTimings &timings = {});
     void LoadFromStream(QIODevice &stream);
     void SaveToStream(QIODevice &stream) const;
 
-    // How long file opens and creations are retried (5000 ms); a seam for tests.
-    static std::atomic<int> FileRetryMs;
-
 private:
+    TGmXmlTimings FTimings;
     bool FAutoIndent = true;
     QString FEncoding;
     bool FIncludeHeader = true;

@@ -94,7 +94,10 @@ void AppendInChunks(TGmXmlWriter &writer, QStringView text)
 
 } // namespace GmXmlWriterImpl
 
-TGmXmlWriter::TGmXmlWriter(std::string_view encoding) : FEncoding(encoding) {}
+TGmXmlWriter::TGmXmlWriter(std::string_view encoding, const TGmXmlTimings &timings)
+    : FEncoding(encoding), FTimings(timings)
+{
+}
 
 void TGmXmlWriter::Grow(std::size_t size)
 {
@@ -238,5 +241,5 @@ void TGmXmlWriter::SaveToFile(const QString &fileName)
     FBuffer.resize(FSize);
     FData = FBuffer.data();
     FCapacity = FSize;
-    TGmXML::SaveBytesToFile(fileName, FBuffer);
+    TGmXML::SaveBytesToFile(fileName, FBuffer, FTimings);
 }

@@ -13,6 +13,8 @@
 //   w.SaveToFile(fileName);
 //
 // Element names are plain ASCII and written as they stand.
+#include "core/UnitCoreTimings.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -24,8 +26,9 @@
 class TGmXmlWriter
 {
 public:
-    // encoding: the label of the header, as TGmXML::SetEncoding (none when empty).
-    explicit TGmXmlWriter(std::string_view encoding = {});
+    // encoding: the label of the header, as TGmXML::SetEncoding (none when
+    // empty); timings: how long SaveToFile waits for a busy file.
+    explicit TGmXmlWriter(std::string_view encoding = {}, const TGmXmlTimings &timings = {});
 
     // Room for about this many bytes in all.
     void Reserve(qsizetype bytes);
@@ -78,6 +81,7 @@ private:
     void Grow(std::size_t size);
 
     std::string FEncoding;
+    TGmXmlTimings FTimings;
     std::vector<TOpen> FOpen;
     QByteArray FBuffer; // its size is the capacity; FSize bytes are written
     char *FData = nullptr;

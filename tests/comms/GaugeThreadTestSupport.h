@@ -130,36 +130,25 @@ inline TSimBatch Mk4ReadingsBatch(const QString &name, int slot, int n, int perP
     return b;
 }
 
-// Pauses and time-outs of the packet threads and links, shortened for one
-// test and restored after it.
-class TShortTimings
+// Pauses and time-outs of the packet threads and links, shortened.
+inline TCommsTimings ShortTimings()
 {
-public:
-    TShortTimings()
-    {
-        Set(TPacketThreadTimings::PollPauseMs, 5);
-        Set(TPacketThreadTimings::ConnectedPauseMs, 5);
-        Set(TPacketThreadTimings::IdleMs, 5);
-        Set(TPacketThreadTimings::LeaveRemoteStepMs, 5);
-        Set(TPacketThreadTimings::ByteMs, 1500);
-        Set(TPacketThreadTimings::PacketMs, 3000);
-        Set(TComPortTimings::CloseDelayMs, 0);
-        Set(TComPortLinkTimings::BaudSettleMs, 2);
-        Set(PacketTransport::WakeupSettleMs, 2);
-    }
-    ~TShortTimings()
-    {
-        for (auto &[value, old] : FSaved)
-            value->store(old);
-    }
-    void Set(std::atomic<int> &value, int v) { FSaved.emplace_back(&value, value.exchange(v)); }
-
-private:
-    std::vector<std::pair<std::atomic<int> *, int>> FSaved;
-};
+    TCommsTimings t;
+    t.PacketThread.PollPauseMs = 5;
+    t.PacketThread.ConnectedPauseMs = 5;
+    t.PacketThread.IdleMs = 5;
+    t.PacketThread.LeaveRemoteStepMs = 5;
+    t.PacketTimeouts.ByteMs = 1500;
+    t.PacketTimeouts.PacketMs = 3000;
+    t.ComPort.CloseDelayMs = 0;
+    t.ComPortLink.BaudSettleMs = 2;
+    t.PacketTransport.WakeupSettleMs = 2;
+    return t;
+}
 
 // A test's world: a data folder, the gauge list and its file, the COM port
-// table, the type table with the download threads, and the saver.
+// table, the type table with the download threads (made with Timings), and
+// the saver (made with CoreTimings).
 class TThreadWorld
 {
 public:
@@ -179,12 +168,13 @@ public:
             if (!types.Find(QStringLiteral("VOSTREL_ASPEN_MK4")))
                 RegisterAllGaugeTypes(types);
         }
-        RegisterGaugeThreads(types);
+        Register();
         TThreadGaugeComms::SetArguments({QStringLiteral("tessaly")});
     }
     ~TThreadWorld()
     {
         StopSaver();
+        RegisterGaugeThreads(GaugeTypeList()); // the program's own timings again
         std::lock_guard<std::recursive_mutex> lock(GaugeList().LockObject());
         GaugeList().Clear();
     }
@@ -203,6 +193,8 @@ public:
         g->Description = QStringLiteral("Gauge %1").arg(g->GaugeID);
         return g->GaugeID;
     }
+    // Threads made through the type table from now on get Timings as it is.
+    void Register() { RegisterGaugeThreads(GaugeTypeList(), Timings); }
     template <class F>
     void EditGauge(std::int32_t key, F fn)
     {
@@ -212,7 +204,7 @@ public:
 
     void StartSaver()
     {
-        Saver = std::make_unique<TThreadBatchSave>();
+        Saver = std::make_unique<TThreadBatchSave>(CoreTimings);
         SetBatchSaver(Saver.get());
         Saver->Start();
     }
@@ -227,7 +219,8 @@ public:
     }
 
     QTemporaryDir Dir;
-    TShortTimings Timings;
+    TCommsTimings Timings = ShortTimings();
+    TCoreTimings CoreTimings;
     TTestMainThread Main;
     std::unique_ptr<TThreadBatchSave> Saver;
 };
@@ -280,7 +273,9 @@ inline void StopOnMain(TTestMainThread &main, TVostThread &t, int timeoutMs = 20
 // Whether the COM port can be opened (so the thread closed it).
 inline bool PortFree(int number)
 {
-    TComPort port;
+    TComPortTimings quick;
+    quick.CloseDelayMs = 0;
+    TComPort port(quick);
     port.PortName = QStringLiteral("COM%1").arg(number);
     port.SetBaud(19200);
     try {
@@ -305,6 +300,7 @@ struct TPtyThreadRun
     }
     void Create()
     {
+        W.Register();
         T = CreateGaugeThread(GaugeTypeList(), TypeId, Key, Mode);
         Wire(*T, Log, &Errors);
     }

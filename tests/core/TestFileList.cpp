@@ -36,7 +36,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
     }
-    TestFiles::ShortRetries FRetries{0};
     QTemporaryDir Dir;
     QString Folder;
 };

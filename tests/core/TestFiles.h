@@ -76,17 +76,12 @@ private:
     bool FSaved;
 };
 
-// Keeps file retries short so that failing opens do not wait five seconds.
-class ShortRetries
+// File waits of ms instead of five seconds, for documents made with them.
+inline TGmXmlTimings Retries(int ms)
 {
-public:
-    explicit ShortRetries(int ms) : FSaved(TGmXML::FileRetryMs.exchange(ms)) {}
-    ~ShortRetries() { TGmXML::FileRetryMs = FSaved; }
-    ShortRetries(const ShortRetries &) = delete;
-    ShortRetries &operator=(const ShortRetries &) = delete;
-
-private:
-    int FSaved;
-};
+    TGmXmlTimings t;
+    t.FileRetryMs = ms;
+    return t;
+}
 
 } // namespace TestFiles

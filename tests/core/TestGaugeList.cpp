@@ -61,7 +61,6 @@ protected:
         GaugeList().Clear();
         SetDataProtectionKeyFile({});
     }
-    TestFiles::ShortRetries FRetries{0};
     QTemporaryDir Dir;
     QString File;
 };

@@ -23,7 +23,7 @@
 namespace TestGmXml {
 
 using TestFiles::ReadFileBytes;
-using TestFiles::ShortRetries;
+using TestFiles::Retries;
 using TestFiles::WriteFileBytes;
 
 // A gauge list as its writer builds it.
@@ -727,10 +727,9 @@ TEST(GmXmlFiles, FailedWriteKeepsTheOldFile)
 
 TEST(GmXmlFiles, OpenAndCreateFailuresNameTheFileAfterRetrying)
 {
-    ShortRetries shortRetries(30);
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("no such folder/settings.xml"));
-    TGmXML doc;
+    TGmXML doc(Retries(30));
     doc.Nodes().AddElement(u"Settings");
     try {
         doc.SaveToFile(missing);
@@ -739,14 +738,14 @@ TEST(GmXmlFiles, OpenAndCreateFailuresNameTheFileAfterRetrying)
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"") + missing + u'"')) << e.what();
     }
     try {
-        TGmXML reader;
+        TGmXML reader(Retries(30));
         reader.LoadFromFile(missing);
         ADD_FAILURE();
     } catch (const EFOpenError &e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot open file \"") + missing + u'"')) << e.what();
     }
     // Both are ordinary failures of the program's exception base.
-    EXPECT_THROW(TGmXML().LoadFromFile(missing), Exception);
+    EXPECT_THROW(TGmXML(Retries(30)).LoadFromFile(missing), Exception);
 }
 
 // Only regular files are read, and only a busy file is waited for: a FIFO,
@@ -754,7 +753,7 @@ TEST(GmXmlFiles, OpenAndCreateFailuresNameTheFileAfterRetrying)
 // with the system's reason, however long the wait for a busy file is.
 TEST(GmXmlFiles, OnlyRegularFilesAreReadAndOtherFailuresComeAtOnce)
 {
-    TestFiles::ShortRetries longWait(20000);
+    const TGmXmlTimings longWait = Retries(20000);
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("fifo.xml"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -772,11 +771,11 @@ TEST(GmXmlFiles, OnlyRegularFilesAreReadAndOtherFailuresComeAtOnce)
     };
     for (const Case &c : cases) {
         // A FIFO opened for reading would wait for a writer: bounded here.
-        auto load = std::async(std::launch::async, [&c] {
+        auto load = std::async(std::launch::async, [&c, &longWait] {
             QElapsedTimer timer;
             timer.start();
             try {
-                TGmXML doc;
+                TGmXML doc(longWait);
                 doc.LoadFromFile(c.path);
                 return std::make_pair(QStringLiteral("loaded"), timer.elapsed());
             } catch (const EFOpenError &e) {
@@ -793,7 +792,7 @@ TEST(GmXmlFiles, OnlyRegularFilesAreReadAndOtherFailuresComeAtOnce)
         EXPECT_LT(ms, 10000) << c.path.toStdString() << ": waited as if the file were busy";
     }
     // Nothing is written into a FIFO or over a folder either.
-    TGmXML doc;
+    TGmXML doc(longWait);
     doc.Nodes().AddElement(u"Settings");
     for (const QString &path : {fifo, dir.filePath(QStringLiteral("folder.xml"))})
         EXPECT_THROW(doc.SaveToFile(path), EFCreateError) << path.toStdString();
@@ -810,7 +809,6 @@ TEST(GmXmlFiles, WaitsForAnotherHolderOfTheFileThenGivesUp)
 
     // Held for a moment by another thread: the load and the save wait for it.
     {
-        ShortRetries retries(3000);
         for (const TPathLock::TMode held : {TPathLock::Exclusive, TPathLock::Shared}) {
             auto lock = TPathLock::Acquire(path, held, 0);
             ASSERT_TRUE(lock);
@@ -819,7 +817,7 @@ TEST(GmXmlFiles, WaitsForAnotherHolderOfTheFileThenGivesUp)
                 lock.reset();
             });
             if (held == TPathLock::Exclusive) {
-                TGmXML reader;
+                TGmXML reader(Retries(3000));
                 EXPECT_NO_THROW(reader.LoadFromFile(path));
                 EXPECT_EQ(reader.Nodes().FindByName(u"Gauges")->Children().FindByName(u"Count")->GetAsInteger(), 1);
             } else {
@@ -830,16 +828,17 @@ TEST(GmXmlFiles, WaitsForAnotherHolderOfTheFileThenGivesUp)
     }
     // Held past the wait: the platform's errors, naming the file.
     {
-        ShortRetries retries(40);
         auto exclusive = TPathLock::Acquire(path, TPathLock::Exclusive, 0);
         ASSERT_TRUE(exclusive);
-        TGmXML reader;
+        TGmXML reader(Retries(40));
         EXPECT_THROW(reader.LoadFromFile(path), EFOpenError);
         exclusive.reset();
         auto shared = TPathLock::Acquire(path, TPathLock::Shared, 0);
         ASSERT_TRUE(shared);
+        TGmXML impatient(Retries(40));
+        impatient.SetText(doc.GetText());
         try {
-            doc.SaveToFile(path);
+            impatient.SaveToFile(path);
             ADD_FAILURE();
         } catch (const EFCreateError &e) {
             EXPECT_TRUE(e.Message().contains(path)) << e.what();

@@ -30,7 +30,6 @@ TEST(LogCore, ADamagedSettingsFileIsLoggedOnce)
         ASSERT_TRUE(dir.isValid());
         const QString file = dir.path() + "/settings.xml";
         TestFiles::WriteFileBytes(file, "<?xml version=\"1.0\"?>\r\n<Settings>\r\n  <A>1</A>\r\n  </X>\r\n");
-        TestFiles::ShortRetries retries{0};
         Captured.clear();
         QLoggingCategory::setFilterRules(on ? QStringLiteral("tessaly.core=true") : QString());
         const QtMessageHandler previous = qInstallMessageHandler(Capture);

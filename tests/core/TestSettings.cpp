@@ -13,7 +13,6 @@
 namespace SettingsTests {
 
 using TestFiles::ReadFileBytes;
-using TestFiles::ShortRetries;
 using TestFiles::WriteFileBytes;
 
 class SettingsTest : public ::testing::Test
@@ -24,7 +23,6 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         File = Dir.path() + "/Settings/settings.xml";
     }
-    ShortRetries FRetries{0};
     QTemporaryDir Dir;
     QString File;
 };

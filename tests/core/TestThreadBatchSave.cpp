@@ -24,9 +24,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        FSavedDelay = TThreadBatchSave::CycleDelayMs.exchange(1);
+        Quick.ThreadBatchSave.CycleDelayMs = 1;
     }
-    void TearDown() override { TThreadBatchSave::CycleDelayMs = FSavedDelay; }
     QString Path(const char *name) const { return Dir.path() + "/" + QString::fromUtf8(name); }
 
     // Queues a copy of a single-batch file with the given number of rows.
@@ -52,12 +51,12 @@ protected:
         return i < 0 ? -1 : saver.Saved.GetItem(i)->Batch->Rows;
     }
     QTemporaryDir Dir;
-    int FSavedDelay = 0;
+    TCoreTimings Quick;
 };
 
 TEST_F(BatchSaverTest, OneWriteOfTheNewestCopy)
 {
-    TThreadBatchSave saver; // cycles driven by hand
+    TThreadBatchSave saver(Quick); // cycles driven by hand
     const QString a = Path("A.tsb");
     for (int rows : {1, 2, 3})
         QueueRows(saver, a, rows);
@@ -70,7 +69,7 @@ TEST_F(BatchSaverTest, OneWriteOfTheNewestCopy)
 
 TEST_F(BatchSaverTest, NewestQueuedFileFirstOlderCopiesDropped)
 {
-    TThreadBatchSave saver;
+    TThreadBatchSave saver(Quick);
     const QString a = Path("A.tsb"), b = Path("B.tsb");
     QueueRows(saver, a, 1);
     QueueRows(saver, b, 2);
@@ -92,7 +91,7 @@ TEST_F(BatchSaverTest, NewestQueuedFileFirstOlderCopiesDropped)
 
 TEST_F(BatchSaverTest, CopyQueuedDuringTheWriteStaysForTheNextCycle)
 {
-    TThreadBatchSave saver;
+    TThreadBatchSave saver(Quick);
     const QString a = Path("A.tsb");
     QueueRows(saver, a, 1);
     bool once = false;
@@ -112,7 +111,7 @@ TEST_F(BatchSaverTest, CopyQueuedDuringTheWriteStaysForTheNextCycle)
 
 TEST_F(BatchSaverTest, DeletedFileIsNotWrittenAgain)
 {
-    TThreadBatchSave saver;
+    TThreadBatchSave saver(Quick);
     const QString a = Path("A.tsb"), b = Path("B.tsb");
     MakeSingleBatchFile(a, 1);
     QueueRows(saver, b, 1);
@@ -139,7 +138,7 @@ TEST_F(BatchSaverTest, DeletedFileIsNotWrittenAgain)
 
 TEST_F(BatchSaverTest, DeletionOfAnotherFileDuringAWriteKeepsNewerCopies)
 {
-    TThreadBatchSave saver;
+    TThreadBatchSave saver(Quick);
     const QString a = Path("A.tsb"), b = Path("B.tsb");
     QueueRows(saver, b, 1);
     QueueRows(saver, a, 1);
@@ -160,7 +159,7 @@ TEST_F(BatchSaverTest, DeletionOfAnotherFileDuringAWriteKeepsNewerCopies)
 // file, and the new content with its reading is.
 TEST_F(BatchSaverTest, FileDeletedAndMadeAgainDuringAWriteKeepsItsNewContent)
 {
-    TThreadBatchSave saver;
+    TThreadBatchSave saver(Quick);
     const QString a = Path("A.tsb");
     MakeSingleBatchFile(a, 5);
     QueueRows(saver, a, 6); // the copy the saver takes
@@ -182,7 +181,7 @@ TEST_F(BatchSaverTest, FileDeletedAndMadeAgainDuringAWriteKeepsItsNewContent)
 // target exists): it waits for the write, and the file stays deleted.
 TEST_F(BatchSaverTest, FileDeletedDuringTheWriteStaysDeleted)
 {
-    TThreadBatchSave saver;
+    TThreadBatchSave saver(Quick);
     const QString a = Path("A.tsb");
     MakeSingleBatchFile(a, 1);
     QueueRows(saver, a, 50000); // a write long enough to be caught in the middle
@@ -204,7 +203,7 @@ TEST_F(BatchSaverTest, FileDeletedDuringTheWriteStaysDeleted)
 
 TEST_F(BatchSaverTest, LiveReadingAppendsToTheNewestContent)
 {
-    TThreadBatchSave saver;
+    TThreadBatchSave saver(Quick);
     const QString a = Path("A.tsb");
     EXPECT_FALSE(saver.AppendLiveReading(a, 1.0, TReadingTypeSet{rtReading}, "L", 40000));
     EXPECT_EQ(saver.Queue.Count(), 0);
@@ -237,7 +236,7 @@ TEST_F(BatchSaverTest, LiveReadingAppendsToTheNewestContent)
 
 TEST_F(BatchSaverTest, LoggerStartsFromTheSavedCopy)
 {
-    TThreadBatchSave saver;
+    TThreadBatchSave saver(Quick);
     const QString e = Path("Climate.tse");
     MakeMultiBatchFile(e, {1, 1});
     TFileItem own;
@@ -268,7 +267,7 @@ TEST_F(BatchSaverTest, LoggerStartsFromTheSavedCopy)
 // elsewhere. A real edit made elsewhere is read before the next row.
 TEST_F(BatchSaverTest, LoggerKeepsRowsQueuedDuringAWriteAndReadsEditsMadeElsewhere)
 {
-    TThreadBatchSave saver;
+    TThreadBatchSave saver(Quick);
     const QString e = Path("Climate.tse");
     MakeMultiBatchFile(e, {1, 1});
     TFileItem own;
@@ -328,7 +327,7 @@ TEST_F(BatchSaverTest, LoggerKeepsRowsQueuedDuringAWriteAndReadsEditsMadeElsewhe
 // happens to have the same time and size (the gauge was linked anew).
 TEST_F(BatchSaverTest, LoggerLinkedAnewReadsTheNewFile)
 {
-    TThreadBatchSave saver;
+    TThreadBatchSave saver(Quick);
     const QString a = Path("A.tse"), b = Path("B.tse");
     {
         TBatchList l;
@@ -362,8 +361,9 @@ TEST_F(BatchSaverTest, LoggerLinkedAnewReadsTheNewFile)
 
 TEST_F(BatchSaverTest, StoppingWritesEverythingQueued)
 {
-    auto saver = std::make_unique<TThreadBatchSave>();
-    TThreadBatchSave::CycleDelayMs = 10000; // only the stop drains the queue
+    TCoreTimings slow = Quick;
+    slow.ThreadBatchSave.CycleDelayMs = 10000; // only the stop drains the queue
+    auto saver = std::make_unique<TThreadBatchSave>(slow);
     saver->Start();
     for (int i = 0; i < 5; ++i)
         QueueRows(*saver, Path(QByteArray::number(i).append(".tsb").constData()), i + 1);
@@ -381,7 +381,7 @@ TEST_F(BatchSaverTest, ConcurrentProducersLoseNoReading)
     const QString files[] = {Path("Shared.tsb"), Path("Other.tsb")};
     for (const QString &f : files)
         MakeSingleBatchFile(f, 0);
-    auto saver = std::make_unique<TThreadBatchSave>();
+    auto saver = std::make_unique<TThreadBatchSave>(Quick);
     saver->Start();
     constexpr int Producers = 4;
     constexpr int Readings = 40;

@@ -19,10 +19,19 @@
 
 namespace FuzzPrint {
 
+// An empty link fails at once instead of waiting for more bytes.
+TCommsTimings NoWaits()
+{
+    TCommsTimings t;
+    t.PrintStream.ByteMs = 0;
+    t.PrintStream.FirstByteMs = 0;
+    return t;
+}
+
 template <class TInterface>
 std::unique_ptr<TInterface> On(QByteArrayView bytes)
 {
-    auto i = std::make_unique<TInterface>();
+    auto i = std::make_unique<TInterface>(NoWaits());
     auto link = std::make_unique<TMemoryLink>(i->Family().OpenBaud);
     link->Deliver(bytes.toByteArray());
     i->SetLink(std::move(link));
@@ -178,14 +187,6 @@ void Run(std::uint8_t mode, QByteArrayView bytes)
 }
 
 } // namespace FuzzPrint
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    // An empty link fails at once instead of waiting for more bytes.
-    TPrintStreamTimings::ByteMs = 0;
-    TPrintStreamTimings::FirstByteMs = 0;
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

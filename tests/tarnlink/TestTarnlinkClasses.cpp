@@ -23,31 +23,23 @@ class TarnlinkClasses : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FSaved = {TTarnlinkTimings::DiscoveryWaitMs.load(), TTarnlinkTimings::ConnectWaitMs.load(),
-                  TTarnlinkTimings::ClosePurgeSleepMs.load(), TTarnlinkTimings::WriteGiveUpMs.load(),
-                  TTarnlinkTimings::InquiryPollMs.load(), TTarnlinkTimings::BondInquiryMs.load()};
         // Long enough never to run out while the stand-in answers; tests of
         // the time-outs themselves shorten them.
-        TTarnlinkTimings::DiscoveryWaitMs = 20000;
-        TTarnlinkTimings::ConnectWaitMs = 20000;
-        TTarnlinkTimings::ClosePurgeSleepMs = 1;
-        TTarnlinkTimings::WriteGiveUpMs = 100;
-        TTarnlinkTimings::InquiryPollMs = 20;
-        TTarnlinkTimings::BondInquiryMs = 300;
+        Timings.Selection.DiscoveryWaitMs = 20000;
+        Timings.RfComm.ConnectWaitMs = 20000;
+        Timings.RfComm.ClosePurgeSleepMs = 1;
+        Timings.RfComm.WriteGiveUpMs = 100;
+        Timings.Calls.InquiryPollMs = 20;
+        Timings.Calls.BondInquiryMs = 300;
         Stack().Reset();
     }
     void TearDown() override
     {
         EXPECT_TRUE(Stack().WaitIdle());
         EXPECT_EQ(Stack().LiveObjects(), 0) << "a stack object was left behind";
-        TTarnlinkTimings::DiscoveryWaitMs = FSaved[0];
-        TTarnlinkTimings::ConnectWaitMs = FSaved[1];
-        TTarnlinkTimings::ClosePurgeSleepMs = FSaved[2];
-        TTarnlinkTimings::WriteGiveUpMs = FSaved[3];
-        TTarnlinkTimings::InquiryPollMs = FSaved[4];
-        TTarnlinkTimings::BondInquiryMs = FSaved[5];
     }
-    std::array<int, 6> FSaved{};
+    // What the objects and calls of a test are made with.
+    TTarnlinkTimings Timings;
 };
 
 TSimServiceRecord Record(const std::string &name, std::vector<std::uint16_t> ids, std::uint8_t scn = 3)
@@ -133,7 +125,7 @@ TEST_F(TarnlinkClasses, ServiceSelectionPicksTheFirstBestScoringRecord)
         TSimBtDevice d = Gauge();
         d.Records = c.Records;
         Stack().AddDevice(d);
-        CBtServiceSelection selection;
+        CBtServiceSelection selection(Timings.Selection);
         selection.SetTarget(Bd(GaugeAddress));
         const CSdpDiscoveryRec *record = nullptr;
         EXPECT_EQ(selection.FindSerialService(record), c.Code);
@@ -168,7 +160,7 @@ TEST_F(TarnlinkClasses, ServiceSelectionReadsAgainWithMoreRoomWhileTheRoomIsFull
             d.Records.push_back(Record("COM" + std::to_string(i), {0x1101}));
         d.Records.back().ServiceName = "Tolva last";
         Stack().AddDevice(d);
-        CBtServiceSelection selection;
+        CBtServiceSelection selection(Timings.Selection);
         selection.SetTarget(Bd(GaugeAddress));
         const CSdpDiscoveryRec *record = nullptr;
         ASSERT_EQ(selection.FindSerialService(record), 0);
@@ -184,32 +176,38 @@ TEST_F(TarnlinkClasses, OpenCodesAndWhatEachFailureLeavesBehind)
     const struct
     {
         const char *What;
-        std::function<void()> Script;
+        std::function<void(TTarnlinkTimings &)> Script;
         const char *Text;
         int Code;
         bool ClosesPort;
     } cases[] = {
-        {"connected", [] {}, GaugeText, 0, false},
-        {"both bits at once", [] { Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.ConnectMask = 0x8200; }); },
+        {"connected", [](TTarnlinkTimings &) {}, GaugeText, 0, false},
+        {"both bits at once",
+         [](TTarnlinkTimings &) { Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.ConnectMask = 0x8200; }); },
          GaugeText, 0, false},
-        {"not an address", [] {}, "00:19:A1:B2:C3", 2, false},
-        {"discovery refused", [] { Stack().SetDiscovery(false, 0); }, GaugeText, 3, false},
-        {"no serial record", [] { Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.Records.clear(); }); },
+        {"not an address", [](TTarnlinkTimings &) {}, "00:19:A1:B2:C3", 2, false},
+        {"discovery refused", [](TTarnlinkTimings &) { Stack().SetDiscovery(false, 0); }, GaugeText, 3, false},
+        {"no serial record",
+         [](TTarnlinkTimings &) { Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.Records.clear(); }); },
          GaugeText, 4, false},
-        {"no channel", [] { Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.Records[0].Scn = 0; }); },
+        {"no channel",
+         [](TTarnlinkTimings &) { Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.Records[0].Scn = 0; }); },
          GaugeText, 6, true},
-        {"channel refused", [] { Stack().SetRfCommIf(false, true); }, GaugeText, 6, true},
-        {"security refused", [] { Stack().SetRfCommIf(true, false); }, GaugeText, 7, true},
-        {"line error", [] { Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.OpenResult = 4; }); },
+        {"channel refused", [](TTarnlinkTimings &) { Stack().SetRfCommIf(false, true); }, GaugeText, 6, true},
+        {"security refused", [](TTarnlinkTimings &) { Stack().SetRfCommIf(true, false); }, GaugeText, 7, true},
+        {"line error",
+         [](TTarnlinkTimings &) { Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.OpenResult = 4; }); },
          GaugeText, 11, true},
-        {"unknown result", [] { Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.OpenResult = 11; }); },
+        {"unknown result",
+         [](TTarnlinkTimings &) { Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.OpenResult = 11; }); },
          GaugeText, 1, true},
-        {"connection error", [] { Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.ConnectMask = 0x8000; }); },
+        {"connection error",
+         [](TTarnlinkTimings &) { Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.ConnectMask = 0x8000; }); },
          GaugeText, 9, true},
         {"never connects",
-         [] {
+         [](TTarnlinkTimings &t) {
              Stack().ChangeDevice(GaugeAddress, [](TSimBtDevice &d) { d.ConnectMask = 0; });
-             TTarnlinkTimings::ConnectWaitMs = 200;
+             t.RfComm.ConnectWaitMs = 200;
          },
          GaugeText, 9, true},
     };
@@ -217,11 +215,11 @@ TEST_F(TarnlinkClasses, OpenCodesAndWhatEachFailureLeavesBehind)
         SCOPED_TRACE(c.What);
         Stack().Reset();
         Stack().AddDevice(Gauge());
-        TTarnlinkTimings::ConnectWaitMs = 20000;
-        c.Script();
+        TTarnlinkTimings timings = Timings;
+        c.Script(timings);
         TReceiver receiver;
         {
-            CRfCommCallbackPort port(&TReceiver::Data_, &TReceiver::Event_, receiver.User());
+            CRfCommCallbackPort port(&TReceiver::Data_, &TReceiver::Event_, receiver.User(), timings);
             const int code = port.OpenCode(c.Text);
             const std::vector<std::string> calls = Stack().Calls();
             std::string asked;
@@ -251,12 +249,11 @@ TEST_F(TarnlinkClasses, OpenCodesAndWhatEachFailureLeavesBehind)
 
 TEST_F(TarnlinkClasses, AConnectionErrorEndsTheWaitAtOnce)
 {
-    TTarnlinkTimings::ConnectWaitMs = 20000;
     TSimBtDevice d = Gauge();
     d.ConnectMask = 0x8000;
     Stack().AddDevice(d);
     Stack().SetConnectDelay(20);
-    CRfCommExp port;
+    CRfCommExp port(Timings);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(port.OpenCode(GaugeText), 9);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << "waited for the time-out";
@@ -268,7 +265,7 @@ TEST_F(TarnlinkClasses, WritesGoInPiecesOfAtMost65535BytesAndGiveUpWithoutProgre
     Stack().AddDevice(Gauge([&](const std::uint8_t *data, std::size_t n) {
         farEnd.append(reinterpret_cast<const char *>(data), n);
     }));
-    CRfCommExp port;
+    CRfCommExp port(Timings);
     ASSERT_EQ(port.OpenCode(GaugeText), 0);
     std::string big(70000, '\0');
     for (std::size_t i = 0; i < big.size(); ++i)
@@ -321,7 +318,7 @@ TEST_F(TarnlinkClasses, InquiryReportsEveryAnswerInOrderAfterItEnds)
         Stack().SetInquiry(c.Completes, 0);
         TInquiryLog log;
         log.Answers = c.Answers;
-        Tarnlink::Inquiry(log.User(), &TInquiryLog::Found_, &TInquiryLog::Continue_);
+        Tarnlink::Inquiry(log.User(), &TInquiryLog::Found_, &TInquiryLog::Continue_, Timings);
         EXPECT_EQ(log.Asked, c.Asked);
         ASSERT_EQ(log.Found.size(), 3u);
         EXPECT_EQ(log.Found[0], std::make_pair(a.Address, a.Name));
@@ -341,7 +338,7 @@ TEST_F(TarnlinkClasses, InquiryKeepsTheFirst255Answers)
         Stack().AddDevice(d);
     }
     TInquiryLog log;
-    Tarnlink::Inquiry(log.User(), &TInquiryLog::Found_, &TInquiryLog::Continue_);
+    Tarnlink::Inquiry(log.User(), &TInquiryLog::Found_, &TInquiryLog::Continue_, Timings);
     ASSERT_EQ(log.Found.size(), 255u);
     EXPECT_EQ(log.Found.back().second, "Gauge 254");
 }
@@ -377,7 +374,7 @@ TEST_F(TarnlinkClasses, BondLearnsAnUnknownDeviceByInquiryFirst)
         d.BondFailure = 7;
         Stack().AddDevice(d);
         Stack().SetRemoteListFails(c.ListFails);
-        EXPECT_EQ(Tarnlink::Bond(bd.Bytes, c.Pin), c.Result);
+        EXPECT_EQ(Tarnlink::Bond(bd.Bytes, c.Pin, Timings), c.Result);
         const std::vector<std::string> calls = Stack().Calls();
         EXPECT_EQ(calls.front(), "RemoteList 00 1F 00");
         EXPECT_EQ(Only(calls, "StartInquiry").size(), c.Inquiry ? 1u : 0u);
@@ -401,15 +398,16 @@ TEST_F(TarnlinkClasses, InRangeAndLocalRadio)
     away.InRange = false;
     Stack().AddDevice(near);
     Stack().AddDevice(away);
-    EXPECT_EQ(Tarnlink::InRange(Bd(near.Address).Bytes), 1);
-    EXPECT_EQ(Tarnlink::InRange(Bd(away.Address).Bytes), 0);
+    EXPECT_EQ(Tarnlink::InRange(Bd(near.Address).Bytes, Timings), 1);
+    EXPECT_EQ(Tarnlink::InRange(Bd(away.Address).Bytes, Timings), 0);
     EXPECT_EQ(Only(Stack().Calls(), "StartDiscovery"),
               (std::vector<std::string>{std::string("StartDiscovery ") + GaugeText + " all",
                                         "StartDiscovery 01:02:03:04:05:06 all"}));
     // A discovery that never completes: not in range once the wait is over.
     Stack().SetDiscovery(true, 5000);
-    TTarnlinkTimings::DiscoveryWaitMs = 200;
-    EXPECT_EQ(Tarnlink::InRange(Bd(near.Address).Bytes), 0);
+    TTarnlinkTimings brief = Timings;
+    brief.Selection.DiscoveryWaitMs = 200;
+    EXPECT_EQ(Tarnlink::InRange(Bd(near.Address).Bytes, brief), 0);
     Stack().SetDiscovery(true, 0);
 
     const struct
@@ -428,7 +426,7 @@ TEST_F(TarnlinkClasses, DestroyFromInsideItsOwnCallbackStopsFurtherCallbacks)
 {
     Stack().AddDevice(Gauge());
     TReceiver receiver;
-    const TarnlinkHandle h = Tarnlink::Create(&TReceiver::Data_, &TReceiver::Event_, receiver.User());
+    const TarnlinkHandle h = Tarnlink::Create(&TReceiver::Data_, &TReceiver::Event_, receiver.User(), Timings);
     ASSERT_NE(h, 0u);
     ASSERT_EQ(Tarnlink::TransportOpen(h, GaugeText), 1);
     std::atomic<bool> destroyed{false};
@@ -459,7 +457,7 @@ TEST_F(TarnlinkClasses, DestroyWaitsForACallbackOnAnotherThread)
         changed.notify_all();
         changed.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
     };
-    const TarnlinkHandle h = Tarnlink::Create(&TReceiver::Data_, &TReceiver::Event_, receiver.User());
+    const TarnlinkHandle h = Tarnlink::Create(&TReceiver::Data_, &TReceiver::Event_, receiver.User(), Timings);
     ASSERT_EQ(Tarnlink::TransportOpen(h, GaugeText), 1);
     const std::uint8_t byte[] = {'x'};
     Stack().Send(GaugeAddress, byte, 1);
@@ -492,7 +490,7 @@ TEST_F(TarnlinkClasses, RemoteCloseReachesTheEventCallbackAndTheLinkOpensAgain)
 {
     Stack().AddDevice(Gauge());
     TReceiver receiver;
-    const TarnlinkHandle h = Tarnlink::Create(&TReceiver::Data_, &TReceiver::Event_, receiver.User());
+    const TarnlinkHandle h = Tarnlink::Create(&TReceiver::Data_, &TReceiver::Event_, receiver.User(), Timings);
     ASSERT_EQ(Tarnlink::TransportOpen(h, GaugeText), 1);
     Stack().DropLink(GaugeAddress, 0x8018);
     ASSERT_TRUE(receiver.WaitUntil([&] { return !receiver.Events.empty(); }));

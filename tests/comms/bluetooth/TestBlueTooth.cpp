@@ -63,7 +63,7 @@ class BlueToothStacks : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FSavedPoll = TBlueToothTimings::RadioPollMs.exchange(2);
+        Quick.RadioPollMs = 2;
         for (TStub *s : {&Ms, &Tarnlink, &Ivt, &Toshiba}) {
             ASSERT_TRUE(s->Valid());
             s->Reset();
@@ -75,12 +75,11 @@ protected:
     {
         FinalizeBlueToothStacks();
         SetBlueToothLibraryFolder(QString());
-        TBlueToothTimings::RadioPollMs = FSavedPoll;
     }
     void Start(const char *folder)
     {
         SetBlueToothLibraryFolder(QString::fromUtf8(folder));
-        InitializeBlueToothStacks();
+        InitializeBlueToothStacks(Quick);
     }
     void Restart(const char *folder)
     {
@@ -92,7 +91,7 @@ protected:
     TStub Tarnlink{TESSALY_STUB_BT_FULL, "libtarnlink.so"};
     TStub Ivt{TESSALY_STUB_BT_FULL, "libbtfunc.so"};
     TStub Toshiba{TESSALY_STUB_BT_FULL, "libtosbtapi.so"};
-    int FSavedPoll = 1000;
+    TBlueToothTimings Quick;
 };
 
 } // namespace TestBlueToothImpl

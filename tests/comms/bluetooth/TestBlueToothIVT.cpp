@@ -51,12 +51,14 @@ protected:
         ASSERT_TRUE(state);
         Stack = state();
         Stack->Reset();
-        FSaved = {TBlueToothTimings::RadioPollMs.exchange(2), TIVTTimings::ShortWaitMs.exchange(1),
-                  TIVTTimings::LongWaitMs.exchange(2), TIVTTimings::InquirySleepMs.exchange(1),
-                  TComPortTimings::CloseDelayMs.exchange(1)};
+        Quick.BlueTooth.RadioPollMs = 2;
+        Quick.IVT.ShortWaitMs = 1;
+        Quick.IVT.LongWaitMs = 2;
+        Quick.IVT.InquirySleepMs = 1;
+        Quick.ComPort.CloseDelayMs = 1;
         SetComPortTableFile(FDir.filePath(QStringLiteral("comports.txt")));
         SetBlueToothLibraryFolder(QString::fromUtf8(TESSALY_IVT_STUBS));
-        InitializeBlueToothStacks();
+        InitializeBlueToothStacks(Quick.BlueTooth);
         ASSERT_TRUE(IVTPairingLibraryLoaded());
         ASSERT_TRUE(IvtWaitUntil([] { return IVTAvailable(); }));
     }
@@ -64,11 +66,6 @@ protected:
     {
         FinalizeBlueToothStacks();
         SetBlueToothLibraryFolder(QString());
-        TBlueToothTimings::RadioPollMs = FSaved[0];
-        TIVTTimings::ShortWaitMs = FSaved[1];
-        TIVTTimings::LongWaitMs = FSaved[2];
-        TIVTTimings::InquirySleepMs = FSaved[3];
-        TComPortTimings::CloseDelayMs = FSaved[4];
         if (FLibrary)
             ::dlclose(FLibrary);
     }
@@ -83,7 +80,7 @@ protected:
     TSimIvtState *Stack = nullptr;
     void *FLibrary = nullptr;
     QTemporaryDir FDir;
-    std::array<int, 5> FSaved{};
+    TCommsTimings Quick;
 };
 
 } // namespace TestBlueToothIVTImpl
@@ -105,7 +102,7 @@ TEST_F(IVTStack, InquiryReadsNamedRecordsWithinTheirBoundsUpToAHundred)
         for (int i = 0; i < 120; ++i)
             Stack->Devices.push_back(Device(static_cast<std::uint8_t>(10 + i), "More"));
     }
-    TBlueToothIVT bt;
+    TBlueToothIVT bt(Quick.IVT, Quick.ComPort);
     TGaugeList list;
     list.Add()->Description = QStringLiteral("cleared first");
     bt.Inquiry(list);
@@ -127,7 +124,7 @@ TEST_F(IVTStack, PairingAndThePinCallbackAnswerOnlyTheirGauge)
         Stack->Devices = {gauge, Device(2, "Other")};
     }
     const std::uint64_t address = 0x0019A1000001ull;
-    TBlueToothIVT bt;
+    TBlueToothIVT bt(Quick.IVT, Quick.ComPort);
     EXPECT_FALSE(bt.Bond(QStringLiteral("9999"), address));
     EXPECT_TRUE(bt.Bond(QStringLiteral("1234"), address));
     EXPECT_EQ(bt.GetAddress(), address);
@@ -198,7 +195,7 @@ TEST_F(IVTStack, ALinkOverTheVirtualComPortReachesTheGauge)
         Stack->Devices = {d};
         Stack->AskPinOnConnect = true; // the PIN comes through the callback
     }
-    TBlueToothIVT bt;
+    TBlueToothIVT bt(Quick.IVT, Quick.ComPort);
     bt.Bond(QStringLiteral("1234"), IvtGauge);
     Stack->TakeCalls();
     bt.Open(IvtGauge);
@@ -263,7 +260,7 @@ TEST_F(IVTStack, AGaugeThatIsAwayOrRefusesDoesNotOpen)
         Stack->AskPinOnConnect = true;
     }
     const QString setupFailed = QString::fromUtf8("Bluetooth\u00AE Error: (Unable to setup connection with device)");
-    TBlueToothIVT bt;
+    TBlueToothIVT bt(Quick.IVT, Quick.ComPort);
     EXPECT_FALSE(bt.InRange(0x0019A1000001ull));
     EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(0x0019A1000001ull); }), setupFailed);
     bt.Bond(QStringLiteral("0000"), 0x0019A1000002ull); // the wrong PIN

@@ -74,10 +74,14 @@ protected:
         if (!missing.isEmpty())
             GTEST_SKIP() << missing.toStdString();
         TSimBluez::UseBus();
-        FSaved = {TBlueToothTimings::RadioPollMs.exchange(2), TMicrosoftTimings::BondSleepMs.exchange(1),
-                  TMicrosoftTimings::CloseSleepMs.exchange(1), TMicrosoftTimings::ClosePollMs.exchange(1),
-                  TMicrosoftTimings::CloseWaitMs.exchange(2000), TMicrosoftTimings::NameWaitMs.exchange(300),
-                  TMicrosoftTimings::InquiryMultiplier.exchange(0), TMicrosoftTimings::NamePollMs.exchange(5)};
+        Quick.BlueTooth.RadioPollMs = 2;
+        Quick.Microsoft.BondSleepMs = 1;
+        Quick.Microsoft.CloseSleepMs = 1;
+        Quick.Microsoft.ClosePollMs = 1;
+        Quick.Microsoft.CloseWaitMs = 2000;
+        Quick.Microsoft.NameWaitMs = 300;
+        Quick.Microsoft.InquiryMultiplier = 0;
+        Quick.Microsoft.NamePollMs = 5;
         FStarted = true;
         ASSERT_TRUE(Ws.Load()) << ::dlerror();
         Ws.Reset();
@@ -90,14 +94,6 @@ protected:
             return;
         FinalizeBlueToothStacks();
         SetBlueToothLibraryFolder(QString());
-        TBlueToothTimings::RadioPollMs = FSaved[0];
-        TMicrosoftTimings::BondSleepMs = FSaved[1];
-        TMicrosoftTimings::CloseSleepMs = FSaved[2];
-        TMicrosoftTimings::ClosePollMs = FSaved[3];
-        TMicrosoftTimings::CloseWaitMs = FSaved[4];
-        TMicrosoftTimings::NameWaitMs = FSaved[5];
-        TMicrosoftTimings::InquiryMultiplier = FSaved[6];
-        TMicrosoftTimings::NamePollMs = FSaved[7];
         if (HasFailure())
             std::cerr << "BlueZ mock log:\n" << Bluez.Log().toStdString();
         Bluez.Stop();
@@ -106,7 +102,7 @@ protected:
     {
         FinalizeBlueToothStacks();
         SetBlueToothLibraryFolder(QString::fromUtf8(folder));
-        InitializeBlueToothStacks();
+        InitializeBlueToothStacks(Quick.BlueTooth);
     }
     void StartBluez(const char *parameters)
     {
@@ -116,7 +112,7 @@ protected:
 
     TSimBluez Bluez;
     TWsStub Ws;
-    std::array<int, 8> FSaved{};
+    TCommsTimings Quick;
     bool FStarted = false;
 };
 
@@ -136,7 +132,7 @@ TEST_F(MicrosoftBluez, WithoutBluezNoRadioAndEveryOperationFailsAtOnce)
     QThread::msleep(20); // polls that find no bus
     EXPECT_FALSE(MicrosoftAvailable());
     EXPECT_EQ(DetectBlueToothStack(), BlueToothStackNone);
-    TBlueToothMicrosoft bt;
+    TBlueToothMicrosoft bt(Quick.Microsoft);
     TGaugeList list;
     list.Add()->Description = QStringLiteral("left from before");
     bt.Inquiry(list);
@@ -154,7 +150,7 @@ TEST_F(MicrosoftBluez, RadioFollowsThePoweredAdapters)
 {
     StartBluez(R"({"adapters": [{"name": "hci0"}]})");
     EXPECT_EQ(DetectBlueToothStack(), BlueToothStackMicrosoft);
-    auto stack = CreateBlueToothStack();
+    auto stack = CreateBlueToothStack(Quick);
     EXPECT_NE(dynamic_cast<TBlueToothMicrosoft *>(stack.get()), nullptr);
     Bluez.Stop();
     ASSERT_TRUE(MsWaitUntil([] { return !MicrosoftAvailable(); }));
@@ -174,7 +170,7 @@ TEST_F(MicrosoftBluez, InquiryListsNamedDevicesOnceAcrossRadios)
             {"adapter": "hci1", "address": "00:19:A1:00:00:03", "name": ")" + longName + R"("},
             {"adapter": "hci1", "address": "00:19:A1:00:00:04", "name": "Gr\u00fc\u00dfe \ud83d\ude00"}]})";
     StartBluez(parameters.c_str());
-    TBlueToothMicrosoft bt;
+    TBlueToothMicrosoft bt(Quick.Microsoft);
     TGaugeList list;
     bt.Inquiry(list);
     ASSERT_EQ(list.Count(), 3) << "the unnamed device is dropped, the doubly seen one listed once";
@@ -186,15 +182,17 @@ TEST_F(MicrosoftBluez, InquiryListsNamedDevicesOnceAcrossRadios)
 
     // A name that arrives while the scan is repeated keeps its device; a
     // new inquiry asks every radio to discover.
-    TMicrosoftTimings::NameWaitMs = 20000;
-    TMicrosoftTimings::InquiryMultiplier = 1;
+    TMicrosoftTimings waitForNames = Quick.Microsoft;
+    waitForNames.NameWaitMs = 20000;
+    waitForNames.InquiryMultiplier = 1;
+    TBlueToothMicrosoft patient(waitForNames);
     std::thread namer([this] {
         QThread::msleep(1500);
         Bluez.CallMock(QStringLiteral("SetGaugeName"),
                        {QStringLiteral("string:hci0"), QStringLiteral("string:00:19:A1:00:00:02"),
                         QStringLiteral("string:Vostrel Rowan/1 5")});
     });
-    bt.Inquiry(list);
+    patient.Inquiry(list);
     namer.join();
     ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(list.GetItem(list.IndexOfAddress(GaugeB))->Description, QStringLiteral("Vostrel Rowan/1 5"));
@@ -209,7 +207,7 @@ TEST_F(MicrosoftBluez, PairingGivesThePinOnlyToTheGaugeBeingPaired)
         {"address": "00:19:A1:00:00:02", "name": "B", "pin": "0000"},
         {"address": "00:19:A1:00:00:03", "name": "C", "pin": "1234",
          "ask_for": "/org/bluez/hci0/dev_00_19_A1_00_00_01"}]})");
-    TBlueToothMicrosoft bt;
+    TBlueToothMicrosoft bt(Quick.Microsoft);
     EXPECT_TRUE(bt.Bond(QStringLiteral("1234"), GaugeA));
     EXPECT_FALSE(bt.Bond(QStringLiteral("1234"), GaugeA)) << "already paired: no error";
     EXPECT_EQ(BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("9999"), GaugeB); }), AuthFailed);
@@ -252,7 +250,7 @@ TEST_F(MicrosoftBluez, ALinkCarriesThePacketProtocolToTheGauge)
     });
     gauge.Output = [&](QByteArrayView bytes, int) { peer->Send(bytes); };
 
-    TBlueToothMicrosoft bt;
+    TBlueToothMicrosoft bt(Quick.Microsoft);
     EXPECT_FALSE(bt.InRange(GaugeA));
     EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(GaugeA); }), SetupFailed) << "nobody answers yet";
     Ws.SetPresent(GaugeA, 1);
@@ -307,7 +305,7 @@ TEST_F(MicrosoftBluez, RealSocketsWithoutAnAdapterFailCleanly)
 {
     Load(TESSALY_BLUEZ_BUILT); // the real radio and socket libraries
     ASSERT_TRUE(MicrosoftBinding().Loaded());
-    TBlueToothMicrosoft bt;
+    TBlueToothMicrosoft bt(Quick.Microsoft);
     EXPECT_FALSE(bt.InRange(GaugeA));
     EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(GaugeA); }), SetupFailed);
     EXPECT_FALSE(bt.DataAvailable());

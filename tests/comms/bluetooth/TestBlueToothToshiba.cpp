@@ -56,21 +56,19 @@ protected:
         ASSERT_TRUE(state && PostEvent && ReleaseHeld);
         Stack = state();
         Stack->Reset();
-        FSaved = {TBlueToothTimings::RadioPollMs.exchange(2), TToshibaTimings::PollMs.exchange(1),
-                  TToshibaTimings::ReadPollMs.exchange(1), TComPortTimings::CloseDelayMs.exchange(1)};
+        Quick.BlueTooth.RadioPollMs = 2;
+        Quick.Toshiba.PollMs = 1;
+        Quick.Toshiba.ReadPollMs = 1;
+        Quick.ComPort.CloseDelayMs = 1;
         SetComPortTableFile(FDir.filePath(QStringLiteral("comports.txt")));
         SetBlueToothLibraryFolder(QString::fromUtf8(TESSALY_TOSHIBA_STUBS));
-        InitializeBlueToothStacks();
+        InitializeBlueToothStacks(Quick.BlueTooth);
         ASSERT_TRUE(TosWaitUntil([] { return DetectBlueToothStack() == BlueToothStackToshiba; }));
     }
     void TearDown() override
     {
         FinalizeBlueToothStacks();
         SetBlueToothLibraryFolder(QString());
-        TBlueToothTimings::RadioPollMs = FSaved[0];
-        TToshibaTimings::PollMs = FSaved[1];
-        TToshibaTimings::ReadPollMs = FSaved[2];
-        TComPortTimings::CloseDelayMs = FSaved[3];
         if (FLibrary)
             ::dlclose(FLibrary);
     }
@@ -99,18 +97,10 @@ protected:
     TSimToshibaReleaseHeldFn ReleaseHeld = nullptr;
     void *FLibrary = nullptr;
     QTemporaryDir FDir;
-    std::array<int, 4> FSaved{};
+    TCommsTimings Quick;
 };
 
 // Restores a shortened limit.
-struct TLimit
-{
-    std::atomic<int> &Value;
-    int Saved;
-    TLimit(std::atomic<int> &value, int ms) : Value(value), Saved(value.exchange(ms)) {}
-    ~TLimit() { Value = Saved; }
-};
-
 } // namespace TestBlueToothToshibaImpl
 
 using namespace TestBlueToothToshibaImpl;
@@ -133,7 +123,7 @@ TEST_F(ToshibaStack, TheLibraryOpensWithTheBindingsWindowAndEachObjectHasAWorker
     const auto calls = Stack->TakeCalls();
     EXPECT_EQ(CountCalls(calls, "OpenAPI Tessaly window"), 1u);
     {
-        TBlueToothToshiba a, b;
+        TBlueToothToshiba a(Quick.Toshiba, Quick.ComPort), b(Quick.Toshiba, Quick.ComPort);
         // Each worker asks for no stack events until it has a link (once
         // it is ready, so the count comes in a little later).
         std::size_t asked = 0;
@@ -158,7 +148,7 @@ TEST_F(ToshibaStack, InquiryReadsNamesWithinTheirFieldsAndTheListWithinItsSize)
         Stack->Devices = {Device(1, " \tVostrel-Aspen/4 1\r\n"), Device(2, full), Device(3, ""), away};
         Stack->ExtraCount = 1000; // the count claims more than the list holds
     }
-    TBlueToothToshiba bt;
+    TBlueToothToshiba bt(Quick.Toshiba, Quick.ComPort);
     TGaugeList list;
     list.Add()->Description = QStringLiteral("replaced");
     bt.Inquiry(list);
@@ -170,14 +160,16 @@ TEST_F(ToshibaStack, InquiryReadsNamesWithinTheirFieldsAndTheListWithinItsSize)
     EXPECT_EQ(CountCalls(Stack->TakeCalls(), "Discover 0"), 1u);
 
     // A discovery that never reports its end gives what it found by the limit.
-    TLimit limit(TToshibaTimings::InquiryLimitMs, 30);
+    TToshibaTimings limits = Quick.Toshiba;
+    limits.InquiryLimitMs = 30;
+    TBlueToothToshiba limited(limits, Quick.ComPort);
     {
         std::lock_guard<std::mutex> lock(Stack->Lock);
         Stack->Devices = {Device(7, "Late")};
         Stack->ExtraCount = 0;
         Stack->DiscoveryEnds = false;
     }
-    bt.Inquiry(list);
+    limited.Inquiry(list);
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.GetItem(0)->Description, QStringLiteral("Late"));
 }
@@ -191,7 +183,7 @@ TEST_F(ToshibaStack, TheProbeGivesThePinOnlyToTheBondedDevice)
         std::lock_guard<std::mutex> lock(Stack->Lock);
         Stack->Devices = {Device(1, "Gauge", "1234"), Device(2, "Other", "1234"), gone};
     }
-    TBlueToothToshiba bt;
+    TBlueToothToshiba bt(Quick.Toshiba, Quick.ComPort);
     Stack->TakeCalls();
     EXPECT_TRUE(bt.Bond(QStringLiteral("1234"), gauge));
     EXPECT_EQ(CountCalls(Stack->TakeCalls(), ""), 0u) << "bonding alone calls nothing";
@@ -230,12 +222,14 @@ TEST_F(ToshibaStack, TheProbeGivesThePinOnlyToTheBondedDevice)
         EXPECT_EQ(call.find("1234"), std::string::npos) << call;
 
     // A probe that never finishes is an error, not an answer.
-    TLimit limit(TToshibaTimings::InRangeLimitMs, 30);
+    TToshibaTimings limits = Quick.Toshiba;
+    limits.InRangeLimitMs = 30;
+    TBlueToothToshiba limited(limits, Quick.ComPort);
     {
         std::lock_guard<std::mutex> lock(Stack->Lock);
         Stack->ProbeEnds = false;
     }
-    EXPECT_EQ(BlueToothTest::Raised([&] { bt.InRange(gauge); }), QString::fromUtf8(TosSetupFailed));
+    EXPECT_EQ(BlueToothTest::Raised([&] { limited.InRange(gauge); }), QString::fromUtf8(TosSetupFailed));
 }
 
 TEST_F(ToshibaStack, ALinkOverAFreeStackPortReachesTheGauge)
@@ -265,7 +259,7 @@ TEST_F(ToshibaStack, ALinkOverAFreeStackPortReachesTheGauge)
         Stack->Ports = {{"COM12", false}, {"COM33", true}, {"COM31", false}};
         Stack->Creatable = {"COM30"};
     }
-    TBlueToothToshiba bt;
+    TBlueToothToshiba bt(Quick.Toshiba, Quick.ComPort);
     bt.Bond(QStringLiteral("1234"), TosGauge);
     Stack->TakeCalls();
     bt.Open(TosGauge);
@@ -316,7 +310,7 @@ TEST_F(ToshibaStack, WithoutAFreePortOneIsCreatedAndAFailedOpenLeavesTheObjectUs
         Stack->Devices = {d};
         Stack->Ports = {{"COM12", false}};
     }
-    TBlueToothToshiba bt;
+    TBlueToothToshiba bt(Quick.Toshiba, Quick.ComPort);
     EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(0x0019A1000005ull); }), QString::fromUtf8(TosSetupFailed));
     auto calls = Stack->TakeCalls();
     EXPECT_EQ(CountCalls(calls, "CreateCOMM COM"), 71u) << "COM30 to COM100";
@@ -359,11 +353,11 @@ TEST_F(ToshibaStack, WithoutTheLibraryEveryRequestEndsAtOnce)
     ASSERT_FALSE(ToshibaBinding().Loaded());
     Stack->TakeCalls();
     // Limits far beyond the test's patience: nothing may wait for them.
-    TLimit inRange(TToshibaTimings::InRangeLimitMs, 60000), open(TToshibaTimings::OpenLimitMs, 60000),
-        inquiry(TToshibaTimings::InquiryLimitMs, 60000), close(TToshibaTimings::CloseLimitMs, 60000);
+    TToshibaTimings limits = Quick.Toshiba;
+    limits.InRangeLimitMs = limits.OpenLimitMs = limits.InquiryLimitMs = limits.CloseLimitMs = 60000;
     QElapsedTimer t;
     t.start();
-    TBlueToothToshiba bt;
+    TBlueToothToshiba bt(limits, Quick.ComPort);
     EXPECT_FALSE(bt.InRange(TosGauge));
     EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(TosGauge); }), QString::fromUtf8(TosSetupFailed));
     TGaugeList list;
@@ -387,11 +381,11 @@ TEST_F(ToshibaStack, LateNoticesOfAProbeGivenUpOnAreNotTakenForTheNext)
         std::lock_guard<std::mutex> lock(Stack->Lock);
         Stack->Devices = {a, b};
     }
-    TBlueToothToshiba bt;
-    {
-        TLimit limit(TToshibaTimings::InRangeLimitMs, 30);
-        EXPECT_EQ(BlueToothTest::Raised([&] { bt.InRange(slow); }), QString::fromUtf8(TosSetupFailed));
-    }
+    // Both probes go through one object, so both have its one limit: the
+    // first gives up at it (its gauge never answers), and it is the
+    // program's own, long enough for the second to see its answer.
+    TBlueToothToshiba bt(Quick.Toshiba, Quick.ComPort);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.InRange(slow); }), QString::fromUtf8(TosSetupFailed));
     // The stack answers for the first gauge ("connected", "finished") only
     // once the probe of the second is under way, then for the second.
     std::atomic<int> taken{-1};
@@ -420,12 +414,11 @@ TEST_F(ToshibaStack, AnOpenThatFailsAfterTheStackMadeTheLinkLetsItGo)
             Stack->Devices = {d};
             Stack->Ports = {{"COM31", false}};
         }
-        TBlueToothToshiba bt;
+        TToshibaTimings limits = Quick.Toshiba;
+        limits.OpenLimitMs = fault == Fault::GivenUp ? 30 : 10000;
+        TBlueToothToshiba bt(limits, Quick.ComPort);
         Stack->TakeCalls();
-        {
-            TLimit limit(TToshibaTimings::OpenLimitMs, fault == Fault::GivenUp ? 30 : 10000);
-            EXPECT_THROW(bt.Open(0x0019A1000005ull), std::exception);
-        }
+        EXPECT_THROW(bt.Open(0x0019A1000005ull), std::exception);
         if (fault == Fault::GivenUp) {
             EXPECT_EQ(ReleaseHeld(), 0) << "the late notices find their window gone";
         }

@@ -41,27 +41,23 @@ std::vector<std::string> FakeCalls(TFakeTarnlinkState &fake)
     return fake.TakeCalls();
 }
 
-// Saves and restores the binding's timings, and loads Tarnlink from folder.
+// Loads Tarnlink from folder, with short pauses.
 class WidcommBindingTest : public ::testing::Test
 {
 protected:
     void Load(const char *folder)
     {
-        FSavedPoll = TBlueToothTimings::RadioPollMs.exchange(2);
-        FSavedClose = TWidcommTimings::CloseSleepMs.exchange(1);
-        FSavedLimit = TWidcommTimings::InquiryLimitMs.load();
+        Quick.BlueTooth.RadioPollMs = 2;
+        Quick.Widcomm.CloseSleepMs = 1;
         SetBlueToothLibraryFolder(QString::fromUtf8(folder));
-        LoadTarnlink();
+        LoadTarnlink(Quick.BlueTooth);
     }
     void TearDown() override
     {
         UnloadTarnlink();
         SetBlueToothLibraryFolder(QString());
-        TBlueToothTimings::RadioPollMs = FSavedPoll;
-        TWidcommTimings::CloseSleepMs = FSavedClose;
-        TWidcommTimings::InquiryLimitMs = FSavedLimit;
     }
-    int FSavedPoll = 1000, FSavedClose = 1000, FSavedLimit = 60000;
+    TCommsTimings Quick;
 };
 
 class WidcommFake : public WidcommBindingTest
@@ -124,13 +120,13 @@ TEST_F(WidcommFake, RadioPollFollowsTheLocalDevice)
         Fake->LocalDevice = 1;
     }
     ASSERT_TRUE(WidcommWaitUntil([] { return WidcommAvailable(); }));
-    auto stack = CreateBlueToothStack();
+    auto stack = CreateBlueToothStack(Quick);
     EXPECT_TRUE(dynamic_cast<TBlueToothWidcomm *>(stack.get()));
 }
 
 TEST_F(WidcommFake, OpenWriteCloseCallTarnlinkInOrder)
 {
-    TBlueToothWidcomm bt;
+    TBlueToothWidcomm bt(Quick.Widcomm);
     bt.Open(GaugeAddress);
     EXPECT_TRUE(bt.GetConnected());
     EXPECT_EQ(bt.GetAddress(), GaugeAddress);
@@ -166,7 +162,7 @@ TEST_F(WidcommFake, FailedOpensLeaveNoPortAndRaise)
         Fake->NextHandle = c.Handle;
         Fake->OpenResult = c.Open;
         {
-            TBlueToothWidcomm bt;
+            TBlueToothWidcomm bt(Quick.Widcomm);
             EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(GaugeAddress); }), failed);
             EXPECT_FALSE(bt.GetConnected());
             EXPECT_EQ(bt.GetAddress(), 0u);
@@ -185,7 +181,7 @@ TEST_F(WidcommFake, OnlyTheLinkLostMasksDropTheLink)
     } cases[] = {{16, true}, {18, true}, {0x8018, true}, {0x210, false}, {0x8000, false}, {0x18, false}, {0, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Mask);
-        TBlueToothWidcomm bt;
+        TBlueToothWidcomm bt(Quick.Widcomm);
         bt.Open(GaugeAddress);
         OnStackThread([&] { Fake->OnEvent(Fake->User, c.Mask); });
         EXPECT_EQ(bt.GetConnected(), !c.Lost);
@@ -194,7 +190,7 @@ TEST_F(WidcommFake, OnlyTheLinkLostMasksDropTheLink)
 
 TEST_F(WidcommFake, ReceivedBlocksAreReadInArrivalOrder)
 {
-    TBlueToothWidcomm bt;
+    TBlueToothWidcomm bt(Quick.Widcomm);
     bt.Open(GaugeAddress);
     EXPECT_FALSE(bt.DataAvailable());
     OnStackThread([&] {
@@ -223,7 +219,7 @@ TEST_F(WidcommFake, ReceivedBlocksAreReadInArrivalOrder)
 
 TEST_F(WidcommFake, BondUnBondAndInRange)
 {
-    TBlueToothWidcomm bt;
+    TBlueToothWidcomm bt(Quick.Widcomm);
     EXPECT_TRUE(bt.Bond(QStringLiteral("4711"), GaugeAddress));
     EXPECT_EQ(Fake->LastPin, "4711");
     Fake->BondResult = 5;
@@ -255,7 +251,7 @@ TEST_F(WidcommFake, InquiryAddsNamedDevicesOnceAndKeepsWhatTheListHad)
     TGaugeItem *kept = list.Add();
     kept->Address = 0x0019A1000009ull;
     kept->Description = QStringLiteral("Registered");
-    TBlueToothWidcomm bt;
+    TBlueToothWidcomm bt(Quick.Widcomm);
     bt.Inquiry(list);
     ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(list.GetItem(0)->Description, QStringLiteral("Registered"));
@@ -268,10 +264,11 @@ TEST_F(WidcommFake, InquiryAddsNamedDevicesOnceAndKeepsWhatTheListHad)
 
 TEST_F(WidcommFake, InquiryStopsAtItsTimeLimit)
 {
-    TWidcommTimings::InquiryLimitMs = 30;
+    TWidcommTimings limited = Quick.Widcomm;
+    limited.InquiryLimitMs = 30;
     Fake->ContinueLimit = 100000; // Tarnlink would go on and on
     TGaugeList list;
-    TBlueToothWidcomm bt;
+    TBlueToothWidcomm bt(limited);
     bt.Inquiry(list);
     EXPECT_GE(Fake->ContinueAsked, 1);
     EXPECT_LT(Fake->ContinueAsked, 100000);
@@ -323,7 +320,7 @@ TEST_F(WidcommFake, CheckGaugesKeepsTheBlueToothGaugesTheInquiryFound)
             g->Address = 0xA00 + static_cast<std::uint64_t>(s.Id);
         }
         int asked = 0;
-        TBlueToothWidcomm bt;
+        TBlueToothWidcomm bt(Quick.Widcomm);
         bt.CheckGauges(list, [&] { return c.StopAtAsk == 0 || ++asked < c.StopAtAsk; });
         QList<std::int32_t> left;
         for (int i = 0; i < list.Count(); ++i)
@@ -339,20 +336,20 @@ TEST_F(WidcommFake, CheckGaugesKeepsTheBlueToothGaugesTheInquiryFound)
 TEST_F(WidcommFake, FreeingAnObjectClosesItsLinkOrFreesItsDroppedPort)
 {
     {
-        TBlueToothWidcomm bt;
+        TBlueToothWidcomm bt(Quick.Widcomm);
         bt.Open(GaugeAddress);
     }
     EXPECT_EQ(FakeCalls(*Fake), (std::vector<std::string>{"Create", "TransportOpen 4096 00:19:A1:B2:C3:D4",
                                                        "TransportClose 4096", "Destroy 4096"}));
     {
-        TBlueToothWidcomm bt;
+        TBlueToothWidcomm bt(Quick.Widcomm);
         bt.Open(GaugeAddress);
         OnStackThread([&] { Fake->OnEvent(Fake->User, 16); });
     }
     EXPECT_EQ(FakeCalls(*Fake),
               (std::vector<std::string>{"Create", "TransportOpen 4096 00:19:A1:B2:C3:D4", "Destroy 4096"}));
     {
-        TBlueToothWidcomm bt;
+        TBlueToothWidcomm bt(Quick.Widcomm);
         bt.Open(GaugeAddress);
         OnStackThread([&] { Fake->OnEvent(Fake->User, 16); });
         bt.Open(GaugeAddress); // the dropped port goes before the new one
@@ -422,7 +419,7 @@ TEST_F(WidcommReal, AGaugeFoundPairedLinkedAndReadOverTarnlink)
     Stack().AddDevice(device);
     Stack().SetDataBlock(7); // replies arrive in several pieces
 
-    TBlueToothWidcomm bt;
+    TBlueToothWidcomm bt(Quick.Widcomm);
     TGaugeList found;
     bt.Inquiry(found);
     ASSERT_EQ(found.Count(), 1);
@@ -487,7 +484,7 @@ TEST_F(WidcommReal, AnAbsentGaugeDoesNotOpenAndCheckGaugesKeepsOnlyThePresentOne
     present.Name = "Hazel";
     Stack().AddDevice(absent);
     Stack().AddDevice(present);
-    TBlueToothWidcomm bt;
+    TBlueToothWidcomm bt(Quick.Widcomm);
     EXPECT_FALSE(bt.InRange(GaugeAddress));
     EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(GaugeAddress); }),
               QString::fromUtf8("Bluetooth\u00AE Error: (Unable to setup connection with device)"));

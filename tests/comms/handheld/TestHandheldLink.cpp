@@ -30,15 +30,16 @@ struct THandheldWorld
 {
     THandheldWorld()
     {
-        W.Timings.Set(TMobileTimings::StartDelayMs, 20);
-        W.Timings.Set(TMobileTimings::DetectInitWaitMs, 300);
-        W.Timings.Set(TMobileTimings::InitWaitStepMs, 10);
-        W.Timings.Set(TMobileTimings::NoLibraryMs, 5);
-        W.Timings.Set(TMobileTimings::InitFailedMs, 10);
-        W.Timings.Set(TMobileTimings::FolderRetryMs, 30);
-        W.Timings.Set(TMobileTimings::ProbeStepMs, 5);
-        W.Timings.Set(TMobileTimings::DownloadInitWaitMs, 300);
-        W.Timings.Set(TMobileTimings::IdleMs, 5);
+        W.Timings.MobileDetect.StartDelayMs = 20;
+        W.Timings.MobileDetect.DetectInitWaitMs = 300;
+        W.Timings.MobileDetect.InitWaitStepMs = 10;
+        W.Timings.MobileDetect.NoLibraryMs = 5;
+        W.Timings.MobileDetect.InitFailedMs = 10;
+        W.Timings.MobileDetect.FolderRetryMs = 30;
+        W.Timings.MobileDetect.ProbeStepMs = 5;
+        W.Timings.MobileThread.DownloadInitWaitMs = 300;
+        W.Timings.MobileThread.IdleMs = 5;
+        W.Register();
         Handheld = std::make_shared<TSimHandheld>(W.Dir.filePath("handheld"));
         SetRapiLibrary(Handheld);
     }
@@ -54,7 +55,7 @@ struct THandheldWorld
 
 struct THandheldDetector
 {
-    explicit THandheldDetector(THandheldWorld &h) : World(h)
+    explicit THandheldDetector(THandheldWorld &h) : World(h), T(h.W.Timings.MobileDetect)
     {
         T.OnChange = [this] {
             std::lock_guard<std::mutex> g(Lock);

@@ -53,10 +53,10 @@ class BlueToothThreads : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FSavedPoll = TBlueToothTimings::RadioPollMs.exchange(2);
-        FSavedInterval = TBlueToothMonitorTimings::CheckIntervalMs.exchange(20);
-        FSavedSleep = TBlueToothMonitorTimings::SleepMs.exchange(2);
-        FSavedToshibaPoll = TToshibaTimings::PollMs.exchange(1);
+        Quick.BlueTooth.RadioPollMs = 2;
+        Quick.BlueToothMonitor.CheckIntervalMs = 20;
+        Quick.BlueToothMonitor.SleepMs = 2;
+        Quick.Toshiba.PollMs = 1;
         TGaugeTypeList &types = GaugeTypeList();
         std::lock_guard<std::recursive_mutex> lock(types.LockObject());
         if (!types.Find(QStringLiteral("VOSTREL_ASPEN_MK4")))
@@ -66,10 +66,6 @@ protected:
     {
         FinalizeBlueToothStacks();
         SetBlueToothLibraryFolder(QString());
-        TBlueToothTimings::RadioPollMs = FSavedPoll;
-        TBlueToothMonitorTimings::CheckIntervalMs = FSavedInterval;
-        TBlueToothMonitorTimings::SleepMs = FSavedSleep;
-        TToshibaTimings::PollMs = FSavedToshibaPoll;
         std::lock_guard<std::recursive_mutex> lock(GaugeList().LockObject());
         GaugeList().Clear();
         if (FLibrary)
@@ -85,7 +81,7 @@ protected:
         Fake = state();
         Fake->Reset();
         SetBlueToothLibraryFolder(QString::fromUtf8(TESSALY_WIDCOMM_FAKE));
-        InitializeBlueToothStacks();
+        InitializeBlueToothStacks(Quick.BlueTooth);
         ASSERT_TRUE(ThreadsWaitUntil([] { return DetectBlueToothStack() == BlueToothStackWidcomm; }));
     }
     void LoadToshiba()
@@ -97,13 +93,13 @@ protected:
         Toshiba = state();
         Toshiba->Reset();
         SetBlueToothLibraryFolder(QString::fromUtf8(TESSALY_TOSHIBA_STUBS));
-        InitializeBlueToothStacks();
+        InitializeBlueToothStacks(Quick.BlueTooth);
         ASSERT_TRUE(ThreadsWaitUntil([] { return DetectBlueToothStack() == BlueToothStackToshiba; }));
     }
     void LoadNoStack()
     {
         SetBlueToothLibraryFolder(FEmpty.path());
-        InitializeBlueToothStacks();
+        InitializeBlueToothStacks(Quick.BlueTooth);
         ASSERT_EQ(DetectBlueToothStack(), BlueToothStackNone);
     }
     // Registered gauges: (id, connection kind, connects automatically).
@@ -126,7 +122,7 @@ protected:
     TSimToshibaState *Toshiba = nullptr;
     void *FLibrary = nullptr;
     QTemporaryDir FEmpty;
-    int FSavedPoll = 1000, FSavedInterval = 5000, FSavedSleep = 100, FSavedToshibaPoll = 250;
+    TCommsTimings Quick;
 };
 
 } // namespace TestBlueToothThreadsImpl
@@ -139,7 +135,7 @@ TEST_F(BlueToothThreads, SearchKeepsTheDevicesNamedLikeAGaugeType)
     Fake->Devices = {FakeDevice(0x0019A1000001ull, "Vostrel-Aspen/4 0042"), FakeDevice(0x0019A1000002ull, "Phone"),
                      FakeDevice(0x0019A1000003ull, "vostrel rowan/1 7"), FakeDevice(0x0019A1000004ull, "Vostrel")};
     Fake->EndsAfterAsks = 1;
-    TThreadBlueToothSearch search;
+    TThreadBlueToothSearch search(Quick);
     QStringList events;
     QList<std::pair<std::uint64_t, QString>> found;
     search.OnStatus = [&] { events << search.StatusText; };
@@ -173,7 +169,7 @@ TEST_F(BlueToothThreads, SearchKeepsTheDevicesNamedLikeAGaugeType)
 TEST_F(BlueToothThreads, SearchWithoutAStackReportsItAndEnds)
 {
     LoadNoStack();
-    TThreadBlueToothSearch search;
+    TThreadBlueToothSearch search(Quick);
     bool finished = false;
     search.OnFinished = [&] { finished = true; };
     search.OnError = [] {};
@@ -183,7 +179,7 @@ TEST_F(BlueToothThreads, SearchWithoutAStackReportsItAndEnds)
     EXPECT_EQ(search.ErrorText, QString::fromUtf8("There is no Bluetooth\u00AE wireless capablilty available."));
     EXPECT_EQ(search.GetState(), 0);
     // Without OnError (the wizard's way) it ends just the same.
-    TThreadBlueToothSearch quiet;
+    TThreadBlueToothSearch quiet(Quick);
     quiet.Start();
     quiet.WaitFor();
     EXPECT_TRUE(quiet.Finished());
@@ -204,7 +200,7 @@ TEST_F(BlueToothThreads, MonitorKeepsOtherKindsAndOnlyTheGaugesFound)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.ConstantScan);
         Fake->TakeCalls();
-        TThreadBlueToothMonitor monitor(c.ConstantScan);
+        TThreadBlueToothMonitor monitor(c.ConstantScan, Quick);
         QList<QList<std::int32_t>> updates;
         monitor.OnUpdate = [&] { updates.append(GaugeIds(monitor.Gauges)); };
         monitor.Start();
@@ -222,7 +218,7 @@ TEST_F(BlueToothThreads, MonitorWithoutAStackDropsTheBlueToothGauges)
 {
     LoadNoStack();
     Register({{1, 0, true}, {2, 2, true}});
-    TThreadBlueToothMonitor monitor(true);
+    TThreadBlueToothMonitor monitor(true, Quick);
     QList<std::int32_t> last{-1};
     monitor.OnUpdate = [&] { last = GaugeIds(monitor.Gauges); };
     monitor.Start();
@@ -238,7 +234,7 @@ TEST_F(BlueToothThreads, TerminatingTheMonitorMidCheckLeavesNoUnconfirmedGauge)
     Fake->Devices = {FakeDevice(0xA01, "Gauge")};
     Fake->ContinuePauseMs = 2; // an inquiry that goes on while asked to
     Register({{1, 0, true}, {2, 1, true}});
-    TThreadBlueToothMonitor monitor(true);
+    TThreadBlueToothMonitor monitor(true, Quick);
     QList<QList<std::int32_t>> updates;
     monitor.OnUpdate = [&] { updates.append(GaugeIds(monitor.Gauges)); };
     monitor.Start();
@@ -269,7 +265,7 @@ TEST_F(BlueToothThreads, SearchAndMonitorThroughTheToshibaStack)
         Toshiba->Devices = {device(1, "Vostrel-Aspen/4 0042", ""), device(2, "Phone", ""),
                             device(3, "Vostrel-Aspen/4 0043", "", false)};
     }
-    TThreadBlueToothSearch search;
+    TThreadBlueToothSearch search(Quick);
     QList<std::uint64_t> found;
     bool finished = false;
     search.OnFinished = [&] {
@@ -299,7 +295,7 @@ TEST_F(BlueToothThreads, SearchAndMonitorThroughTheToshibaStack)
         std::lock_guard<std::mutex> lock(Toshiba->Lock);
         Toshiba->Devices.push_back(device(4, "Vostrel-Aspen/4 0044", "4321"));
     }
-    TThreadBlueToothMonitor monitor(true);
+    TThreadBlueToothMonitor monitor(true, Quick);
     QList<std::int32_t> last;
     monitor.OnUpdate = [&] { last = GaugeIds(monitor.Gauges); };
     monitor.Start();

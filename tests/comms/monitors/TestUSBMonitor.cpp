@@ -44,8 +44,8 @@ protected:
         ASSERT_TRUE(FTDILoaded());
         SetComPortTableFile(Dir.filePath(QStringLiteral("comports.txt")));
         SetUSBInterfaceRoots(QStringLiteral(TESSALY_FIXTURES "/sysfs-usb"), Dir.filePath(QStringLiteral("dev")));
-        SavedSleep = TUSBMonitorTimings::SleepMs.exchange(1);
-        SavedInterval = TUSBMonitorTimings::PassIntervalMs.exchange(3);
+        Quick.SleepMs = 1;
+        Quick.PassIntervalMs = 3;
         {
             TGaugeTypeList &types = GaugeTypeList();
             std::lock_guard<std::recursive_mutex> lock(types.LockObject());
@@ -86,8 +86,6 @@ protected:
     }
     void TearDown() override
     {
-        TUSBMonitorTimings::SleepMs = SavedSleep;
-        TUSBMonitorTimings::PassIntervalMs = SavedInterval;
         SetUSBInterfaceRoots(QStringLiteral("/sys"), QStringLiteral("/dev"));
         {
             TGaugeList &registered = GaugeList();
@@ -113,8 +111,7 @@ protected:
     TFakeFtdi Ftdi;
     QTemporaryDir Dir;
     QStringList AddedTypes;
-    int SavedSleep = 100;
-    int SavedInterval = 2000;
+    TUSBMonitorTimings Quick;
 };
 
 } // namespace TestUSBMonitorImpl
@@ -126,7 +123,7 @@ TEST_F(USBMonitor, ReportsAttachedFTDIAndMakerUSBGaugesAndPublishesTheCache)
 {
     const int a = Ftdi.Add("FTA1", "Vostrel Test Aspen");
     const int b = Ftdi.Add("FTB2", "FT232R USB UART");
-    TThreadUSBMonitor monitor;
+    TThreadUSBMonitor monitor(Quick);
     int changes = 0;
     QList<std::int32_t> reported;
     monitor.OnChange = [&] {
@@ -161,7 +158,7 @@ TEST_F(USBMonitor, WithoutTheFTDILibraryNothingIsReported)
     SetD2xxLibraryFile(QStringLiteral("/nonexistent/libftdi1.so.2"));
     LoadFTDILibrary();
     ASSERT_FALSE(FTDILoaded());
-    TThreadUSBMonitor monitor;
+    TThreadUSBMonitor monitor(Quick);
     int changes = 0;
     monitor.OnChange = [&] { ++changes; };
     monitor.Start();
@@ -183,7 +180,7 @@ TEST_F(USBMonitor, WithoutTheFTDILibraryNothingIsReported)
 TEST_F(USBMonitor, AFailedPassIsReportedThroughOnErrorAndEndsTheMonitor)
 {
     Ftdi.Add("FTA1", "Vostrel Test Aspen");
-    TThreadUSBMonitor monitor;
+    TThreadUSBMonitor monitor(Quick);
     int changes = 0;
     int errors = 0;
     QString text;

@@ -48,7 +48,7 @@ TEST(PacketTransportRS232, OpensByComNumberAndWakesAtTheGivenRate)
     TThreadWorld w;
     TPtyGauge sim(TSimPacketModel::AspenMK4, 3);
     sim.Locked([](TSimPacketGauge &g) { g.Baud = 9600; return 0; });
-    TVostrelAspenMK4RS232Interface t;
+    TVostrelAspenMK4RS232Interface t(w.Timings);
     t.SetTimeouts(PacketTest::FastTimeouts());
     bool paired = true;
     t.Open(false, false, 3, {}, {}, paired);
@@ -69,7 +69,7 @@ TEST(PacketTransportRS232, OpensByComNumberAndWakesAtTheGivenRate)
     EXPECT_FALSE(t.GetConnected());
 
     // An unmapped port number: the adapter's error, nothing opened.
-    TVostrelAspenMK4RS232Interface none;
+    TVostrelAspenMK4RS232Interface none(w.Timings);
     QString error;
     try {
         none.Open(false, false, 99, {}, {}, paired);
@@ -245,10 +245,12 @@ TEST(PacketTransportTrace, FilesNamedCreatedExclusivelyAndOwnerOnly)
     ASSERT_TRUE(cwd.isValid() && state.isValid());
     TEnvGuard xdg("XDG_STATE_HOME", QFile::encodeName(state.path()));
     TPtyGauge sim(TSimPacketModel::AspenMK4, 5);
-    const auto session = [](bool trace) {
-        // The gauge's own timeouts: this is about the trace files, and a loaded
-        // machine may be slower than the short test timeouts allow.
-        TVostrelAspenMK4RS232Interface t;
+    // The gauge's own timeouts: this is about the trace files, and a loaded
+    // machine may be slower than the short test timeouts allow.
+    TCommsTimings timings = w.Timings;
+    timings.PacketTimeouts = {};
+    const auto session = [&timings](bool trace) {
+        TVostrelAspenMK4RS232Interface t(timings);
         bool paired = false;
         t.Open(trace, false, 5, {}, {}, paired);
         t.Wakeup(19200);
@@ -262,7 +264,7 @@ TEST(PacketTransportTrace, FilesNamedCreatedExclusivelyAndOwnerOnly)
         session(false);
         EXPECT_TRUE(TraceFiles(cwd.path()).isEmpty());
         { // opened with tracing, nothing sent
-            TVostrelAspenMK4RS232Interface t;
+            TVostrelAspenMK4RS232Interface t(timings);
             bool paired = false;
             t.Open(true, false, 5, {}, {}, paired);
         }

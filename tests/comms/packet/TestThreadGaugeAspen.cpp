@@ -111,9 +111,9 @@ TEST(ThreadAspenHazel, BaudSwitchScreenAndDownloadByFirmware)
 TEST(ThreadAspenHazel, UnconfirmedBaudSwitchFailsTheNextExchange)
 {
     TPtyThreadRun r(TSimPacketModel::Aspen, QStringLiteral("VOSTREL_ASPEN"), GaugeMode::Download, 9600, AspenCom);
-    r.W.Timings.Set(TPacketThreadTimings::BaudConfirmBudgetMs, 300);
-    r.W.Timings.Set(TPacketThreadTimings::ByteMs, 200);
-    r.W.Timings.Set(TPacketThreadTimings::PacketMs, 400);
+    r.W.Timings.PacketThread.BaudConfirmBudgetMs = 300;
+    r.W.Timings.PacketTimeouts.ByteMs = 200;
+    r.W.Timings.PacketTimeouts.PacketMs = 400;
     r.Sim.Locked([](TSimPacketGauge &g) {
         g.Baud = 9600;
         g.Firmware = "400";

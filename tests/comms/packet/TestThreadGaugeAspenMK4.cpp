@@ -143,7 +143,7 @@ TEST(ThreadAspenMK4, PollTriesTheRatesInOrderFromTheConfiguredOne)
         TRun r(GaugeMode::Download, c.Configured, c.Gauge);
         // The rate is read when the simulator takes the bytes: give it time
         // to take each wake-up before the next rate is set.
-        r.W.Timings.Set(TPacketThreadTimings::PollWaitMs, 300);
+        r.W.Timings.PacketThread.PollWaitMs = 300;
         std::mutex lock;
         QList<int> rates;
         {
@@ -415,8 +415,8 @@ TEST(ThreadAspenMK4, NeverEndingGaugesAreBounded)
     for (bool list : {true, false}) {
         SCOPED_TRACE(list ? "list" : "readings");
         TRun r(GaugeMode::Download);
-        r.W.Timings.Set(TPacketThreadTimings::MaxBatchListEntries, 20);
-        r.W.Timings.Set(TPacketThreadTimings::MaxEmptyReadingsPackets, 5);
+        r.W.Timings.PacketThread.MaxBatchListEntries = 20;
+        r.W.Timings.PacketThread.MaxEmptyReadingsPackets = 5;
         r.Sim.Locked([&](TSimPacketGauge &g) {
             if (list) {
                 for (int i = 0; i < 30; ++i)

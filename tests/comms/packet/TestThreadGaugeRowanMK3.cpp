@@ -343,8 +343,8 @@ TEST(ThreadRowanMK3, LoggingFollowsTheIntervalLimitAndOffset)
 TEST(ThreadRowanMK3, ShortIntervalLoggingKeepsEveryRowAndEditsMadeElsewhere)
 {
     TRowanRun r(GaugeMode::Live);
-    r.W.Timings.Set(TPacketThreadTimings::LogCheckMs, 2);
-    r.W.Saver = std::make_unique<TThreadBatchSave>();
+    r.W.Timings.PacketThread.LogCheckMs = 2;
+    r.W.Saver = std::make_unique<TThreadBatchSave>(r.W.CoreTimings);
     r.W.Saver->OnTaken = [](const QString &) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
     SetBatchSaver(r.W.Saver.get());
     r.W.Saver->Start();
@@ -413,8 +413,8 @@ TEST(ThreadRowanMK3, ShortIntervalLoggingKeepsEveryRowAndEditsMadeElsewhere)
 TEST(ThreadRowanMK3, LoggingGoesOnWhileTheFileIsHeldElsewhere)
 {
     TRowanRun r(GaugeMode::Live);
-    r.W.Timings.Set(TPacketThreadTimings::LogCheckMs, 2);
-    r.W.Timings.Set(TGmXML::FileRetryMs, 50);
+    r.W.Timings.PacketThread.LogCheckMs = 2;
+    r.W.CoreTimings.GmXml.FileRetryMs = 50;
     r.W.StartSaver();
     const QString path = MakeClimateFile(r.W, QStringLiteral("Held"));
     r.W.EditGauge(r.Key, [](TGaugeItem &g) { g.BatchFileName = QStringLiteral("Held.tse"); });

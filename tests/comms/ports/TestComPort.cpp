@@ -25,9 +25,8 @@ protected:
         ASSERT_TRUE(FPty.Valid());
         SetComPortTableFile(FDir.filePath(QStringLiteral("comports.txt")));
         ASSERT_TRUE(ComPortTable().Map(17, FPty.SlavePath()));
-        FSavedDelay = TComPortTimings::CloseDelayMs.exchange(0);
+        Quick.CloseDelayMs = 0;
     }
-    void TearDown() override { TComPortTimings::CloseDelayMs = FSavedDelay; }
 
     template <class TPort>
     static void Configure(TPort &port, const QString &name)
@@ -42,7 +41,7 @@ protected:
 
     QTemporaryDir FDir;
     TPtyPair FPty;
-    int FSavedDelay = 250;
+    TComPortTimings Quick; // no settling pause after a close
 };
 
 std::uint16_t WaitInBufCount(TComPort &port, int want)
@@ -75,7 +74,7 @@ using TestComPortImpl::WaitInBufCount;
 
 TEST_F(ComPortLink, ExchangesBytesAtEveryRateSwitchedOnTheOpenPort)
 {
-    TComPort port;
+    TComPort port(Quick);
     EXPECT_EQ(port.FlowControl->Kind, 2);
     Configure(port, QStringLiteral("COM17"));
     port.Open();
@@ -111,7 +110,7 @@ TEST_F(ComPortLink, ExchangesBytesAtEveryRateSwitchedOnTheOpenPort)
 
 TEST_F(ComPortLink, ExactReadRaisesWhenTheBytesAreNotThereAndPurgeDiscards)
 {
-    TComPort port;
+    TComPort port(Quick);
     Configure(port, QStringLiteral("Communications Port (COM17)"));
     port.Open();
     ASSERT_TRUE(FPty.Send("abc"));
@@ -128,20 +127,20 @@ TEST_F(ComPortLink, OpenFailuresRaiseCommunicationsErrorAndStayClosed)
 {
     for (const char *name : {"COM99", "USB Serial", ""}) {
         SCOPED_TRACE(name);
-        TComPort port;
+        TComPort port(Quick);
         Configure(port, QString::fromLatin1(name));
         EXPECT_EQ(MessageOf([&] { port.Open(); }), QStringLiteral("Communications Error"));
         EXPECT_FALSE(port.Connected());
-        TComPortComDrv drv;
+        TComPortComDrv drv(Quick);
         Configure(drv, QString::fromLatin1(name));
         EXPECT_EQ(MessageOf([&] { drv.Open(); }), QStringLiteral("Communications Error"));
         EXPECT_FALSE(drv.Connected());
     }
     // The port in use by another adapter.
-    TComPort first;
+    TComPort first(Quick);
     Configure(first, QStringLiteral("COM17"));
     first.Open();
-    TComPort second;
+    TComPort second(Quick);
     Configure(second, QStringLiteral("COM17"));
     EXPECT_EQ(MessageOf([&] { second.Open(); }), QStringLiteral("Communications Error"));
     first.Close();
@@ -151,7 +150,7 @@ TEST_F(ComPortLink, OpenFailuresRaiseCommunicationsErrorAndStayClosed)
 
 TEST_F(ComPortLink, VanishedDeviceGivesCommunicationsErrorNotACrash)
 {
-    TComPort port;
+    TComPort port(Quick);
     Configure(port, QStringLiteral("COM17"));
     port.Open();
     FPty.CloseMaster();
@@ -166,7 +165,7 @@ TEST_F(ComPortLink, VanishedDeviceGivesCommunicationsErrorNotACrash)
 // and never shows bytes that did not come.
 TEST_F(ComPortLink, LinkOfAVanishedDeviceKeepsRaisingWithNothingToRead)
 {
-    TComPortLink link;
+    TComPortLink link(false, {}, Quick);
     link.OpenPort(QStringLiteral("COM17"), 9600);
     ASSERT_EQ(::write(FPty.Master(), "ab", 2), 2);
     char b[4] = {};

@@ -213,11 +213,12 @@ TEST(RaiseFTDIError, TextPerStatus)
 
 TEST(ThreadFTDIMonitor, BindsALibraryThatAppearsWhileRunning)
 {
-    const int savedInterval = TFTDITimings::MonitorIntervalMs.exchange(2);
+    TFTDITimings quick;
+    quick.MonitorIntervalMs = 2;
     SetD2xxLibraryFile(QStringLiteral("/nonexistent/libftdi1.so.2"));
     LoadFTDILibrary();
     ASSERT_FALSE(FTDILoaded());
-    TThreadFTDIMonitor monitor;
+    TThreadFTDIMonitor monitor(quick);
     monitor.SetPriority(tpLowest);
     monitor.Start();
     QThread::msleep(10);
@@ -230,5 +231,4 @@ TEST(ThreadFTDIMonitor, BindsALibraryThatAppearsWhileRunning)
     EXPECT_TRUE(FTDILoaded());
     monitor.Terminate();
     monitor.WaitFor();
-    TFTDITimings::MonitorIntervalMs = savedInterval;
 }

@@ -26,13 +26,14 @@ TEST(LinkLog, AComPortLinkLogsOpenCloseAndFailureAtDebugOnlyAndNoBytes)
     ASSERT_TRUE(pty.Valid());
     SetComPortTableFile(dir.filePath(QStringLiteral("comports.txt")));
     ASSERT_TRUE(ComPortTable().Map(17, pty.SlavePath()));
-    const int savedDelay = TComPortTimings::CloseDelayMs.exchange(0);
+    TComPortTimings quick;
+    quick.CloseDelayMs = 0;
     const auto run = [&] {
-        TComPortLink link;
+        TComPortLink link(false, {}, quick);
         link.OpenPort(QStringLiteral("COM17"), 9600);
         link.Write("PIN 4711 READING 12.5");
         link.Close();
-        TComPortLink away;
+        TComPortLink away(false, {}, quick);
         EXPECT_ANY_THROW(away.OpenPort(QStringLiteral("COM18"), 9600));
     };
     for (const bool debug : {false, true}) {
@@ -61,14 +62,13 @@ TEST(LinkLog, AComPortLinkLogsOpenCloseAndFailureAtDebugOnlyAndNoBytes)
     {
         TLogCapture capture{QString::fromLatin1(DebugOn)};
         ASSERT_TRUE(ComPortTable().Map(19, dir.filePath(QStringLiteral("comports.txt"))));
-        TComPort port;
+        TComPort port(quick);
         port.PortName = QStringLiteral("COM19");
         EXPECT_ANY_THROW(port.Open());
         EXPECT_TRUE(capture.Has({QStringLiteral("COM19"), QStringLiteral("failed:")}))
             << capture.Text();
         EXPECT_FALSE(capture.Has({QStringLiteral("COM19"), QStringLiteral("opened")}));
     }
-    TComPortTimings::CloseDelayMs = savedDelay;
     SetComPortTableFile(QString());
 }
 

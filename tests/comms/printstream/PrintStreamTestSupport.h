@@ -64,51 +64,45 @@ inline QStringList DescribeAll(const TBatchList &list)
     return out;
 }
 
+// The waits of the print-stream interfaces and threads shortened (with
+// those of GaugeThreadTest::ShortTimings): a parser meets the end of its
+// bytes after byteMs instead of the gauges' seconds.
+inline TCommsTimings PrintTimings(int byteMs = 400)
+{
+    TCommsTimings t = GaugeThreadTest::ShortTimings();
+    t.PrintStream.ByteMs = byteMs;
+    t.PrintStream.IdleMs = 5;
+    t.PrintStream.SlowBaudStepMs = 5;
+    return t;
+}
+
 // An interface of a family whose link is an in-memory pipe holding bytes.
 template <class TInterface>
-std::unique_ptr<TInterface> OnBytes(const QByteArray &bytes)
+std::unique_ptr<TInterface> OnBytes(const QByteArray &bytes, const TCommsTimings &timings = PrintTimings(50))
 {
-    auto i = std::make_unique<TInterface>();
+    auto i = std::make_unique<TInterface>(timings);
     auto link = std::make_unique<TMemoryLink>(i->Family().OpenBaud);
     link->Deliver(bytes);
     i->SetLink(std::move(link));
     return i;
 }
 
-// Waits of the print-stream threads shortened for one test.
-class TPrintTimings
-{
-public:
-    explicit TPrintTimings(int byteMs = 400)
-    {
-        Set(TPrintStreamTimings::ByteMs, byteMs);
-        Set(TPrintStreamTimings::IdleMs, 5);
-        Set(TPrintStreamTimings::SlowBaudStepMs, 5);
-    }
-    ~TPrintTimings()
-    {
-        for (auto &[value, old] : FSaved)
-            value->store(old);
-    }
-    void Set(std::atomic<int> &value, int v) { FSaved.emplace_back(&value, value.exchange(v)); }
-
-private:
-    std::vector<std::pair<std::atomic<int> *, int>> FSaved;
-};
-
 // One gauge of a print-stream type on a simulated gauge, and its thread.
 // Members go in reverse order: thread, simulator, world.
 struct TPrintRun
 {
     TPrintRun(const QString &typeId, std::uint8_t mode, int baud = 9600, int byteMs = 400)
-        : Timings(byteMs), Sim(9), TypeId(typeId), Mode(mode)
+        : Sim(9), TypeId(typeId), Mode(mode)
     {
+        W.Timings = PrintTimings(byteMs);
+        W.Register();
         Key = W.AddGauge(GaugeLink::RS232, 9, baud, typeId);
     }
     // Makes and wires the thread (Start does it when not done yet), so a
     // test can hook into it before it runs.
     void Create()
     {
+        W.Register();
         T = CreateGaugeThread(GaugeTypeList(), TypeId, Key, Mode);
         GaugeThreadTest::Wire(*T, Log, &Errors);
         T->OnStatus = [this] {
@@ -150,7 +144,6 @@ struct TPrintRun
     }
 
     GaugeThreadTest::TThreadWorld W;
-    TPrintTimings Timings;
     TSimPrintGauge Sim;
     QString TypeId;
     std::uint8_t Mode;

@@ -63,7 +63,6 @@ using namespace PrintAlderTest;
 
 TEST(PrintAlder, LoggerFilesGiveTheirBatches)
 {
-    TPrintTimings timings(50);
     const QStringList file1 = SimPrint::AlderFileLines("F1", Slots({{1, "1.0"}, {2, "2.0"}, {3, "x"}, {4, "4.0"}}));
     struct TCase
     {
@@ -101,7 +100,6 @@ TEST(PrintAlder, LoggerFilesGiveTheirBatches)
 
 TEST(PrintAlder, TenFullFilesEndTheTransfer)
 {
-    TPrintTimings timings(50);
     QStringList lines;
     for (int f = 1; f <= 10; ++f)
         lines += SimPrint::AlderFileLines(QStringLiteral("F%1").arg(f), Slots({{f, "1"}}));
@@ -187,7 +185,6 @@ TEST(ThreadPrintAlder, LiveReadingWithItsUnitAndSideTag)
 
 TEST(PrintJuniper, ExampleGivesTwoBatches)
 {
-    TPrintTimings timings(50);
     TBatchList list;
     EXPECT_EQ(ParseJuniper(JuniperExample, list), (QStringList{"7 u0 [120 118 121] n3", "7 u0 [170.1 166 171.3] n3"}));
     ASSERT_EQ(list.Count(), 2);
@@ -212,7 +209,6 @@ TEST(PrintJuniper, ExampleGivesTwoBatches)
 
 TEST(PrintJuniper, LinesAndTheirFaults)
 {
-    TPrintTimings timings(50);
     struct TCase
     {
         const char *what;
@@ -243,7 +239,6 @@ TEST(PrintJuniper, LinesAndTheirFaults)
 
 TEST(PrintJuniper, CreationDates)
 {
-    TPrintTimings timings(50);
     TJuniperLocale slash;
     TJuniperLocale dots;
     dots.DateSeparator = QLatin1Char('.');

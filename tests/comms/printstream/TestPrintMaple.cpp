@@ -39,7 +39,6 @@ using namespace PrintMapleTest;
 
 TEST(PrintMaple, PrintOutsGiveTheirBatches)
 {
-    TPrintTimings timings(50);
     struct TCase
     {
         const char *what;
@@ -67,7 +66,6 @@ TEST(PrintMaple, PrintOutsGiveTheirBatches)
 
 TEST(PrintMaple, FirstHeaderWithoutUnitLetterTakesTheStartUnit)
 {
-    TPrintTimings timings(50);
     EXPECT_EQ(ParseMaple("(7A:1,)", 3), QStringList{"7A u3 pA [1/A] n1"});
 }
 
@@ -75,7 +73,6 @@ TEST(PrintMaple, FirstHeaderWithoutUnitLetterTakesTheStartUnit)
 // with its rows and readings as at a normal end.
 TEST(PrintMaple, StoppedPrintOutFinishesTheBatchBeingFilled)
 {
-    TPrintTimings timings(50);
     QString error;
     EXPECT_EQ(ParseMaple("(M1A:10,11?12,", 0, &error), QStringList{"1A u0 pA [10/A 11/Ax 12/A] n2"});
     EXPECT_EQ(error, "Communications Error: (Read data timeout)");
@@ -83,7 +80,6 @@ TEST(PrintMaple, StoppedPrintOutFinishesTheBatchBeingFilled)
 
 TEST(PrintMaple, OnlyAnOpeningBracketStartsAPrintOut)
 {
-    TPrintTimings timings(50);
     EXPECT_FALSE(OnBytes<TVostrelMapleInterface>("M1A:")->DataStarted());
     EXPECT_FALSE(OnBytes<TVostrelMapleInterface>("")->DataStarted());
 }

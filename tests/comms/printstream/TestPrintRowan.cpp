@@ -173,7 +173,6 @@ TEST(PrintRowan, RecordTimeReadsDayAndMonthByTheTemperatureUnit)
 
 TEST(PrintRowan, TwelveRecordsGiveFiveBatchesNamedAfterTheFirst)
 {
-    TPrintTimings timings(50);
     QList<TRowanRecord> records;
     QStringList rh, ta;
     for (int n = 1; n <= 12; ++n) {
@@ -215,7 +214,6 @@ TEST(PrintRowan, TwelveRecordsGiveFiveBatchesNamedAfterTheFirst)
 
 TEST(PrintRowan, FahrenheitPrintOut)
 {
-    TPrintTimings timings(50);
     TRowanRecord r;
     r.Scale = QLatin1Char('F');
     r.Ta = "68";
@@ -236,7 +234,6 @@ TEST(PrintRowan, FahrenheitPrintOut)
 
 TEST(PrintRowan, PrintOutsAndTheirFaults)
 {
-    TPrintTimings timings(50);
     TRowanRecord a; // 03/04/2009 10:15
     TRowanRecord b;
     b.Number = 2;
@@ -289,7 +286,6 @@ TEST(PrintRowan, PrintOutsAndTheirFaults)
 TEST(PrintRowan, ALineCutShortLosesTheRecord)
 {
     // The gauge stops in the middle of a line: no line end follows.
-    TPrintTimings timings(50);
     QByteArray bytes = SimPrint::Lines(Records({TRowanRecord{}}));
     bytes += SimPrint::Lines(SimPrint::RowanRecordLines(TRowanRecord{}).mid(0, 5)) + "Delta 1";
     auto i = OnBytes<TVostrelRowanInterface>(bytes);

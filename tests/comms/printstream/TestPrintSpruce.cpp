@@ -66,7 +66,6 @@ using namespace PrintSpruceTest;
 
 TEST(PrintSpruce, PrintOutsGiveTheirBatches)
 {
-    TPrintTimings timings(50);
     struct TCase
     {
         const char *what;
@@ -114,7 +113,6 @@ TEST(PrintSpruce, LiveLines)
 
 TEST(PrintSpruceMk2, PrintOutsGiveTheirBatches)
 {
-    TPrintTimings timings(50);
     using SimPrint::SpruceMk2Lines;
     SimPrint::TSpruceMk2Batch plain;
     plain.Readings = {{QLatin1Char('f'), QStringLiteral("5")}};
@@ -150,7 +148,6 @@ TEST(PrintSpruceMk2, PrintOutsGiveTheirBatches)
 
 TEST(PrintSpruceMk2, ExampleHeaderFields)
 {
-    TPrintTimings timings(50);
     TBatchList list;
     ParseMk2(SimPrint::Lines(SimPrint::SpruceMk2Lines(Mk2Example()) << "STATISTICS"), list);
     ASSERT_EQ(list.Count(), 1);
@@ -161,7 +158,6 @@ TEST(PrintSpruceMk2, ExampleHeaderFields)
 
 TEST(PrintSpruceMk2, FaultsEndTheTransfer)
 {
-    TPrintTimings timings(50);
     QString error;
     EXPECT_EQ(ParseMk2(SimPrint::Lines({"READINGS", "     1 F 5", "BATCH  1"}), &error), QStringList{});
     EXPECT_EQ(error, "List index out of bounds (-1)");

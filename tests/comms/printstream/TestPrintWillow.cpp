@@ -42,7 +42,6 @@ using namespace PrintWillowTest;
 
 TEST(PrintWillow, PrintOutsGiveTheirBatches)
 {
-    TPrintTimings timings(50);
     struct TCase
     {
         const char *what;
@@ -68,7 +67,6 @@ TEST(PrintWillow, PrintOutsGiveTheirBatches)
 
 TEST(PrintWillow, ExampleHeaderFields)
 {
-    TPrintTimings timings(50);
     TBatchList list;
     ParseWillow(Example, list);
     ASSERT_EQ(list.Count(), 1);
@@ -80,7 +78,6 @@ TEST(PrintWillow, ExampleHeaderFields)
 
 TEST(PrintWillow, BatchTimes)
 {
-    TPrintTimings timings(50);
     struct TCase
     {
         QByteArray printOut;
@@ -110,7 +107,6 @@ TEST(PrintWillow, BatchTimes)
 
 TEST(PrintWillow, StoppedPrintOutFinishesTheBatchBeingFilled)
 {
-    TPrintTimings timings(50);
     TBatchList list;
     QString error;
     EXPECT_EQ(ParseWillow("(B1;PA;R 1;N 2;R 3", list, &error), QStringList{"1A u0 pA [1/A 2/Ax] n1"});

@@ -73,7 +73,6 @@ struct TIdleClock
         Pty = pty;
         Gauge = gauge;
         LastReal = GetTickCount32();
-        TRowanMK2Timings::SilenceClock = pty ? &Now : nullptr;
     }
 };
 
@@ -81,10 +80,12 @@ struct TRowanMK2World
 {
     TRowanMK2World()
     {
-        W.Timings.Set(TRowanMK2Timings::ReplyPauseMs, 10);
-        W.Timings.Set(TRowanMK2Timings::SilenceMs, 40);
-        W.Timings.Set(TRowanMK2Timings::PollMs, 5);
-        W.Timings.Set(TRowanThreadTimings::IdleMs, 5);
+        W.Timings.RowanMK2.ReplyPauseMs = 10;
+        W.Timings.RowanMK2.SilenceMs = 40;
+        W.Timings.RowanMK2.PollMs = 5;
+        W.Timings.RowanMK2.SilenceClock = &TIdleClock::Now;
+        W.Timings.RowanMK2Thread.IdleMs = 5;
+        W.Register();
         TIdleClock::Install(&Sim.Pty, &Sim.Gauge);
     }
     ~TRowanMK2World() { TIdleClock::Install(nullptr, nullptr); }
@@ -145,7 +146,7 @@ TEST(RowanMK2Protocol, DewPointAndDifference)
 TEST(RowanMK2Protocol, NewFirmwareRetriesAfterErrorReplies)
 {
     TRowanMK2World w;
-    TVostrelRowanMK2Interface i;
+    TVostrelRowanMK2Interface i(w.W.Timings);
     i.Open(false, RowanCom);
     w.Sim.Locked([](TSimRowanMK2 &g) { return g.Script = {"{ERR\r", "{ERR\r", "{ERR\r", "{STAgood;1\r"}; });
     EXPECT_EQ(i.Query("STA"), "{STAgood;1\r");
@@ -160,7 +161,7 @@ TEST(RowanMK2Protocol, NewFirmwareRetriesAfterErrorReplies)
 TEST(RowanMK2Protocol, OldFirmwareTakesTheMajorityOfFour)
 {
     TRowanMK2World w;
-    TVostrelRowanMK2Interface i;
+    TVostrelRowanMK2Interface i(w.W.Timings);
     i.Firmware = TFirmware::fw10A;
     i.Open(false, RowanCom);
     const struct
@@ -189,7 +190,7 @@ TEST(RowanMK2Protocol, LoggedBatchFormAInFahrenheit)
                                                       {"01/01/50 00:00:01", 60.5, 77, 50, 41, 9}});
         return 0;
     });
-    TVostrelRowanMK2Interface i;
+    TVostrelRowanMK2Interface i(w.W.Timings);
     i.Open(false, RowanCom);
     TBatchList list;
     RowanMK2FiveBatches(list, buFahrenheit);
@@ -221,7 +222,7 @@ TEST(RowanMK2Protocol, LoggedBatchFormBStepsByTheInterval)
             TSimRowanMK2::FormB("01/02/09 10:00:00", 3, {{50, 20, 15}, {0, 10, 12.5}, {100, 5, 4}});
         return 0;
     });
-    TVostrelRowanMK2Interface i;
+    TVostrelRowanMK2Interface i(w.W.Timings);
     i.Open(false, RowanCom);
     TBatchList list;
     RowanMK2FiveBatches(list, buCelsius);
@@ -243,7 +244,7 @@ TEST(RowanMK2Protocol, LoggedBatchFormBStepsByTheInterval)
 TEST(RowanMK2Protocol, BadLoggedBatchRepliesRaiseConversionErrors)
 {
     TRowanMK2World w;
-    TVostrelRowanMK2Interface i;
+    TVostrelRowanMK2Interface i(w.W.Timings);
     i.Open(false, RowanCom);
     const QByteArray replies[] = {
         "{RDL;01/02/09 10:00:00;6\rrdl OK\r",
@@ -270,8 +271,8 @@ TEST(RowanMK2Protocol, BadLoggedBatchRepliesRaiseConversionErrors)
 TEST(RowanMK2Protocol, EndlessReplyIsCappedAndSilenceTimesOut)
 {
     TRowanMK2World w;
-    w.W.Timings.Set(TRowanMK2Timings::MaxReplyBytes, 16 * 1024);
-    TVostrelRowanMK2Interface i;
+    w.W.Timings.RowanMK2.MaxReplyBytes = 16 * 1024;
+    TVostrelRowanMK2Interface i(w.W.Timings);
     i.Open(false, RowanCom);
     w.Sim.Locked([](TSimRowanMK2 &g) { return g.Script = {QByteArray()}; });
     try {

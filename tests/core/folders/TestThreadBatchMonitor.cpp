@@ -24,10 +24,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        FSavedPeriod = TThreadBatchMonitor::PeriodMs.exchange(20);
+        Quick.PeriodMs = 20;
         QDir().mkpath(Data + "Site");
     }
-    void TearDown() override { TThreadBatchMonitor::PeriodMs = FSavedPeriod; }
 
     // Records each OnChange: the gauge, the batch count and the first batch's rows.
     void Record(TThreadBatchMonitor &monitor)
@@ -52,7 +51,7 @@ protected:
     std::vector<std::int32_t> Gauges;
     std::vector<int> Batches;
     std::vector<int> Rows;
-    int FSavedPeriod = 0;
+    TThreadBatchMonitorTimings Quick;
 };
 
 // Every kind of batch file reaches OnChange with its batches in Batches().
@@ -71,7 +70,7 @@ TEST_F(BatchMonitor, EveryFileKindArrivesInBatches)
             MakeMultiBatchFile(path, c.Batches == 3 ? std::initializer_list<int>{4, 2, 1}
                                                      : std::initializer_list<int>{4, 5});
         TGaugeListScope::Link(9, c.Name);
-        TThreadBatchMonitor monitor(Data, 9);
+        TThreadBatchMonitor monitor(Data, 9, Quick);
         Record(monitor);
         monitor.Pass();
         ASSERT_EQ(Events(), 1) << c.Name;
@@ -93,7 +92,7 @@ TEST_F(BatchMonitor, ReloadsOnlyWhenTimeOrSizeMoved)
     const std::time_t even = (std::time(nullptr) / 2) * 2 - 3600;
     SetTime(path, even);
     TGaugeListScope::Link(5, "Site/Linked.tsb");
-    TThreadBatchMonitor monitor(Data, 5);
+    TThreadBatchMonitor monitor(Data, 5, Quick);
     Record(monitor);
 
     monitor.Pass();
@@ -132,7 +131,7 @@ TEST_F(BatchMonitor, LinkChangesAndLostLinks)
     MakeSingleBatchFile(Data + "Site/B.tsb", 7);
     MakeSingleBatchFile(Dir.path() + "/Outside.tsb", 1);
     TGaugeListScope::Link(5, "Site/A.tsb");
-    TThreadBatchMonitor monitor(Data, 5);
+    TThreadBatchMonitor monitor(Data, 5, Quick);
     Record(monitor);
     monitor.Pass();
     ASSERT_EQ(Events(), 1);
@@ -167,7 +166,7 @@ TEST_F(BatchMonitor, ThreadReloadsWithinAPeriod)
     const QString path = Data + "Site/Live.tsd";
     MakeMultiBatchFile(path, {3});
     TGaugeListScope::Link(4, "Site/Live.tsd");
-    auto monitor = std::make_unique<TThreadBatchMonitor>(Data, 4);
+    auto monitor = std::make_unique<TThreadBatchMonitor>(Data, 4, Quick);
     Record(*monitor);
     monitor->Start();
     ASSERT_TRUE(PumpUntil([&] { return Events() == 1; })) << "the first look is at once";
@@ -186,7 +185,7 @@ TEST_F(BatchMonitor, StopWhileOnChangeWaitsForTheMainThread)
     MakeSingleBatchFile(Data + "Site/A.tsb", 2);
     TGaugeListScope::Link(3, "Site/A.tsb");
     THoldingInvoker mainThread;
-    auto monitor = std::make_unique<TThreadBatchMonitor>(Data, 3);
+    auto monitor = std::make_unique<TThreadBatchMonitor>(Data, 3, Quick);
     Record(*monitor);
     monitor->Start();
     ASSERT_TRUE(mainThread.WaitForPost()) << "the monitor did not call OnChange";
@@ -201,7 +200,7 @@ TEST_F(BatchMonitor, ExceptionEndsTheMonitor)
 {
     MakeSingleBatchFile(Data + "Site/A.tsb", 2);
     TGaugeListScope::Link(3, "Site/A.tsb");
-    auto monitor = std::make_unique<TThreadBatchMonitor>(Data, 3);
+    auto monitor = std::make_unique<TThreadBatchMonitor>(Data, 3, Quick);
     int calls = 0;
     monitor->OnChange = [&](TFileItem *, std::int32_t) {
         ++calls;

@@ -46,13 +46,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        FSavedQuiet = TThreadDirectory::QuietMs.exchange(QuietMs);
-        FSavedLongest = TThreadDirectory::LongestBurstMs.exchange(60000);
-    }
-    void TearDown() override
-    {
-        TThreadDirectory::QuietMs = FSavedQuiet;
-        TThreadDirectory::LongestBurstMs = FSavedLongest;
+        Timings.QuietMs = QuietMs;
+        Timings.LongestBurstMs = 60000;
     }
     QString Folder(const char *name)
     {
@@ -62,7 +57,7 @@ protected:
     }
     std::unique_ptr<TThreadDirectory> Watch(const QString &path, int tag = 1)
     {
-        auto watcher = std::make_unique<TThreadDirectory>(&Window, path, tag);
+        auto watcher = std::make_unique<TThreadDirectory>(&Window, path, tag, Timings);
         watcher->Start();
         return watcher;
     }
@@ -77,7 +72,7 @@ protected:
         change();
         if (!PumpUntil([&] { return Window.Count() > before; }))
             return 0;
-        PumpFor(2 * TThreadDirectory::QuietMs.load());
+        PumpFor(2 * Timings.QuietMs);
         return Window.Count() - before;
     }
 
@@ -85,8 +80,8 @@ protected:
     static constexpr int QuietMs = 100;
     QTemporaryDir Dir;
     TWindow Window;
-    int FSavedQuiet = 0;
-    int FSavedLongest = 0;
+    // The watchers' timings: Watch makes them with these.
+    TThreadDirectoryTimings Timings;
 };
 
 void WriteTo(const QString &path, const QByteArray &bytes)
@@ -141,7 +136,7 @@ TEST_F(FolderWatcher, NothingBelowTheFolderNorReadingCounts)
 
 TEST_F(FolderWatcher, HundredFilesInOneBurstPostOnce)
 {
-    TThreadDirectory::QuietMs = 400; // a busy machine may pause the writer now and then
+    Timings.QuietMs = 400; // a busy machine may pause the writer now and then
     const QString f = Folder("data");
     auto watcher = Watch(f);
     ASSERT_TRUE(Watching(*watcher, f));
@@ -156,8 +151,8 @@ TEST_F(FolderWatcher, HundredFilesInOneBurstPostOnce)
 // Changes that never pause still get an event now and then.
 TEST_F(FolderWatcher, EndlessStreamPostsAtTheLongestBurst)
 {
-    TThreadDirectory::QuietMs = 100;
-    TThreadDirectory::LongestBurstMs = 200;
+    Timings.QuietMs = 100;
+    Timings.LongestBurstMs = 200;
     const QString f = Folder("data");
     auto watcher = Watch(f);
     ASSERT_TRUE(Watching(*watcher, f));
@@ -270,10 +265,10 @@ TEST_F(FolderWatcher, StoppingEndsEveryWait)
         {"watching a quiet folder", Folder("quiet"), false},
         {"in the middle of a burst", Folder("busy"), true},
     };
-    TThreadDirectory::LongestBurstMs = 60000;
-    TThreadDirectory::QuietMs = 60000; // a burst that would never end by itself
+    Timings.LongestBurstMs = 60000;
+    Timings.QuietMs = 60000; // a burst that would never end by itself
     for (const auto &c : cases) {
-        auto watcher = std::make_shared<TThreadDirectory>(&Window, c.Path, 1);
+        auto watcher = std::make_shared<TThreadDirectory>(&Window, c.Path, 1, Timings);
         watcher->Start();
         if (!c.Path.endsWith("none")) {
             ASSERT_TRUE(Watching(*watcher, c.Path)) << c.What;
