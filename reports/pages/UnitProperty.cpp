@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <numeric>
 #include <vector>
 
@@ -365,15 +366,37 @@ void TProperty::LoadFromXml(const TGmXmlNodeList &nodes)
 
 // ---------------------------------------------------------------------------
 
-TPropertyList::TPropertyList() { FItems.reserve(64); }
+// Eight properties to a block: most items fill two or three.
+struct TPropertyList::TBlock
+{
+    static constexpr int Size = 8;
+    alignas(TProperty) unsigned char Bytes[Size * sizeof(TProperty)];
+};
+
+TPropertyList::TPropertyList() { FItems.reserve(32); }
 TPropertyList::~TPropertyList() { Clear(); }
 
-void TPropertyList::Clear() { FItems.clear(); }
+void TPropertyList::Clear()
+{
+    for (TProperty *p : FItems)
+        p->~TProperty();
+    FItems.clear();
+    FBlocks.clear();
+    FFreeInBlock = 0;
+}
 
 TProperty *TPropertyList::Add()
 {
-    FItems.push_back(std::make_unique<TProperty>(*this));
-    return FItems.back().get();
+    if (FFreeInBlock == 0) {
+        FBlocks.push_back(std::unique_ptr<TBlock>(new TBlock)); // not zeroed: each slot is constructed
+        FFreeInBlock = TBlock::Size;
+    }
+    if (FItems.size() == FItems.capacity()) // before the slot is used: push_back cannot fail after
+        FItems.reserve(FItems.capacity() * 2 + 8);
+    void *slot = FBlocks.back()->Bytes + (TBlock::Size - FFreeInBlock) * sizeof(TProperty);
+    --FFreeInBlock;
+    FItems.push_back(new (slot) TProperty(*this));
+    return FItems.back();
 }
 
 TProperty *TPropertyList::Add(const QString &name, TPropertyKind kind, const QVariant &value,
@@ -398,20 +421,20 @@ int TPropertyList::IndexOfName(const QString &name) const
 TProperty *TPropertyList::FindProperty(const QString &name) const
 {
     const int i = IndexOfName(name);
-    return i < 0 ? nullptr : FItems[static_cast<std::size_t>(i)].get();
+    return i < 0 ? nullptr : FItems[static_cast<std::size_t>(i)];
 }
 
 TProperty *TPropertyList::GetItem(int index) const
 {
     if (index < 0 || index >= Count())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return FItems[static_cast<std::size_t>(index)].get();
+    return FItems[static_cast<std::size_t>(index)];
 }
 
 int TPropertyList::IndexOf(const TProperty *property) const
 {
     for (std::size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].get() == property)
+        if (FItems[i] == property)
             return static_cast<int>(i);
     return -1;
 }
@@ -454,10 +477,10 @@ void TPropertyList::SortByName()
             cache.Orders.clear();
         found = cache.Orders.insert(names, std::move(order));
     }
-    std::vector<std::unique_ptr<TProperty>> sorted;
+    std::vector<TProperty *> sorted;
     sorted.reserve(FItems.size());
     for (const int i : *found)
-        sorted.push_back(std::move(FItems[static_cast<std::size_t>(i)]));
+        sorted.push_back(FItems[static_cast<std::size_t>(i)]);
     FItems.swap(sorted);
 }
 
@@ -484,7 +507,7 @@ void TPropertyList::CopyValues(const TPersistent &source)
         TProperty &p = *FItems[i];
         const TProperty *match = nullptr;
         if (i < src->FItems.size() && src->FItems[i]->Name == p.Name)
-            match = src->FItems[i].get();
+            match = src->FItems[i];
         else
             match = src->FindProperty(p.Name);
         if (match)

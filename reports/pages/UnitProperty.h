@@ -183,5 +183,11 @@ public:
     void LoadFromXml(const TGmXmlNodeList &nodes);
 
 private:
-    std::vector<std::unique_ptr<TProperty>> FItems;
+    // The properties live in blocks the list owns, several to an allocation:
+    // an item's settings sit together in memory and cost a few allocations
+    // rather than one each. A property only ever leaves with its whole list.
+    struct TBlock;
+    std::vector<TProperty *> FItems;
+    std::vector<std::unique_ptr<TBlock>> FBlocks;
+    int FFreeInBlock = 0;
 };
