@@ -125,22 +125,24 @@ void TThreadDirectory::Post()
 
 void TThreadDirectory::ReadBurst(int notifyFd, bool &gone)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto last = start;
+    const auto nowMs = [] {
+        return std::int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count());
+    };
+    TFolderBurst burst(nowMs(), FTimings.QuietMs, FTimings.LongestBurstMs);
     for (;;) {
         if (ThreadDirectoryImpl::ReadChanges(notifyFd, gone) > 0)
-            last = Clock::now();
+            burst.Changed(nowMs());
         if (gone || Terminated())
             return;
-        const auto now = Clock::now();
-        if (now - last >= std::chrono::milliseconds(FTimings.QuietMs) ||
-            now - start >= std::chrono::milliseconds(FTimings.LongestBurstMs))
+        const std::int64_t now = nowMs();
+        if (burst.Over(now))
             return;
         // A wake (new path, stop) ends the burst; the event stays signalled
         // for the main wait to handle.
         pollfd wake{FWakeFd, POLLIN, 0};
-        if (::poll(&wake, 1, std::min(ThreadDirectoryImpl::StepMs, std::max(FTimings.QuietMs, 1))) > 0)
+        if (::poll(&wake, 1, std::min(ThreadDirectoryImpl::StepMs, std::max(burst.WaitMs(now), 1))) > 0)
             return;
     }
 }

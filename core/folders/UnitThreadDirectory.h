@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -39,6 +40,32 @@ public:
 
 private:
     std::int32_t FTag;
+};
+
+// When a burst of changes is over: a quiet time after its last change, or
+// the longest burst after its first, so a folder written without pause still
+// gets an event now and then. Times are milliseconds of any steady clock.
+class TFolderBurst
+{
+public:
+    TFolderBurst(std::int64_t startMs, int quietMs, int longestMs)
+        : FStart(startMs), FLast(startMs), FQuietMs(quietMs), FLongestMs(longestMs)
+    {
+    }
+    void Changed(std::int64_t nowMs) { FLast = nowMs; }
+    bool Over(std::int64_t nowMs) const { return WaitMs(nowMs) == 0; }
+    // How long from now until the burst is over, if nothing changes meanwhile.
+    int WaitMs(std::int64_t nowMs) const
+    {
+        const std::int64_t end = std::min(FLast + FQuietMs, FStart + FLongestMs);
+        return end <= nowMs ? 0 : int(std::min<std::int64_t>(end - nowMs, 1 << 30));
+    }
+
+private:
+    std::int64_t FStart;
+    std::int64_t FLast;
+    int FQuietMs;
+    int FLongestMs;
 };
 
 class TThreadDirectory : public TVostThread

@@ -282,3 +282,38 @@ TEST_F(FolderWatcher, StoppingEndsEveryWait)
 }
 
 } // namespace ThreadDirectoryTests
+
+// A burst is over a quiet time after its last change, not after its first:
+// changes that keep coming within the quiet time hold it open past the quiet
+// time, up to the longest burst. Driven by the clock it is given.
+TEST(FolderBurst, EndsAQuietTimeAfterItsLastChange)
+{
+    const struct
+    {
+        const char *What;
+        std::vector<std::int64_t> Changes; // ms after the first change
+        std::int64_t Over;                 // when it is over
+    } cases[] = {
+        {"a single change", {}, 100},
+        {"a burst longer than the quiet time", {40, 80, 120, 160, 200, 240, 280}, 380},
+        {"a change just inside the quiet time", {99}, 199},
+        {"a burst that never pauses ends at the longest burst", {50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550},
+         500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        TFolderBurst burst(1000, 100, 500);
+        std::int64_t last = 0;
+        for (const std::int64_t at : c.Changes) {
+            EXPECT_FALSE(burst.Over(1000 + at - 1)) << at;
+            if (burst.Over(1000 + at))
+                break; // past the longest burst: later changes start a new one
+            burst.Changed(1000 + at);
+            last = at;
+        }
+        EXPECT_FALSE(burst.Over(1000 + c.Over - 1));
+        EXPECT_EQ(burst.WaitMs(1000 + last), int(std::min<std::int64_t>(c.Over - last, 100)));
+        EXPECT_TRUE(burst.Over(1000 + c.Over));
+        EXPECT_EQ(burst.WaitMs(1000 + c.Over + 5), 0);
+    }
+}
