@@ -9,6 +9,7 @@
 #include "tests/core/TestFiles.h"
 
 #include <QDir>
+#include <functional>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -196,6 +197,48 @@ TEST(MobileText, OtherFirstLinesGiveNoBatch)
 
 // A text batch holds at most 65 535 rows; one more fails clearly instead of
 // writing past the rows.
+// Each header value is read from its own place on its line: just after its
+// label and one blank. Values whose first character matters show a read that
+// starts a character late or early.
+TEST(MobileText, EachHeaderValueIsReadFromItsOwnPlace)
+{
+    const struct
+    {
+        const char *Line;
+        std::function<bool(const TBatchItem &)> Read;
+    } cases[] = {
+        {"Units: mil", [](const TBatchItem &b) { return b.BatchUnits == buMils; }},
+        {"High Limit: 150", [](const TBatchItem &b) { return b.HighLimit == 0.15 && b.GaugeHighLimit == 0.15; }},
+        {"Low Limit: 25", [](const TBatchItem &b) { return b.LowLimit == 0.025 && b.GaugeLowLimit == 0.025; }},
+        {"High Limit Applied: Yes", [](const TBatchItem &b) { return b.HighLimitApplied; }},
+        {"Low Limit Applied: Yes", [](const TBatchItem &b) { return b.LowLimitApplied; }},
+        {"Probe Type: FN2", [](const TBatchItem &b) { return b.ProbeType == "FN2"; }},
+        {"Probe Sub Types: Fe & NFe",
+         [](const TBatchItem &b) { return b.GetProbeSideType(0) == "Fe" && b.GetProbeSideType(1) == "NFe"; }},
+        {"Probe Serial: S-19", [](const TBatchItem &b) { return b.ProbeSerialNumber == "S-19"; }},
+        {"Measure Type: Counted Average", [](const TBatchItem &b) { return b.MeasureType == 2; }},
+        {"Counted Average Count: 15", [](const TBatchItem &b) { return b.CountedAverageCount == 15; }},
+        {"Calibration Method: ZeroOffset", [](const TBatchItem &b) { return b.CalibrationMethod == 5; }},
+        {"Offset: 12", [](const TBatchItem &b) { return std::abs(b.Offset - 0.012) < 1e-15; }},
+    };
+    TTextFile f;
+    for (const auto &c : cases) {
+        for (const char *format : {"Tessaly Mobile Batch", "Tessaly Mobile Batch 3"}) {
+            SCOPED_TRACE(std::string(format) + ": " + c.Line);
+            TBatchList list;
+            list.ImportMobileTextFile(
+                f.Write("h.txt", QString::fromLatin1(format) + "\r\n" + QString::fromLatin1(c.Line) + "\r\n\r\n"));
+            ASSERT_EQ(list.Count(), 1);
+            EXPECT_TRUE(c.Read(*list[0]));
+        }
+    }
+    // Format 3's batch kind, from the second line.
+    TBatchList list;
+    list.ImportMobileTextFile(f.Write("k.txt", "Tessaly Mobile Batch 3\r\nBatchType: profile\r\n\r\n"));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list[0]->BatchType, 4);
+}
+
 TEST(MobileText, RowsPastTheCapacityFail)
 {
     QString text = "Tessaly Mobile Batch\n\n";

@@ -259,3 +259,37 @@ TEST(ThreadGaugeMobile, WaitsQuietlyForTheHandheld)
     EXPECT_EQ(r.IndexOf("Later"), 0);
     EXPECT_TRUE(r.Errors.isEmpty());
 }
+
+// The link reads no handheld file beyond its size limit: one byte more ends
+// the import with "Handheld file too large" before the rest is read, while a
+// file of exactly the limit is read whole (and then judged by its content).
+TEST(ThreadGaugeMobile, AFileAboveTheSizeLimitIsRefused)
+{
+    const qint64 limit = TMobileLimits::MaxFileBytes.load();
+    const struct
+    {
+        qint64 Size;
+        const char *Error;
+    } cases[] = {
+        {limit, "Unable to import"},
+        {limit + 1, "Communications Error: (Handheld file too large)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Size);
+        THandheldThreadRun r;
+        r.Put("Big.tsm", QByteArray());
+        QFile big(r.Handheld->Root() + "/My Documents/My Coatings/Big.tsm");
+        ASSERT_TRUE(big.resize(c.Size)); // sparse: zeros that take no disk
+        r.T->Start();
+        ASSERT_TRUE(r.Log.WaitFor("BatchList"));
+        {
+            std::lock_guard<TBatchList> lock(r.T->BatchList);
+            ASSERT_EQ(r.T->BatchList.Count(), 1);
+            r.T->BatchList[0]->Tagged = true;
+        }
+        r.T->SetState(GaugeState::Download);
+        ASSERT_TRUE(r.Log.WaitFor("Error", 1, 60000));
+        EXPECT_EQ(r.Errors, QStringList{c.Error});
+        EXPECT_EQ(r.Log.Count("BatchReadings"), 0);
+    }
+}
