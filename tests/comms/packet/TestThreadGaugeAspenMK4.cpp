@@ -443,6 +443,80 @@ TEST(ThreadAspenMK4, NeverEndingGaugesAreBounded)
     }
 }
 
+// The batch-list bound takes exactly its number of entries: a list of that
+// many is taken whole, one more is refused.
+TEST(ThreadAspenMK4, TheBatchListBoundTakesExactlyItsNumberOfEntries)
+{
+    for (const int batches : {20, 21}) {
+        SCOPED_TRACE(batches);
+        TRun r(GaugeMode::Download);
+        r.W.Timings.Set(TPacketThreadTimings::MaxBatchListEntries, 20);
+        r.Sim.Locked([&](TSimPacketGauge &g) {
+            for (int i = 0; i < batches; ++i)
+                g.Batches.append(Mk4ReadingsBatch(QStringLiteral("B%1").arg(i), i + 1, 1));
+            return 0;
+        });
+        r.Start();
+        ASSERT_TRUE(r.Log.WaitFor("Connected"));
+        r.T->SetState(GaugeState::BatchList);
+        if (batches == 20) {
+            ASSERT_TRUE(r.Log.WaitFor("BatchList", 1, 20000)) << r.Events().toStdString();
+            std::lock_guard<TBatchList> lock(r.T->BatchList);
+            EXPECT_EQ(r.T->BatchList.Count(), 20);
+            EXPECT_TRUE(r.Errors.isEmpty()) << r.Errors.join(',').toStdString();
+        } else {
+            ASSERT_TRUE(r.Log.WaitFor("Error", 1, 20000)) << r.Events().toStdString();
+            r.W.Main.Drain();
+            EXPECT_EQ(r.Errors, QStringList{"Communications Error: (Data item out of expected batch dimensions)"});
+            EXPECT_EQ(r.Log.Count("BatchList"), 0);
+        }
+    }
+}
+
+namespace ThreadAspenMK4Test {
+
+// The thread's own access to its registered gauge, opened up for the test.
+class TGaugeProbe : public TThreadGaugeAspenMK4
+{
+public:
+    using TThreadGaugeAspenMK4::TThreadGaugeAspenMK4;
+    using TThreadGaugeAspenMK4::WithGauge;
+};
+
+// Whether another thread can take the lock now.
+bool FreeForAnotherThread(std::recursive_mutex &lock)
+{
+    bool free = false;
+    std::thread other([&] {
+        free = lock.try_lock();
+        if (free)
+            lock.unlock();
+    });
+    other.join();
+    return free;
+}
+
+} // namespace ThreadAspenMK4Test
+
+// What the thread reads or writes of its gauge it does under the gauge
+// list's lock: no other thread can take the list while it runs, and the
+// lock is given back after it.
+TEST(ThreadAspenMK4, WithGaugeHoldsTheGaugeListWhileItRuns)
+{
+    TRun r(GaugeMode::Download);
+    TGaugeProbe probe(r.Key, 0, GaugeMode::Download);
+    std::recursive_mutex &lock = GaugeList().LockObject();
+    bool heldWhileRunning = false;
+    int baud = 0;
+    probe.WithGauge([&](TGaugeItem &gauge) {
+        heldWhileRunning = !FreeForAnotherThread(lock);
+        baud = gauge.BaudRate;
+    });
+    EXPECT_TRUE(heldWhileRunning);
+    EXPECT_EQ(baud, 19200);
+    EXPECT_TRUE(FreeForAnotherThread(lock));
+}
+
 // A reply that keeps growing ends at the packet bound, long before the
 // time-out would.
 TEST(ThreadAspenMK4, GrowingReplyEndsAtTheBound)
