@@ -324,7 +324,9 @@ WS_API int32_t ws2_connect(TWsSocket s, const void *address, int32_t length)
         return Fail(WsErrFault);
     TWsBluetoothAddress a;
     std::memcpy(&a, address, sizeof a);
-    if (a.Family != WsAfBluetooth || (a.Address >> 48) != 0)
+    // A device address has 48 bits and an RFCOMM channel is 1 to 30 (0: look
+    // the service up): anything else is refused before the socket is used.
+    if (a.Family != WsAfBluetooth || (a.Address >> 48) != 0 || a.Port > 30)
         return Fail(WsErrInvalid);
     return Connect(fd, a);
 }

@@ -7,6 +7,7 @@
 #include "comms/packet/UnitVostrelPacketInterface.h"
 #include "core/batch/UnitBatchItem.h"
 #include "core/settings/UnitGaugeList.h"
+#include "platform/bluetooth/UnitSocketApi.h"
 #include "tests/comms/bluetooth/BlueToothPacketLink.h"
 #include "tests/comms/bluetooth/BlueToothTestSupport.h"
 #include "tests/sim/UnitSimBluez.h"
@@ -16,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -127,6 +130,57 @@ TEST(MicrosoftAddresses, TextOfSixUpperCasePairs)
     EXPECT_EQ(MicrosoftAddressToText(0), QStringLiteral("00:00:00:00:00:00"));
 }
 
+// The socket library, real and stand-in, refuses an RFCOMM channel outside
+// 1-30 and a device address above 48 bits before it uses the socket; those in
+// range get as far as the connection (which a local socket then fails
+// otherwise).
+TEST(MicrosoftSockets, ChannelsOutsideOneToThirtyAndAddressesAbove48BitsAreRefused)
+{
+    for (const char *folder : {TESSALY_BLUEZ_BUILT, TESSALY_MS_BLUEZ}) {
+        SCOPED_TRACE(folder);
+        void *library = ::dlopen((std::string(folder) + "/libws2_32.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_TRUE(library) << ::dlerror();
+        const auto startup = reinterpret_cast<TWsStartup>(::dlsym(library, "WSAStartup"));
+        const auto cleanup = reinterpret_cast<TWsCleanup>(::dlsym(library, "WSACleanup"));
+        const auto connect = reinterpret_cast<TWsConnect>(::dlsym(library, "ws2_connect"));
+        const auto lastError = reinterpret_cast<TWsGetLastError>(::dlsym(library, "WSAGetLastError"));
+        ASSERT_TRUE(startup && cleanup && connect && lastError);
+        TWsData data{};
+        ASSERT_EQ(startup(0x0202, &data), 0);
+        const struct
+        {
+            std::uint64_t Address;
+            std::uint32_t Channel;
+            bool Refused;
+        } cases[] = {
+            {GaugeA, 1, false},          {GaugeA, 30, false},          {GaugeA, 31, true},
+            {GaugeA, 255, true},         {GaugeA, 0xFFFFFFFFu, true},  {0xFFFFFFFFFFFFull, 1, false},
+            {1ull << 48, 1, true},       {GaugeA | 1ull << 63, 5, true}, {~0ull, 30, true},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(c.Address) + " channel " + std::to_string(c.Channel));
+            int fds[2];
+            ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+            TWsBluetoothAddress a{};
+            a.Family = WsAfBluetooth;
+            a.Address = c.Address;
+            a.Port = c.Channel;
+            const int32_t r = connect(TWsSocket(fds[0]), &a, sizeof a);
+            const int32_t error = r == 0 ? 0 : lastError();
+            if (c.Refused) {
+                EXPECT_EQ(r, WS_SOCKET_ERROR);
+                EXPECT_EQ(error, WsErrInvalid);
+            } else {
+                EXPECT_NE(error, WsErrInvalid);
+            }
+            ::close(fds[0]);
+            ::close(fds[1]);
+        }
+        EXPECT_EQ(cleanup(), 0);
+        ::dlclose(library);
+    }
+}
+
 TEST_F(MicrosoftBluez, WithoutBluezNoRadioAndEveryOperationFailsAtOnce)
 {
     QThread::msleep(20); // polls that find no bus
@@ -229,6 +283,27 @@ TEST_F(MicrosoftBluez, PairingGivesThePinOnlyToTheGaugeBeingPaired)
     bt.UnBond(GaugeA);
     EXPECT_FALSE(Bluez.Call(QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager.GetManagedObjects"))
                      .contains(QString::fromLatin1(PathA)));
+}
+
+// A gauge that asks for a passkey gets the PIN as a number only when the PIN
+// is all digits and at most six of them (what a passkey can hold); any other
+// PIN is refused, never cut or read as another number.
+TEST_F(MicrosoftBluez, APinIsAPasskeyOnlyWhenItHasAtMostSixDigits)
+{
+    StartBluez(R"({"adapters": [{"name": "hci0"}], "gauges": [
+        {"address": "00:19:A1:00:00:01", "name": "A", "pin": "123456", "asks": "passkey"},
+        {"address": "00:19:A1:00:00:02", "name": "B", "pin": "1234567", "asks": "passkey"},
+        {"address": "00:19:A1:00:00:03", "name": "C", "pin": "12a4", "asks": "passkey"}]})");
+    TBlueToothMicrosoft bt;
+    EXPECT_TRUE(bt.Bond(QStringLiteral("123456"), GaugeA));
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("1234567"), GaugeB); }), AuthFailed);
+    EXPECT_EQ(BlueToothTest::Raised([&] { bt.Bond(QStringLiteral("12a4"), GaugeC); }), AuthFailed);
+    const QString log = Bluez.Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("dev_00_19_A1_00_00_01: PIN accepted"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("dev_00_19_A1_00_00_02: agent answered org.bluez.Error.Rejected")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("dev_00_19_A1_00_00_03: agent answered org.bluez.Error.Rejected")))
+        << log.toStdString();
 }
 
 TEST_F(MicrosoftBluez, ALinkCarriesThePacketProtocolToTheGauge)

@@ -5,7 +5,8 @@ agent of the client that asked to pair for the PIN code, as BlueZ does.
 Parameters (JSON): {"adapters": [{"name": "hci0", "powered": true}],
                     "gauges": [{"adapter": "hci0", "address": "00:19:...",
                                 "name": "Vostrel-Aspen/4 1", "pin": "1234",
-                                "paired": false, "ask_for": "<other path>"}]}
+                                "paired": false, "ask_for": "<other path>",
+                                "asks": "pin code" or "passkey"}]}
 A gauge without "name" has not told its name yet (SetGaugeName gives it).
 The log (-l) tells how each pairing went, never the PIN.'''
 
@@ -38,13 +39,21 @@ def _make_pair():
             device.log('Pair ' + path + ': no agent')
             raise failed
         asked = getattr(device, 'ask_for', None) or path
+        passkey = getattr(device, 'asks', 'pin code') == 'passkey'
         try:
             pin = device.connection.call_blocking(sender, manager.agent_paths[-1], 'org.bluez.Agent1',
-                                                  'RequestPinCode', 'o', [dbus.ObjectPath(asked)], timeout=10)
+                                                  'RequestPasskey' if passkey else 'RequestPinCode', 'o',
+                                                  [dbus.ObjectPath(asked)], timeout=10)
         except dbus.exceptions.DBusException as e:
             device.log('Pair ' + path + ': agent answered ' + e.get_dbus_name())
             raise failed
-        if str(pin) != getattr(device, 'pin', ''):
+        expected = getattr(device, 'pin', '')
+        if passkey:
+            # A passkey is a number of up to six digits, shown zero-padded.
+            right = expected.isdigit() and int(pin) == int(expected)
+        else:
+            right = str(pin) == expected
+        if not right:
             device.log('Pair ' + path + ': wrong PIN')
             raise failed
         device.log('Pair ' + path + ': PIN accepted')
@@ -63,6 +72,7 @@ def _add_gauge(mock, g):
     device.pin = g.get('pin', '')
     if g.get('ask_for'):
         device.ask_for = g['ask_for']
+    device.asks = g.get('asks', 'pin code')
     if g.get('paired'):
         bluez5.PairDevice(None, adapter, address, bluez5.MOCK_PHONE_CLASS)
     if g.get('connected'):
