@@ -5,7 +5,7 @@
 #include "platform/UnitFd.h"
 #include "platform/UnitFileErrors.h"
 #include "platform/UnitFormat.h"
-#include "platform/UnitVostThread.h"
+#include "platform/UnitOrderedWork.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,14 +19,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <condition_variable>
 #include <exception>
 #include <fcntl.h>
 #include <limits>
-#include <mutex>
 #include <random>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace ZipFileImpl {
@@ -302,14 +299,13 @@ struct TZipCodec
 // One source of an archive, read and compressed ahead of the writer.
 struct TPreparedEntry
 {
-    enum TKind { Pending, Folder, File, Link, Failed };
+    enum TKind { Pending, Folder, File, Link };
     TKind Kind = Pending;
     bool HasTime = false;
     qint64 ModifiedSeconds = 0;
     std::uint32_t Crc = 0;
     quint64 Size = 0;
     std::vector<unsigned char> Data; // the compressed file
-    std::exception_ptr Error;
 };
 
 // Reads a source and compresses it with the codec. A link to a folder
@@ -378,114 +374,32 @@ void PrepareEntry(const QString &source, TZipCodec &codec, TPreparedEntry &p)
 // Reads and compresses the sources of an archive on a few threads, a bounded
 // number of entries ahead of the writer, which takes them in order. Each
 // thread keeps its zlib stream for every entry it compresses. An archive of
-// a few entries is prepared on the writer's thread.
+// a few entries is prepared on the writer's thread with the archive's own.
 class TZipCompressors
 {
 public:
-    TZipCompressors(const std::vector<QString> &sources, TZipCodec &own) : FSources(sources), FOwn(own)
+    TZipCompressors(const std::vector<QString> &sources, TZipCodec &own)
+        : FThreads(TOrderedWork<TPreparedEntry>::ThreadsFor(sources.size(), 8, 4)), FOwn(own)
     {
-        FEntries.resize(sources.size());
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const int threads = sources.size() < 8 ? 0 : int(std::min(4u, cores));
-        FAhead = std::max(2, threads * 4);
-        for (int t = 0; t < threads; ++t)
-            FThreads.push_back(std::make_unique<TWorker>(*this));
-        for (auto &thread : FThreads)
-            thread->Start();
+        for (int t = 0; t < FThreads; ++t)
+            FCodecs.push_back(std::make_unique<TZipCodec>());
+        FWork = std::make_unique<TOrderedWork<TPreparedEntry>>(
+            sources.size(), FThreads, std::max(2, FThreads * 4),
+            [this, &sources](std::size_t i, int worker, TPreparedEntry &p) {
+                PrepareEntry(sources[i], worker < FThreads ? *FCodecs[size_t(worker)] : FOwn, p);
+            });
     }
-    ~TZipCompressors() { Stop(); }
-    TZipCompressors(const TZipCompressors &) = delete;
-    TZipCompressors &operator=(const TZipCompressors &) = delete;
-
     // Entry i, prepared; raises what preparing it raised.
-    const TPreparedEntry &Take(int i)
-    {
-        TPreparedEntry &p = FEntries[size_t(i)];
-        if (FThreads.empty()) {
-            try {
-                PrepareEntry(FSources[size_t(i)], FOwn, p);
-            } catch (...) {
-                p.Kind = TPreparedEntry::Failed;
-                p.Error = std::current_exception();
-            }
-        } else {
-            std::unique_lock lock(FLock);
-            FReady.wait(lock, [&] { return p.Kind != TPreparedEntry::Pending; });
-        }
-        if (p.Kind == TPreparedEntry::Failed)
-            std::rethrow_exception(p.Error);
-        return p;
-    }
+    const TPreparedEntry &Take(int i) { return FWork->Take(size_t(i)); }
     // Entry i is written: its data goes, and the threads may go further.
-    void Done(int i)
-    {
-        std::lock_guard lock(FLock);
-        FEntries[size_t(i)].Data = std::vector<unsigned char>();
-        FWritten = i + 1;
-        FRoom.notify_all();
-    }
-    void Stop()
-    {
-        {
-            std::lock_guard lock(FLock);
-            FStopped = true;
-            FRoom.notify_all();
-        }
-        FThreads.clear(); // each waits for its thread
-    }
+    void Done(int i) { FWork->Done(size_t(i)); }
+    void Stop() { FWork->Stop(); }
 
 private:
-    class TWorker : public TVostThread
-    {
-    public:
-        explicit TWorker(TZipCompressors &owner) : FOwner(owner) {}
-        ~TWorker() override { TerminateAndWait(); }
-
-    protected:
-        void Execute() override { FOwner.Work(FCodec); }
-
-    private:
-        TZipCompressors &FOwner;
-        TZipCodec FCodec;
-    };
-
-    void Work(TZipCodec &codec)
-    {
-        for (;;) {
-            size_t i = 0;
-            {
-                std::unique_lock lock(FLock);
-                FRoom.wait(lock, [&] {
-                    return FStopped || FNext >= FEntries.size() || FNext < size_t(FWritten) + size_t(FAhead);
-                });
-                if (FStopped || FNext >= FEntries.size())
-                    return;
-                i = FNext++;
-            }
-            TPreparedEntry prepared;
-            try {
-                PrepareEntry(FSources[i], codec, prepared);
-            } catch (...) {
-                prepared.Kind = TPreparedEntry::Failed;
-                prepared.Error = std::current_exception();
-            }
-            std::lock_guard lock(FLock);
-            FEntries[i] = std::move(prepared);
-            FReady.notify_all();
-        }
-    }
-
-    const std::vector<QString> &FSources;
+    int FThreads;
     TZipCodec &FOwn;
-    std::mutex FLock; // guards the entries' kinds and data, and the counters
-    std::condition_variable FReady;
-    std::condition_variable FRoom;
-    std::vector<TPreparedEntry> FEntries;
-    size_t FNext = 0;
-    int FWritten = 0;
-    int FAhead = 2;
-    bool FStopped = false;
-    std::vector<std::unique_ptr<TWorker>> FThreads;
+    std::vector<std::unique_ptr<TZipCodec>> FCodecs;
+    std::unique_ptr<TOrderedWork<TPreparedEntry>> FWork; // last: stopped before the codecs go
 };
 
 } // namespace ZipFileImpl
