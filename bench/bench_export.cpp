@@ -1,10 +1,20 @@
 // Export of 100 batches of 1 000 readings to each form: workbook (one sheet
 // per batch, since one sheet holds 51 batches), XML spreadsheet and comma
 // text. Bytes processed are the bytes of the file written (MB/s).
+//
+// The floors write the same bytes the same way (beside the file, flushed to
+// the disk, renamed over it), from memory: what an export cannot go below.
+// Targets, printed at the end: comma text within 2 times its floor, the XML
+// spreadsheet within 1.5 times. Both write rows as they make them; the
+// workbook and ExportGrid (for comparison) build the whole grid first.
+#include "bench/BenchRatios.h"
 #include "core/batch/UnitBatchItem.h"
 #include "core/batch/UnitBatchList.h"
+#include "core/export/UnitExportGrid.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -78,6 +88,58 @@ void CommaText(benchmark::State &state)
 }
 BENCHMARK(CommaText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Writes the bytes an export wrote, as the exports write them.
+template <typename F>
+void Floor(benchmark::State &state, const QString &name, F write)
+{
+    TBatches &b = Batches();
+    const QString file = b.Dir.path() + "/floor-" + name;
+    write(b.List, b.Dir.path() + "/Data/", file);
+    QFile written(file);
+    written.open(QIODevice::ReadOnly);
+    const QByteArray bytes = written.readAll();
+    written.close();
+    for (auto _ : state) {
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            state.SkipWithError("the floor could not write");
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void CommaTextFloor(benchmark::State &state)
+{
+    Floor(state, "out.csv", [](const TBatchList &l, const QString &base, const QString &f) {
+        l.ExportToCsv(base, f);
+    });
+}
+BENCHMARK(CommaTextFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void XmlSpreadsheetFloor(benchmark::State &state)
+{
+    Floor(state, "out.xml", [](const TBatchList &l, const QString &base, const QString &f) {
+        l.ExportToExcelXml(base, f, false);
+    });
+}
+BENCHMARK(XmlSpreadsheetFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ExportGrid(benchmark::State &state)
+{
+    TBatches &b = Batches();
+    for (auto _ : state) {
+        TGridArray grid;
+        int columns = 0, rows = 0;
+        b.List.BuildExportGrid(b.Dir.path() + "/Data/", columns, grid, rows);
+        benchmark::DoNotOptimize(grid);
+    }
+}
+BENCHMARK(ExportGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace BenchExport
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return BenchRatios::RunWithRatios(argc, argv,
+                                      {{"CommaText", "CommaTextFloor", 2.0},
+                                       {"XmlSpreadsheet", "XmlSpreadsheetFloor", 1.5}});
+}

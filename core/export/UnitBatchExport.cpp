@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <map>
 
 namespace BatchExportImpl {
@@ -82,13 +84,234 @@ void PutCells(TExcelList &book, int sheet, const TGridArray &grid)
         book.InsertRecords(last + 1, CellRecords(grid));
 }
 
-void WriteAtomically(const QString &fileName, const QByteArray &bytes)
+// An export written beside its file a piece at a time and renamed over it
+// once whole: memory holds one piece whatever the export's size, and a
+// failed or abandoned export leaves the old file as it was.
+class TPiecewiseFile
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(fileName, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(fileName, file.errorString());
+public:
+    explicit TPiecewiseFile(const QString &fileName) : FName(fileName), FFile(fileName)
+    {
+        if (!FFile.open(QIODevice::WriteOnly))
+            throw EFCreateError(fileName, FFile.errorString());
+        FBytes.reserve(PieceBytes + 64 * 1024);
+    }
+    // What is to be written next; appended to by the writer.
+    QByteArray &Bytes() { return FBytes; }
+    // Writes the bytes held once there is a piece's worth of them.
+    void Flush()
+    {
+        if (FBytes.size() >= PieceBytes)
+            WriteHeld();
+    }
+    void Commit()
+    {
+        WriteHeld();
+        if (!FFile.commit())
+            throw EWriteError(FName, FFile.errorString());
+    }
+
+private:
+    static constexpr qsizetype PieceBytes = 256 * 1024;
+    void WriteHeld()
+    {
+        if (!FBytes.isEmpty() && FFile.write(FBytes) != FBytes.size())
+            throw EWriteError(FName, FFile.errorString());
+        FBytes.resize(0);
+    }
+    QString FName;
+    QSaveFile FFile;
+    QByteArray FBytes;
+};
+
+
+
+QString XmlText(const QString &text);
+
+// Text written straight into a byte array through a pointer: room is
+// made before each piece, and Done gives the array its true size.
+class TCsvOut
+{
+public:
+    explicit TCsvOut(QByteArray &bytes) : FBytes(bytes) { Resume(); }
+    // Takes up writing where the array ends now.
+    void Resume()
+    {
+        FUsed = FBytes.size();
+        FBytes.resize(std::max<qsizetype>(FBytes.capacity(), FUsed + 4096));
+        FAt = FBytes.data() + FUsed;
+        FEnd = FBytes.data() + FBytes.size();
+    }
+    void Done() { FBytes.resize(FAt - FBytes.data()); }
+    void Room(qsizetype n)
+    {
+        if (FEnd - FAt < n)
+            Grow(n);
+    }
+    char *At() { return FAt; }
+    qsizetype Offset() const { return FAt - FBytes.constData(); }
+    void MovedTo(char *end) { FAt = end; }
+    void Byte(char c)
+    {
+        Room(1);
+        *FAt++ = c;
+    }
+    template <std::size_t N>
+    void Lit(const char (&text)[N])
+    {
+        Bytes(text, qsizetype(N - 1));
+    }
+    void Bytes(const char *bytes, qsizetype n)
+    {
+        Room(n);
+        std::memcpy(FAt, bytes, size_t(n));
+        FAt += n;
+    }
+    void Integer(std::int64_t value)
+    {
+        Room(24);
+        FAt = std::to_chars(FAt, FAt + 24, value).ptr;
+    }
+    // Text as UTF-8, escaped for XML as XmlText escapes it.
+    void XmlText(QStringView text)
+    {
+        Room(6 * text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80) {
+                const QByteArray rest = BatchExportImpl::XmlText(text.mid(i).toString()).toUtf8();
+                Bytes(rest.constData(), rest.size());
+                return;
+            }
+            switch (c) {
+            case '&': std::memcpy(FAt, "&amp;", 5); FAt += 5; break;
+            case '<': std::memcpy(FAt, "&lt;", 4); FAt += 4; break;
+            case '>': std::memcpy(FAt, "&gt;", 4); FAt += 4; break;
+            case '"': std::memcpy(FAt, "&quot;", 6); FAt += 6; break;
+            case '\r': std::memcpy(FAt, "&#13;", 5); FAt += 5; break;
+            case '\n': std::memcpy(FAt, "&#10;", 5); FAt += 5; break;
+            default:
+                if (c >= 0x20 || c == '\t')
+                    *FAt++ = char(c);
+            }
+        }
+    }
+    // Text as Windows-1252 with each double quote doubled.
+    void Text(QStringView text)
+    {
+        Room(2 * text.size());
+        const char16_t *c = text.utf16();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (c[i] >= 0x80 || c[i] == u'"') {
+                TextFrom(text.mid(i));
+                return;
+            }
+            *FAt++ = char(c[i]);
+        }
+    }
+
+private:
+    [[gnu::noinline]] void Grow(qsizetype n)
+    {
+        const qsizetype used = FAt - FBytes.data();
+        FBytes.resize(std::max(FBytes.size() * 2, used + n + 4096));
+        FAt = FBytes.data() + used;
+        FEnd = FBytes.data() + FBytes.size();
+    }
+    [[gnu::noinline]] void TextFrom(QStringView text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80) {
+                QByteArray rest = ToWin1252(text.mid(i));
+                rest.replace('"', "\"\"");
+                Bytes(rest.constData(), rest.size());
+                return;
+            }
+            *FAt++ = char(c);
+            if (c == u'"')
+                *FAt++ = '"';
+        }
+    }
+
+    QByteArray &FBytes;
+    qsizetype FUsed = 0;
+    char *FAt = nullptr;
+    char *FEnd = nullptr;
+};
+
+// The comma text of one block's cells of one row, a comma before it unless
+// it is the first block.
+void CsvBlockRow(TCsvOut &out, TExportBlock &block, int r, bool first, const TNumberTextWriter &numbers)
+{
+    if (!first)
+        out.Byte(',');
+    // Most rows are plain readings: written without making cells.
+    TExportBlock::TPlainReading reading;
+    if (r < block.Height() && block.PlainReading(r, reading)) {
+        out.Room(96);
+        out.Byte('"');
+        out.Integer(reading.Number);
+        out.Lit("\",\"");
+        if (char *at = reading.Exact ? numbers.PutSteps(out.At(), reading.Steps, reading.Decimals)
+                                     : numbers.Put(out.At(), reading.Value))
+            out.MovedTo(at);
+        else
+            out.Text(LocaleNumberText(reading.Value));
+        out.Lit("\",\"");
+        out.Text(*reading.Side);
+        out.Lit("\",\"\",\"");
+        out.Text(*reading.Tag);
+        out.Byte('"');
+        return;
+    }
+    TGridCell cells[ExportBlockColumns];
+    if (r < block.Height())
+        block.Row(r, cells);
+    for (int k = 0; k < ExportBlockColumns; ++k) {
+        if (k > 0)
+            out.Byte(',');
+        out.Byte('"');
+        const TGridCell &cell = cells[k];
+        if (const auto *d = std::get_if<double>(&cell)) {
+            out.Room(32);
+            if (char *at = numbers.Put(out.At(), *d))
+                out.MovedTo(at);
+            else
+                out.Text(LocaleNumberText(*d));
+        } else if (const auto *t = std::get_if<QString>(&cell)) {
+            out.Text(*t);
+        } else if (const auto *i = std::get_if<std::int64_t>(&cell)) {
+            out.Integer(*i);
+        } else if (!IsEmptyCell(cell)) {
+            out.Text(GridCellText(cell));
+        }
+        out.Byte('"');
+    }
+}
+
+// Comma text of rows [first, end) of the blocks side by side.
+void CsvRows(std::vector<TExportBlock> &blocks, int first, int end, const TNumberTextWriter &numbers,
+             TCsvOut &out)
+{
+    for (int r = first; r < end; ++r) {
+        for (size_t b = 0; b < blocks.size(); ++b)
+            CsvBlockRow(out, blocks[b], r, b == 0, numbers);
+        out.Lit("\r\n");
+    }
+}
+
+// The blocks of the batches, tagRows tag rows each; `height` the tallest.
+std::vector<TExportBlock> Blocks(const TBatchList &list, const QString &baseFolder, int tagRows, int &height)
+{
+    std::vector<TExportBlock> blocks;
+    blocks.reserve(size_t(list.Count()));
+    height = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        blocks.emplace_back(*list.GetItem(i), baseFolder, tagRows);
+        height = std::max(height, blocks.back().Height());
+    }
+    return blocks;
 }
 
 // Text for XML content and attributes. Line breaks are kept as character
@@ -125,13 +348,104 @@ QString XmlDateTime(TDateTime v)
     return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) : QString();
 }
 
-void XmlLine(QString &out, const QString &line)
+
+void XmlLine(QByteArray &out, const QString &line)
 {
-    out += line;
-    out += QLatin1String("\r\n");
+    out += line.toUtf8();
+    out += "\r\n";
 }
 
-void XmlWorksheet(QString &out, const QString &name, const TGridArray &grid, int blocks)
+
+// A cell of the XML spreadsheet: its column (from 1), type and data.
+template <std::size_t N>
+void XmlCellStart(TCsvOut &out, std::int64_t column, const char (&type)[N])
+{
+    out.Lit("    <Cell ss:Index=\"");
+    out.Integer(column);
+    out.Lit("\">\r\n     <Data ss:Type=\"");
+    out.Lit(type);
+    out.Lit("\">");
+}
+
+void XmlCellEnd(TCsvOut &out)
+{
+    out.Lit("</Data>\r\n    </Cell>\r\n");
+}
+
+// Rows [first, end) of a worksheet of the XML spreadsheet, the blocks side by
+// side, cells written straight to UTF-8 bytes.
+void XmlRows(std::vector<TExportBlock> &blocks, int first, int end, const TNumberTextWriter &numbers,
+             QByteArray &bytes)
+{
+    TCsvOut out(bytes);
+    TGridCell cells[ExportBlockColumns];
+    TExportBlock::TPlainReading reading;
+    for (int r = first; r < end; ++r) {
+        out.Lit("   <Row ss:Index=\"");
+        out.Integer(r + 1);
+        out.Lit("\">\r\n");
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            if (r >= blocks[b].Height())
+                continue;
+            const std::int64_t column = std::int64_t(b) * ExportBlockColumns + 1;
+            // Most rows are plain readings: written without making cells.
+            if (blocks[b].PlainReading(r, reading)) {
+                XmlCellStart(out, column, "Number");
+                out.Integer(reading.Number);
+                XmlCellEnd(out);
+                XmlCellStart(out, column + 1, "Number");
+                out.Room(32);
+                if (char *at = reading.Exact ? numbers.PutSteps(out.At(), reading.Steps, reading.Decimals)
+                                             : numbers.Put(out.At(), reading.Value))
+                    out.MovedTo(at);
+                else
+                    out.XmlText(XmlNumber(reading.Value));
+                XmlCellEnd(out);
+                XmlCellStart(out, column + 2, "String");
+                out.XmlText(*reading.Side);
+                XmlCellEnd(out);
+                XmlCellStart(out, column + 3, "String");
+                XmlCellEnd(out);
+                XmlCellStart(out, column + 4, "String");
+                out.XmlText(*reading.Tag);
+                XmlCellEnd(out);
+                continue;
+            }
+            blocks[b].Row(r, cells);
+            for (int k = 0; k < ExportBlockColumns; ++k) {
+                const TGridCell &cell = cells[k];
+                if (IsEmptyCell(cell))
+                    continue;
+                if (const auto *i = std::get_if<std::int64_t>(&cell)) {
+                    XmlCellStart(out, column + k, "Number");
+                    out.Integer(*i);
+                } else if (const auto *d = std::get_if<double>(&cell)) {
+                    XmlCellStart(out, column + k, "Number");
+                    out.Room(32);
+                    if (char *at = numbers.Put(out.At(), *d))
+                        out.MovedTo(at);
+                    else
+                        out.XmlText(XmlNumber(*d));
+                } else if (const auto *t = std::get_if<TGridDateTime>(&cell)) {
+                    XmlCellStart(out, column + k, "DateTime");
+                    out.XmlText(XmlDateTime(t->Value));
+                } else if (const auto *text = std::get_if<QString>(&cell)) {
+                    XmlCellStart(out, column + k, "String");
+                    out.XmlText(*text);
+                } else {
+                    XmlCellStart(out, column + k, "String");
+                    out.XmlText(GridCellText(cell));
+                }
+                XmlCellEnd(out);
+            }
+        }
+        out.Lit("   </Row>\r\n");
+    }
+    out.Done();
+}
+
+// The start of a worksheet of `blocks` blocks, up to its first row.
+void XmlWorksheetStart(QByteArray &out, const QString &name, int blocks)
 {
     XmlLine(out, QStringLiteral(" <Worksheet ss:Name=\"%1\">").arg(XmlText(name)));
     XmlLine(out, QStringLiteral("  <Table>"));
@@ -140,44 +454,14 @@ void XmlWorksheet(QString &out, const QString &name, const TGridArray &grid, int
             XmlLine(out, QStringLiteral("   <Column ss:Index=\"%1\" ss:AutoFitWidth=\"0\" ss:Width=\"%2.00\"/>")
                              .arg(b * ExportBlockColumns + k + 1)
                              .arg(BlockWidthsPoints[k]));
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        out += QLatin1String("   <Row ss:Index=\"");
-        out += QString::number(r + 1);
-        out += QLatin1String("\">\r\n");
-        for (int c = 0; c < grid.ColumnCount(); ++c) {
-            const TGridCell &cell = grid.Cell(r, c);
-            if (IsEmptyCell(cell))
-                continue;
-            out += QLatin1String("    <Cell ss:Index=\"");
-            out += QString::number(c + 1);
-            out += QLatin1String("\">\r\n     <Data ss:Type=\"");
-            if (const auto *i = std::get_if<std::int64_t>(&cell)) {
-                out += QLatin1String("Number\">");
-                out += QString::number(*i);
-            } else if (const auto *d = std::get_if<double>(&cell)) {
-                out += QLatin1String("Number\">");
-                out += XmlNumber(*d);
-            } else if (const auto *t = std::get_if<TGridDateTime>(&cell)) {
-                out += QLatin1String("DateTime\">");
-                out += XmlDateTime(t->Value);
-            } else {
-                out += QLatin1String("String\">");
-                out += XmlText(GridCellText(cell));
-            }
-            out += QLatin1String("</Data>\r\n    </Cell>\r\n");
-        }
-        out += QLatin1String("   </Row>\r\n");
-    }
+}
+
+void XmlWorksheetEnd(QByteArray &out)
+{
     XmlLine(out, QStringLiteral("  </Table>"));
     XmlLine(out, QStringLiteral(" </Worksheet>"));
 }
 
-QString CsvCell(const QString &text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
-}
 
 } // namespace BatchExportImpl
 
@@ -233,7 +517,11 @@ void TBatchList::ExportToExcel(const QString &baseFolder, const QString &fileNam
 
 void TBatchList::ExportToExcelXml(const QString &baseFolder, const QString &fileName, bool oneSheet) const
 {
-    QString out;
+    if (oneSheet)
+        CheckColumns(Count() * ExportBlockColumns);
+    const TNumberTextWriter numbers(true);
+    TPiecewiseFile file(fileName);
+    QByteArray &out = file.Bytes();
     XmlLine(out, QStringLiteral("<?xml version=\"1.0\"?>"));
     XmlLine(out, QStringLiteral("<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\""));
     XmlLine(out, QStringLiteral(" xmlns:o=\"urn:schemas-microsoft-com:office:office\""));
@@ -241,42 +529,55 @@ void TBatchList::ExportToExcelXml(const QString &baseFolder, const QString &file
     XmlLine(out, QStringLiteral(" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\""));
     XmlLine(out, QStringLiteral(" xmlns:html=\"http://www.w3.org/TR/REC-html40\">"));
     XmlLine(out, QStringLiteral(" <ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\"/>"));
+    // Rows are written as they are made, into the one piece of the file held
+    // in memory.
+    const auto rows = [&](std::vector<TExportBlock> &blocks, int height) {
+        for (int r = 0; r < height; ++r) {
+            XmlRows(blocks, r, r + 1, numbers, out);
+            file.Flush();
+        }
+    };
     if (oneSheet) {
-        CheckColumns(Count() * ExportBlockColumns);
-        TGridArray grid;
-        int columns = 0;
-        int rows = 0;
-        BuildExportGrid(baseFolder, columns, grid, rows);
-        XmlWorksheet(out, QStringLiteral("Sheet1"), grid, columns / ExportBlockColumns);
+        int tagRows = 0;
+        for (int i = 0; i < Count(); ++i)
+            tagRows = std::max(tagRows, GetItem(i)->Tags.Count());
+        int height = 0;
+        std::vector<TExportBlock> blocks = Blocks(*this, baseFolder, tagRows, height);
+        XmlWorksheetStart(out, QStringLiteral("Sheet1"), int(blocks.size()));
+        rows(blocks, height);
+        XmlWorksheetEnd(out);
     } else {
         const QStringList names = SheetNames(*this);
         for (int s = 0; s < Count(); ++s) {
-            TGridArray grid;
-            int column = 0;
-            int rows = 0;
             const TBatchItem *batch = GetItem(s);
-            batch->FillExportGrid(baseFolder, column, batch->Tags.Count(), grid, rows);
-            XmlWorksheet(out, names[s], grid, 1);
+            std::vector<TExportBlock> block;
+            block.emplace_back(*batch, baseFolder, batch->Tags.Count());
+            XmlWorksheetStart(out, names[s], 1);
+            rows(block, block.front().Height());
+            XmlWorksheetEnd(out);
         }
     }
     XmlLine(out, QStringLiteral("</Workbook>"));
-    WriteAtomically(fileName, out.toUtf8());
+    file.Commit();
 }
 
 void TBatchList::ExportToCsv(const QString &baseFolder, const QString &fileName) const
 {
-    TGridArray grid;
-    int columns = 0;
-    int rows = 0;
-    BuildExportGrid(baseFolder, columns, grid, rows);
-    QString out;
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        for (int c = 0; c < grid.ColumnCount(); ++c) {
-            if (c > 0)
-                out += QLatin1Char(',');
-            out += CsvCell(GridCellText(grid.Cell(r, c)));
-        }
-        out += QLatin1String("\r\n");
+    int tagRows = 0;
+    for (int i = 0; i < Count(); ++i)
+        tagRows = std::max(tagRows, GetItem(i)->Tags.Count());
+    int height = 0;
+    std::vector<TExportBlock> blocks = Blocks(*this, baseFolder, tagRows, height);
+    // Every cell quoted, rows ended by CR LF, Windows-1252 bytes; numbers as
+    // the locale writes them. Rows are written as they are made, into the
+    // one piece of the file held in memory.
+    const TNumberTextWriter numbers;
+    TPiecewiseFile file(fileName);
+    for (int r = 0; r < height; ++r) {
+        TCsvOut out(file.Bytes());
+        CsvRows(blocks, r, r + 1, numbers, out);
+        out.Done();
+        file.Flush();
     }
-    WriteAtomically(fileName, ToWin1252(out));
+    file.Commit();
 }

@@ -10,6 +10,10 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
 
 namespace ExportGridImpl {
 
@@ -93,6 +97,124 @@ QString LocaleNumberText(double value)
     return locale.toString(value, 'g', QLocale::FloatingPointShortest);
 }
 
+TNumberTextWriter::TNumberTextWriter(bool cLocale)
+{
+    QLocale locale = cLocale ? QLocale::c() : QLocale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QString point = locale.decimalPoint();
+    FPoint = point.size() == 1 ? point.front() : QLatin1Char('.');
+    const QString exponential = locale.exponential();
+    FExponent = exponential.size() == 1 && exponential.front().unicode() < 0x80 ? char(exponential.front().unicode()) : 0;
+    // Usable when the locale writes these values exactly as we would: then
+    // it writes every number so (its digits, signs and exponent are ASCII).
+    FUsable = point.size() == 1 && FPoint.unicode() < 0x80 && FExponent != 0;
+    for (const double probe : {0.0, -1.5, 0.125, 1234567.0, 1e5, -1e-5, 1.5e-5, 0.00012, 1e300, -2.5e-300, 10000.0}) {
+        if (!FUsable)
+            break;
+        char ours[32];
+        const char *end = Write(ours, probe, char(FPoint.unicode()), FExponent);
+        FUsable = QString::fromLatin1(ours, end - ours) == locale.toString(probe, 'g', QLocale::FloatingPointShortest);
+    }
+}
+
+bool TNumberTextWriter::Append(QByteArray &out, double value) const
+{
+    if (!FUsable || !std::isfinite(value) || (value == 0 && std::signbit(value)))
+        return false;
+    char text[32];
+    out.append(text, Write(text, value, char(FPoint.unicode()), FExponent) - text);
+    return true;
+}
+
+char *TNumberTextWriter::Put(char *at, double value) const
+{
+    if (!FUsable || !std::isfinite(value) || (value == 0 && std::signbit(value)))
+        return nullptr;
+    return Write(at, value, char(FPoint.unicode()), FExponent);
+}
+
+char *TNumberTextWriter::Write(char *at, double value, char point, char exponentMark)
+{
+    if (value == 0) {
+        *at++ = '0';
+        return at;
+    }
+    // The shortest digits that read back as the value: d.ddde[+-]x
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const char *p = buf;
+    const char *end = r.ptr;
+    char digits[24];
+    int n = 0;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[n++] = *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    return Layout(at, negative, digits, n, exponent, point, exponentMark);
+}
+
+char *TNumberTextWriter::PutSteps(char *at, std::int64_t steps, int decimals) const
+{
+    if (!FUsable)
+        return nullptr;
+    if (steps == 0) {
+        *at++ = '0';
+        return at;
+    }
+    char digits[24];
+    const std::uint64_t magnitude = steps < 0 ? std::uint64_t(0) - std::uint64_t(steps) : std::uint64_t(steps);
+    int n = int(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    const int exponent = n - 1 - decimals;
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+    return Layout(at, steps < 0, digits, n, exponent, char(FPoint.unicode()), FExponent);
+}
+
+char *TNumberTextWriter::Layout(char *at, bool negative, const char *digits, int n, int exponent, char point,
+                                char exponentMark)
+{
+    // Decimal or exponent form, whichever is shorter; the decimal one on a tie.
+    const int exponentDigits = std::abs(exponent) >= 100 ? 3 : 2;
+    const int exponentLength = n + (n > 1 ? 1 : 0) + 2 + exponentDigits;
+    const int decimalLength = exponent >= 0 ? (n <= exponent + 1 ? exponent + 1 : n + 1) : 1 - exponent + n;
+    if (negative)
+        *at++ = '-';
+    if (decimalLength <= exponentLength) {
+        if (exponent >= 0) {
+            for (int i = 0; i <= exponent; ++i)
+                *at++ = i < n ? digits[i] : '0';
+            if (n > exponent + 1) {
+                *at++ = point;
+                for (int i = exponent + 1; i < n; ++i)
+                    *at++ = digits[i];
+            }
+        } else {
+            *at++ = '0';
+            *at++ = point;
+            for (int i = 0; i < -exponent - 1; ++i)
+                *at++ = '0';
+            for (int i = 0; i < n; ++i)
+                *at++ = digits[i];
+        }
+        return at;
+    }
+    *at++ = digits[0];
+    if (n > 1) {
+        *at++ = point;
+        for (int i = 1; i < n; ++i)
+            *at++ = digits[i];
+    }
+    *at++ = exponentMark;
+    *at++ = exponent < 0 ? '-' : '+';
+    if (std::abs(exponent) < 10)
+        *at++ = '0';
+    return std::to_chars(at, at + 4, std::abs(exponent)).ptr;
+}
+
 QString GridCellText(const TGridCell &cell)
 {
     if (const auto *s = std::get_if<QString>(&cell))
@@ -106,83 +228,184 @@ QString GridCellText(const TGridCell &cell)
     return {};
 }
 
-void TBatchItem::FillExportGrid(const QString &baseFolder, int &columnOffset, int tagRows, TGridArray &grid,
-                                int &rowCount) const
+TExportBlock::TExportBlock(const TBatchItem &batch, const QString &baseFolder, int tagRows)
+    : FBatch(&batch), FTagRows(tagRows), FHeight(ExportHeaderRows + tagRows + std::max(batch.Rows, 0)),
+      FStep(batch.ResolutionStep())
 {
+    static constexpr double Powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+    if (batch.BatchResolution + 1 < std::size(Powers)) {
+        FStepsPerUnit = Powers[batch.BatchResolution];
+        FTenthsPerUnit = Powers[batch.BatchResolution + 1];
+    }
+    FStandardUnits = batch.HasStandardUnits();
+    FUnits = batch.BatchUnits;
+    FNoOffsetColumn = batch.NoOffsetColumn;
     using namespace ExportStrings;
-    const int height = ExportHeaderRows + tagRows + Rows;
-    grid.EnsureSize(height, columnOffset + ExportBlockColumns);
-    const int c = columnOffset;
-    auto put = [&](int row, int column, TGridCell value) { grid.Cell(row, c + column) = std::move(value); };
-
     const TResStringRec *labels[ExportHeaderRows] = {
         &SBatchID, &SBatchType, &SFilePath, &SReadings, &SCreationDate, &SUpdateDate, &SProbeSerialNumber,
         &SProbeType, &SProbeSideTypes, &SMeasureType, &SCalibrationMethod, &SOffset, &SHighLimitApplied,
         &SHighLimit, &SNominalApplied, &SNominal, &SLowLimitApplied, &SLowLimit, &SNote, &SUnit, &SMean,
         &SStdDev, &SCoefficientOfVariation, &SMax, &SMin, &SRange};
+    const TBatchItem &b = batch;
+    FHeader.resize(ExportHeaderRows);
     for (int r = 0; r < ExportHeaderRows; ++r)
-        put(r, 0, Label(*labels[r]));
+        FHeader[size_t(r)].first = Label(*labels[r]);
+    const auto put = [this](int row, TGridCell value) { FHeader[size_t(row)].second = std::move(value); };
+    put(0, b.GetTitle());
+    put(1, BatchTypeName(b.BatchType));
+    put(2, RelativeFolder(baseFolder, b.Folder));
+    put(3, std::int64_t(b.Readings));
+    put(4, LocaleDateTimeText(b.CreationDate));
+    put(5, LocaleDateTimeText(b.UpdateDate));
+    put(6, b.ProbeSerialNumber);
+    put(7, b.ProbeType);
+    put(8, b.GetProbeSubTypes());
+    put(9, MeasureTypeCaption(b.MeasureType, b.CountedAverageCount));
+    put(10, CalibrationMethodName(b.CalibrationMethod));
+    put(11, ShownValue(b.FormatReading(b.Offset)));
+    put(12, YesNo(b.HighLimitApplied));
+    put(13, ShownValue(b.FormatReading(b.HighLimit)));
+    put(14, YesNo(b.NominalApplied));
+    put(15, ShownValue(b.FormatReading(b.Nominal)));
+    put(16, YesNo(b.LowLimitApplied));
+    put(17, ShownValue(b.FormatReading(b.LowLimit)));
+    put(18, b.Note);
+    put(19, b.GetUnitsCaption());
+    put(20, ShownValue(b.FormatReading(b.GetMean())));
+    put(21, ShownValue(b.FormatSpread(b.GetStdDev())));
+    put(22, ShownValue(FormatFixed(b.GetCoefficientOfVariation(), 1)));
+    put(23, ShownValue(b.FormatReading(b.GetMax())));
+    put(24, ShownValue(b.FormatReading(b.GetMin())));
+    put(25, b.RoundToResolution(b.ToDisplayUnitsDelta(b.GetMax())) -
+                b.RoundToResolution(b.ToDisplayUnitsDelta(b.GetMin())));
+}
 
-    put(0, 1, GetTitle());
-    put(1, 1, BatchTypeName(BatchType));
-    put(2, 1, RelativeFolder(baseFolder, Folder));
-    put(3, 1, std::int64_t(Readings));
-    put(4, 1, LocaleDateTimeText(CreationDate));
-    put(5, 1, LocaleDateTimeText(UpdateDate));
-    put(6, 1, ProbeSerialNumber);
-    put(7, 1, ProbeType);
-    put(8, 1, GetProbeSubTypes());
-    put(9, 1, MeasureTypeCaption(MeasureType, CountedAverageCount));
-    put(10, 1, CalibrationMethodName(CalibrationMethod));
-    put(11, 1, ShownValue(FormatReading(Offset)));
-    put(12, 1, YesNo(HighLimitApplied));
-    put(13, 1, ShownValue(FormatReading(HighLimit)));
-    put(14, 1, YesNo(NominalApplied));
-    put(15, 1, ShownValue(FormatReading(Nominal)));
-    put(16, 1, YesNo(LowLimitApplied));
-    put(17, 1, ShownValue(FormatReading(LowLimit)));
-    put(18, 1, Note);
-    put(19, 1, GetUnitsCaption());
-    put(20, 1, ShownValue(FormatReading(GetMean())));
-    put(21, 1, ShownValue(FormatSpread(GetStdDev())));
-    put(22, 1, ShownValue(FormatFixed(GetCoefficientOfVariation(), 1)));
-    put(23, 1, ShownValue(FormatReading(GetMax())));
-    put(24, 1, ShownValue(FormatReading(GetMin())));
-    put(25, 1, RoundToResolution(ToDisplayUnitsDelta(GetMax())) - RoundToResolution(ToDisplayUnitsDelta(GetMin())));
+// What ShownValue(batch.FormatReading(stored)) gives, worked out without the
+// text: the value rounded to the batch's resolution is k steps, and its text
+// reads back as the double nearest to k / 10^resolution, which one division
+// of exact doubles gives. Values outside that range take the text's way.
+bool TExportBlock::ShownSteps(double stored, std::int64_t &steps) const
+{
+    const double shown = FStandardUnits ? UnitToDisplay(FUnits, stored, FNoOffsetColumn) : stored;
+    if (FStepsPerUnit == 0 || !std::isfinite(shown))
+        return false;
+    // RoundToResolution rounds shown / step through tenths, away from zero,
+    // in extended precision: rint(10 x + 5) / 10. In double, 10 x + 5 lies
+    // within a few units of its last place of that; when it is farther than
+    // that from a half, rint goes the same way, and the long way is needed
+    // only near a half.
+    const double tenths = shown > 0 ? shown * FTenthsPerUnit + 5 : shown * FTenthsPerUnit - 5;
+    const double whole = std::rint(tenths);
+    if (std::fabs(tenths) < 1e15 && std::fabs(std::fabs(tenths - whole) - 0.5) > std::fabs(tenths) * 0x1p-46)
+        steps = std::int64_t(whole) / 10;
+    else
+        steps = RoundHalfAwayWide(shown / FStep);
+    return steps > -100000000000000LL && steps < 100000000000000LL;
+}
 
-    for (int t = 0; t < Tags.Count(); ++t) {
-        put(ExportHeaderRows + t, 0, Tags.GetItem(t)->Tag);
-        put(ExportHeaderRows + t, 1, Tags.GetItem(t)->Value);
+double TExportBlock::Shown(double stored) const
+{
+    std::int64_t steps = 0;
+    if (ShownSteps(stored, steps))
+        return double(steps) / FStepsPerUnit;
+    return ShownValue(FBatch->FormatReading(stored));
+}
+
+void TExportBlock::MoveTo(int p)
+{
+    if (p == FNextRow)
+        return;
+    const TBatchItem &b = *FBatch;
+    FNumber = 0;
+    for (int i = 0; i < p; ++i)
+        FNumber += b.GetReadingType(i).Contains(rtReading) && b.GetReadingType(i).IsCounted();
+    FNextRow = p;
+}
+
+bool TExportBlock::PlainReading(int r, TPlainReading &reading)
+{
+    const TBatchItem &b = *FBatch;
+    const int p = r - ExportHeaderRows - FTagRows;
+    if (p < 0 || p >= b.Rows)
+        return false;
+    const TReadingTypeSet type = b.GetReadingType(p);
+    if (!type.Contains(rtReading) || type.Contains(rtOverRange) || type.Contains(rtUnderRange) ||
+        type.Contains(rtEdited) || type.Contains(rtCancelled) || type.Contains(rtOffset) ||
+        (b.TimeStampedReadings && type.IsCounted()))
+        return false;
+    MoveTo(p);
+    FNextRow = p + 1;
+    reading.Exact = ShownSteps(b.GetReading(p), reading.Steps);
+    reading.Decimals = b.BatchResolution;
+    reading.Value = reading.Exact ? double(reading.Steps) / FStepsPerUnit : ShownValue(b.FormatReading(b.GetReading(p)));
+    reading.Number = type.IsCounted() ? ++FNumber : 0;
+    reading.Side = &b.GetReadingSideTag(p);
+    reading.Tag = &b.GetReadingTag(p);
+    return true;
+}
+
+void TExportBlock::Row(int r, TGridCell (&cells)[ExportBlockColumns])
+{
+    for (TGridCell &cell : cells)
+        cell = std::monostate();
+    if (r < ExportHeaderRows) {
+        cells[0] = FHeader[size_t(r)].first;
+        cells[1] = FHeader[size_t(r)].second;
+        return;
     }
-
-    const int first = ExportHeaderRows + tagRows;
-    std::int64_t number = 0;
-    for (int p = 0; p < Rows; ++p) {
-        const int r = first + p;
-        const TReadingTypeSet type = GetReadingType(p);
-        if (type.Contains(rtReading)) {
-            if (type.Contains(rtOverRange))
-                put(r, 1, QStringLiteral(">>"));
-            else if (type.Contains(rtUnderRange))
-                put(r, 1, QStringLiteral("<<"));
-            else
-                put(r, 1, ShownValue(FormatReading(GetReading(p))));
-            if (type.IsCounted()) {
-                ++number;
-                if (TimeStampedReadings)
-                    put(r, 0, LocaleDateTimeText(GetTimeStamp(p)));
-                else
-                    put(r, 0, number);
-            }
-            put(r, 2, GetReadingSideTag(p));
-            put(r, 3, GetReadingTypeLetters(p));
-            put(r, 4, GetReadingTag(p));
-        } else if (type.Contains(rtDateTime)) {
-            put(r, 1, LocaleDateTimeText(GetTimeStamp(p)));
-            put(r, 2, QString());
-            put(r, 3, QString());
-            put(r, 4, GetReadingTag(p));
+    const TBatchItem &b = *FBatch;
+    const int t = r - ExportHeaderRows;
+    if (t < FTagRows) {
+        if (t < b.Tags.Count()) {
+            cells[0] = b.Tags.GetItem(t)->Tag;
+            cells[1] = b.Tags.GetItem(t)->Value;
         }
+        return;
+    }
+    const int p = t - FTagRows;
+    if (p < 0 || p >= b.Rows)
+        return;
+    // Reading rows come in order: the numbers count the counted readings so far.
+    MoveTo(p);
+    FNextRow = p + 1;
+    const TReadingTypeSet type = b.GetReadingType(p);
+    if (type.Contains(rtReading)) {
+        if (type.Contains(rtOverRange))
+            cells[1] = QStringLiteral(">>");
+        else if (type.Contains(rtUnderRange))
+            cells[1] = QStringLiteral("<<");
+        else
+            cells[1] = Shown(b.GetReading(p));
+        if (type.IsCounted()) {
+            ++FNumber;
+            if (b.TimeStampedReadings)
+                cells[0] = LocaleDateTimeText(b.GetTimeStamp(p));
+            else
+                cells[0] = FNumber;
+        }
+        cells[2] = b.GetReadingSideTag(p);
+        cells[3] = b.GetReadingTypeLetters(p);
+        cells[4] = b.GetReadingTag(p);
+    } else if (type.Contains(rtDateTime)) {
+        cells[1] = LocaleDateTimeText(b.GetTimeStamp(p));
+        cells[2] = QString();
+        cells[3] = QString();
+        cells[4] = b.GetReadingTag(p);
+    }
+}
+
+void TBatchItem::FillExportGrid(const QString &baseFolder, int &columnOffset, int tagRows, TGridArray &grid,
+                                int &rowCount) const
+{
+    TExportBlock block(*this, baseFolder, tagRows);
+    const int height = block.Height();
+    grid.EnsureSize(height, columnOffset + ExportBlockColumns);
+    TGridCell cells[ExportBlockColumns];
+    for (int r = 0; r < height; ++r) {
+        block.Row(r, cells);
+        for (int k = 0; k < ExportBlockColumns; ++k)
+            if (!IsEmptyCell(cells[k]))
+                grid.Cell(r, columnOffset + k) = std::move(cells[k]);
     }
     columnOffset += ExportBlockColumns;
     rowCount = std::max(rowCount, height);
@@ -196,6 +419,12 @@ void TBatchList::BuildExportGrid(const QString &baseFolder, int &columns, TGridA
     columns = 0;
     rows = 0;
     grid.Clear();
+    // Sized once: growing the grid batch by batch would move every row's
+    // cells for each batch added.
+    int height = 0;
+    for (int i = 0; i < Count(); ++i)
+        height = std::max(height, ExportHeaderRows + tagRows + GetItem(i)->Rows);
+    grid.EnsureSize(height, Count() * ExportBlockColumns);
     for (int i = 0; i < Count(); ++i)
         GetItem(i)->FillExportGrid(baseFolder, columns, tagRows, grid, rows);
 }

@@ -5,9 +5,11 @@
 #include "platform/UnitDateTime.h"
 #include "platform/UnitResString.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -79,6 +81,58 @@ private:
 
 inline bool IsEmptyCell(const TGridCell &cell) { return std::holds_alternative<std::monostate>(cell); }
 
+class TBatchItem;
+
+// One batch's block of the grid, a row at a time, for exports that write
+// rows as they go rather than hold the whole grid: the header rows are made
+// once, each reading row when it is asked for. Rows are best asked for in
+// order (the reading numbers are counted as they go).
+class TExportBlock
+{
+public:
+    TExportBlock(const TBatchItem &batch, const QString &baseFolder, int tagRows);
+    // Header rows, tag rows, then one row per reading row.
+    int Height() const { return FHeight; }
+    // The five cells of row r; all empty below the block.
+    void Row(int r, TGridCell (&cells)[ExportBlockColumns]);
+
+    // A plain reading row without making its cells: the shown value, its
+    // number (a counted reading of a batch without time stamps) or 0, its
+    // side tag and tag; no letters. False for any other row (take Row).
+    struct TPlainReading
+    {
+        double Value = 0;
+        // When Exact: Value is Steps / 10^Decimals.
+        bool Exact = false;
+        std::int64_t Steps = 0;
+        int Decimals = 0;
+        std::int64_t Number = 0;
+        const QString *Side = nullptr;
+        const QString *Tag = nullptr;
+    };
+    bool PlainReading(int r, TPlainReading &reading);
+
+private:
+    double Shown(double stored) const;
+    // Shown's value as whole steps of the resolution, when it is one.
+    bool ShownSteps(double stored, std::int64_t &steps) const;
+    // Keeps the count of readings right when rows are not asked in order.
+    void MoveTo(int p);
+
+    const TBatchItem *FBatch;
+    int FTagRows;
+    int FHeight;
+    long double FStep = 1;     // the batch's resolution step
+    double FStepsPerUnit = 0;  // 10^resolution, 0 when out of the exact range
+    double FTenthsPerUnit = 0; // 10^(resolution + 1)
+    bool FStandardUnits = false;
+    int FUnits = 0;
+    bool FNoOffsetColumn = false;
+    std::vector<std::pair<QString, TGridCell>> FHeader; // label and value of each header row
+    int FNextRow = 0;
+    std::int64_t FNumber = 0;
+};
+
 // A date-time as the user's locale shows it: short date, then the time with
 // seconds unless it is midnight.
 QString LocaleDateTimeText(TDateTime value);
@@ -88,3 +142,37 @@ QString LocaleNumberText(double value);
 // A cell as text: texts as they are, numbers in the locale's form, dates as
 // locale texts, empty cells empty.
 QString GridCellText(const TGridCell &cell);
+
+// Number texts written straight to bytes, for exports of many cells: the
+// shortest digits that read back as the value, in decimal or exponent form
+// whichever is shorter (the decimal one on a tie), as QLocale writes them.
+class TNumberTextWriter
+{
+public:
+    // The user's locale, as LocaleNumberText writes; with cLocale, the C
+    // locale as QString::number writes.
+    explicit TNumberTextWriter(bool cLocale = false);
+    // Appends the text of a finite value in ASCII (the locale's decimal
+    // point and exponent mark); false when the locale writes numbers with
+    // other characters, or for a value that is not finite or a negative
+    // zero: the caller then writes the locale's own text.
+    bool Append(QByteArray &out, double value) const;
+    // The same into memory at `at`, which must have room for 32 bytes: the
+    // end of the text, or null where Append would be false.
+    char *Put(char *at, double value) const;
+    // The text of the double nearest to steps / 10^decimals (|steps| below
+    // 10^14), from the integer: its shortest digits are those of steps
+    // without trailing zeros. Null where Append would be false.
+    char *PutSteps(char *at, std::int64_t steps, int decimals) const;
+    // The decimal point's character.
+    QChar DecimalPoint() const { return FPoint; }
+
+private:
+    static char *Write(char *at, double value, char point, char exponentMark);
+    // Lays out n digits of a value digits[0].digits[1..] x 10^exponent.
+    static char *Layout(char *at, bool negative, const char *digits, int n, int exponent, char point,
+                        char exponentMark);
+    bool FUsable = false;
+    QChar FPoint;
+    char FExponent = 'e';
+};

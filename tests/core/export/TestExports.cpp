@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <vector>
+
 using namespace ExportFixtures;
 
 namespace ExportTests {
@@ -139,6 +143,101 @@ TEST(ExportGrid, BlockLayoutHeaderTagsAndReadingRows)
     a->TimeStampedReadings = true;
     a->SetTimeStamp(0, EncodeDateTime(2026, 1, 2, 10, 0, 1, 0));
     EXPECT_EQ(GridOf(list).Cell(29, 0), TGridCell(QString("02/01/2026 10:00:01")));
+}
+
+// A reading's grid value is what its shown text reads back as, at every
+// resolution and unit, for values that round up, down and to halves.
+TEST(ExportGrid, ReadingValuesAreWhatTheirShownTextsReadBackAs)
+{
+    TLocaleGuard locale(QLocale(QLocale::German, QLocale::Germany));
+    std::mt19937 random(35);
+    std::uniform_real_distribution<double> magnitude(-7, 4);
+    TBatchList list;
+    for (const std::uint8_t units : {std::uint8_t(buMicrons), std::uint8_t(buMillimeters), std::uint8_t(buInches)})
+        for (int resolution = 0; resolution <= 6; ++resolution) {
+            TBatchItem *b = AddBatch(list, "R", 400);
+            b->BatchUnits = units;
+            b->BatchResolution = std::uint8_t(resolution);
+            // In shown units a step is 10^-resolution; rounding goes through
+            // tenths of a step, so halves and the tenth below them (.45) are
+            // where it turns.
+            const double step = std::pow(10.0, -resolution);
+            for (int i = 0; i < 400; ++i) {
+                double v = std::pow(10.0, magnitude(random)) * (i % 3 == 0 ? -1 : 1);
+                if (i % 4 == 1) {
+                    const double shown = (std::round(v / step) + (i % 8 == 1 ? 0.5 : 0.45)) * step;
+                    v = b->FromDisplayUnits(shown);
+                    if (i % 16 == 1)
+                        v = std::nextafter(v, 1e300);
+                    else if (i % 16 == 9)
+                        v = std::nextafter(v, -1e300);
+                }
+                b->SetReading(i, v);
+            }
+        }
+    const TGridArray grid = GridOf(list);
+    for (int k = 0; k < list.Count(); ++k) {
+        const TBatchItem &b = *list.GetItem(k);
+        for (int i = 0; i < b.Rows; ++i) {
+            QString text = b.FormatReading(b.GetReading(i));
+            text.replace(QLocale().decimalPoint(), QStringLiteral("."));
+            const TGridCell &cell = grid.Cell(26 + i, k * 5 + 1);
+            ASSERT_TRUE(std::holds_alternative<double>(cell)) << k << " " << i;
+            EXPECT_EQ(std::get<double>(cell), text.toDouble()) << text.toStdString();
+        }
+    }
+}
+
+// Number texts written straight to bytes are the locale's own texts, in
+// decimal or exponent form as the locale chooses, for values of every size.
+TEST(ExportGrid, NumberTextsAreTheLocalesOwn)
+{
+    std::mt19937 random(1035);
+    std::uniform_real_distribution<double> exponent(-310, 310);
+    std::uniform_int_distribution<int> digits(1, 17);
+    std::vector<double> values = {0.0,    1.0,    -1.0,    0.5,      1e5,    1e4,     99999.0,  100001.0,
+                                  1e-4,   1e-5,   0.00012, 0.000123, 1.2e-5, 1234567, 12345678, 1e15,
+                                  1e16,   1e21,   1e100,   1e-100,   5e-324, 1.7976931348623157e308,
+                                  123456789012.0, 0.1 + 0.2, -2.5e-300, 120000.0, 1.5e-5, 3.3 - 1.3};
+    for (int i = 0; i < 20000; ++i) {
+        const double v = std::pow(10.0, exponent(random));
+        const double scale = std::pow(10.0, digits(random));
+        values.push_back((i % 2 ? -1 : 1) * std::round(v * scale) / scale);
+        values.push_back(std::round(v * 1000) / 1000); // few digits
+    }
+    for (const QLocale &l : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedKingdom),
+                             QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France)}) {
+        SCOPED_TRACE(l.name().toStdString());
+        TLocaleGuard locale(l);
+        const TNumberTextWriter user;
+        const TNumberTextWriter c(true);
+        for (const double v : values) {
+            if (!std::isfinite(v) || (v == 0 && std::signbit(v)))
+                continue; // the locale's own text, checked below
+            QByteArray ours;
+            ASSERT_TRUE(user.Append(ours, v)) << v;
+            EXPECT_EQ(QString::fromLatin1(ours), LocaleNumberText(v)) << v;
+            QByteArray dotted;
+            ASSERT_TRUE(c.Append(dotted, v)) << v;
+            EXPECT_EQ(QString::fromLatin1(dotted), QString::number(v, 'g', QLocale::FloatingPointShortest)) << v;
+        }
+        // From whole steps of a resolution: the text of the nearest double.
+        std::uniform_int_distribution<std::int64_t> steps(-99999999999999LL, 99999999999999LL);
+        std::uniform_int_distribution<int> scale(0, 14);
+        for (int i = 0; i < 20000; ++i) {
+            const std::int64_t k = i % 3 == 0 ? steps(random) / std::int64_t(std::pow(10, scale(random))) : steps(random);
+            const int decimals = i % 13;
+            char text[32];
+            const char *end = user.PutSteps(text, k, decimals);
+            ASSERT_TRUE(end) << k;
+            EXPECT_EQ(QString::fromLatin1(text, end - text), LocaleNumberText(double(k) / std::pow(10.0, decimals)))
+                << k << " / 10^" << decimals;
+        }
+        QByteArray none;
+        EXPECT_FALSE(user.Append(none, std::nan(""))) << "not finite: the locale's own text";
+        EXPECT_FALSE(user.Append(none, -0.0)) << "negative zero: the locale's own text";
+        EXPECT_TRUE(none.isEmpty());
+    }
 }
 
 TEST(ExportWorkbook, TemplateIsAWholeBiff4Workbook)
