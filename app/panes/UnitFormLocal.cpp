@@ -780,6 +780,32 @@ bool TFormLocal::HasSelectionFocus() const
     return ListViewLocal->hasFocus();
 }
 
+TPaneSelection TFormLocal::Selection() const
+{
+    TPaneSelection selection;
+    selection.SearchResults = FSearchMode;
+    for (int row : SelectedRows()) {
+        ++selection.Entries;
+        const auto type = FileList.GetItem(row)->FileType;
+        if (type == FileTypes::SingleBatch)
+            ++selection.SingleBatchFiles;
+        else if (type == FileTypes::MultiBatch || type == FileTypes::ClimateBatch)
+            ++selection.MultiBatchFiles;
+    }
+    return selection;
+}
+
+void TFormLocal::SelectAndRename(const QString &path, bool focus)
+{
+    ReloadFileList();
+    if (focus)
+        ListViewLocal->setFocus();
+    SelectFile(path);
+    const QModelIndex current = ListViewLocal->currentIndex();
+    if (current.isValid() && ListViewLocal->selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        ListViewLocal->edit(Model->index(current.row(), 0));
+}
+
 void TFormLocal::HostChanged()
 {
     for (TPreviewForm *form : PreviewForms())

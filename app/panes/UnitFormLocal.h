@@ -59,6 +59,8 @@ public:
     void SetContextActions(const QList<QAction *> &actions) override;
     int ListHeaderHeight() const override;
     bool HasSelectionFocus() const override;
+    TPaneSelection Selection() const override;
+    void SelectAndRename(const QString &path, bool focus) override;
     void SelectedFiles(TFileList &list) override { GetSelectedFiles(list); }
     QString SelectedFolder() const override;
     bool CopySelection(bool cut) override { return CopySelectionToClipboard(cut); }
@@ -88,7 +90,7 @@ public:
     void UpdatePreview();
     void ClearFileList();
     void SelectFile(const QString &path);
-    void ClearSelection();
+    void ClearSelection() override;
     void SelectAllFiles();
     void GetSelectedFiles(TFileList &list);
     int SelectedBatchFileCount() const;

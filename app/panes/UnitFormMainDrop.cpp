@@ -128,7 +128,8 @@ Qt::DropAction TFormMain::DropFileTargetMainGetDropEffect(const QStringList &fil
     return Qt::IgnoreAction;
 }
 
-void TFormMain::DropFileTargetMainDrop(const QStringList &files, const QPoint &pos, Qt::DropAction effect)
+void TFormMain::DropFileTargetMainDrop(const QStringList &files, const QPoint &pos, Qt::DropAction effect,
+                                       const QStringList &names)
 {
     QTreeWidgetItem *node = TreeViewMain->itemAt(pos);
     if (files.size() == 1 && !LiveGaugeTypeOfNode(node).isEmpty()) {
@@ -138,7 +139,7 @@ void TFormMain::DropFileTargetMainDrop(const QStringList &files, const QPoint &p
             return;
         }
     }
-    DropFilesOnFolder(node, files, effect);
+    DropFilesOnFolder(node, files, effect, names);
 }
 
 bool TFormMain::LinkDroppedBatchFile(QTreeWidgetItem *node, const QString &file)
@@ -193,54 +194,21 @@ bool TFormMain::LinkDroppedBatchFile(QTreeWidgetItem *node, const QString &file)
     return linked;
 }
 
-void TFormMain::DropFilesOnFolder(QTreeWidgetItem *node, const QStringList &files, Qt::DropAction effect)
+void TFormMain::DropFilesOnFolder(QTreeWidgetItem *node, const QStringList &files, Qt::DropAction effect,
+                                  const QStringList &names)
 {
-    StopFolderWatchers();
-    const Qt::CursorShape previous = SetScreenCursor(Qt::WaitCursor);
-    try {
-        if (node && IsDataNode(node)) {
-            const QString folder = GetNodePath(node);
-            bool yesToAll = false;
-            for (const QString &file : files) {
-                const bool isFolder = QFileInfo(file).isDir();
-                QString target = folder + QFileInfo(file).fileName();
-                if (effect == Qt::MoveAction) {
-                    if (target != file)
-                        MoveTree(file, target, yesToAll);
-                } else if (effect == Qt::CopyAction) {
-                    if (target == file) {
-                        target = MakeCopyName(isFolder ? file + u'/' : file);
-                        if (target.endsWith(u'/'))
-                            target.chop(1);
-                    }
-                    CopyTree(file, target, yesToAll);
-                }
-            }
-        }
-        QStringList parents;
-        for (const QString &file : files)
-            if (!parents.contains(FolderOf(file)))
-                parents << FolderOf(file);
-        for (const QString &parent : parents)
-            SyncFolderNode(parent, true);
-        if (effect == Qt::MoveAction)
-            QGuiApplication::clipboard()->clear();
-        if (node && IsDataNode(node))
-            SyncFolderNode(GetNodePath(node), true);
-    } catch (const Exception &e) {
-        ShowError(e.Message());
-    } catch (const std::exception &e) {
-        ShowError(QString::fromUtf8(e.what()));
+    if (node && IsDataNode(node)) {
+        TransferFilesInto(GetNodePath(node), files, names, effect, true);
+        return;
     }
     TreeViewMain->SetDropHighlight(nullptr);
-    SetScreenCursor(previous);
     if (QTreeWidgetItem *selected = TreeViewMain->currentItem(); selected && IsDataNode(selected))
         SelectDataFolder(selected);
 }
 
 QTreeWidgetItem *TFormMain::FocusedFolderNode() const
 {
-    if (TreeViewMain->hasFocus())
+    if (TreeHasFocus())
         return TreeViewMain->currentItem();
     if (FDocked && FDocked->HasSelectionFocus()) {
         const QString folder = FDocked->SelectedFolder();
@@ -288,14 +256,11 @@ void TFormMain::PasteIntoFilePane()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     const QStringList files = FilesOfMimeData(data);
-    QPointer<TDockedPane> pane = FDocked;
+    TDockedPane *pane = NodePane(TPaneNode::Data);
     const QString folder = pane ? pane->PasteFolder() : QString();
-    QTreeWidgetItem *node = folder.isEmpty() ? nullptr : FindFolderNode(GetDataFolder(), folder, DataNode);
-    if (files.isEmpty() || !node)
+    if (files.isEmpty() || folder.isEmpty())
         return;
-    DropFilesOnFolder(node, files, PasteEffectOfMimeData(data));
-    if (pane)
-        pane->Reload();
+    TransferFilesInto(FormMainImpl::FolderSlash(folder), files, {}, PasteEffectOfMimeData(data), false);
 }
 
 void TFormMain::StartFolderDrag()
@@ -325,8 +290,10 @@ void TFormMain::ConnectTreeDragAndDrop()
     TreeViewMain->OnDrop = [this](const QMimeData *data, const QPoint &pos, Qt::DropAction effect) {
         // After the drag has ended: the drop may ask questions and move folders.
         const QStringList files = FilesOfMimeData(data);
+        const QStringList names = DropNamesOfMimeData(data);
         QMetaObject::invokeMethod(
-            this, [this, files, pos, effect] { DropFileTargetMainDrop(files, pos, effect); }, Qt::QueuedConnection);
+            this, [this, files, names, pos, effect] { DropFileTargetMainDrop(files, pos, effect, names); },
+            Qt::QueuedConnection);
     };
 }
 

@@ -14,6 +14,7 @@
 #include "core/files/UnitUtilsFolders.h"
 #include "core/folders/UnitThreadDirectory.h"
 #include "controls/UnitUIHelpers.h"
+#include "controls/misc/UnitElidedLabel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -326,6 +327,17 @@ void TFormMain::TreeViewMainChange(QTreeWidgetItem *node)
             pane->SetSearchMode(node && node == SearchNode);
             told << pane;
         }
+    // The toolbar shows the node's own buttons.
+    if (node == GaugesNode)
+        ShowGaugesTools();
+    else if (node == ReportsNode)
+        ShowReportsTools();
+    else if (node && (node == SearchNode || IsDataNode(node)))
+        ShowFolderTools();
+    else if (node && SelectedGaugeIndex() >= 0)
+        ShowGaugeTools();
+    else
+        ShowRootTools();
     if (node && IsDataNode(node))
         SelectDataFolder(node);
     UpdateActions();
@@ -341,8 +353,17 @@ void TFormMain::SetNodePane(TPaneNode node, TDockedPane *pane)
     if (old == pane)
         return;
     slot = pane;
-    if (pane)
+    if (pane) {
         AttachPane(pane);
+        if (PopupMenuLocal)
+            BuildFilePanePopup();
+        connect(pane, &TDockedPane::PaneActionsChanged, this, [this, node] {
+            AttachPaneTools(node);
+            if (FShown)
+                BuildMainMenu();
+        });
+    }
+    AttachPaneTools(node);
     if (old && !NodePanes().contains(old)) {
         const bool wasDocked = old == FDocked.data();
         if (wasDocked)

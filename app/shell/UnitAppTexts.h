@@ -41,14 +41,14 @@ inline constexpr TResStringRec SMakerLicense{
     "Software licence agreement\r\n\r\nThe maker's licence agreement is supplied with the program's language "
     "files. This window only shows the text; nothing is checked or stored."};
 inline constexpr TResStringRec SLanguageChange{
-    40030, "SLanguageChange", "The program must restart to change its language. Restart now?"};
+    40030, "SLanguageChange", "Tessaly will have to be restarted to change to %s. Do you want to continue?"};
 inline constexpr TResStringRec SAverageCount{40031, "SAverageCount", "Average (%d)"};
 inline constexpr TResStringRec SAnalyseAs1Batch{40032, "SAnalyseAs1Batch", "Analyse as 1 Batch"};
 inline constexpr TResStringRec SSSPC{40033, "SSSPC", "SSPC"};
 inline constexpr TResStringRec SDateAndTime{40034, "SDateAndTime", "Date && Time"};
 inline constexpr TResStringRec SFind{40035, "SFind", "Find"};
-inline constexpr TResStringRec SPreferences{40036, "SPreferences", "Preferences..."};
-inline constexpr TResStringRec SAddGauge{40037, "SAddGauge", "Add Gauge..."};
+inline constexpr TResStringRec SPreferences{40036, "SPreferences", "Preferences"};
+inline constexpr TResStringRec SAddGauge{40037, "SAddGauge", "Add Gauge"};
 inline constexpr TResStringRec SAddGaugeTitle{40038, "SAddGaugeTitle", "Add Gauge"};
 inline constexpr TResStringRec SAddGaugeStandIn{
     40039, "SAddGaugeStandIn",
@@ -60,8 +60,8 @@ inline constexpr TResStringRec SOfficeView{40042, "SOfficeView", "Show files as 
 inline constexpr TResStringRec SPreviewImages{40043, "SPreviewImages", "Preview pictures"};
 inline constexpr TResStringRec SPreviewPDF{40044, "SPreviewPDF", "Preview PDF documents"};
 inline constexpr TResStringRec SPreviewOle{40045, "SPreviewOle", "Preview other documents"};
-inline constexpr TResStringRec SCut{40046, "SCut", "Cu&t"};
-inline constexpr TResStringRec SCopy{40047, "SCopy", "&Copy"};
-inline constexpr TResStringRec SPaste{40048, "SPaste", "&Paste"};
+inline constexpr TResStringRec SCut{40046, "SCut", "Cut"};
+inline constexpr TResStringRec SCopy{40047, "SCopy", "Copy"};
+inline constexpr TResStringRec SPaste{40048, "SPaste", "Paste"};
 inline constexpr TResStringRec SBack{40049, "SBack", "Back"};
 inline constexpr TResStringRec SSearchStandIn{40050, "SSearchStandIn", "Batch search is not available yet"};

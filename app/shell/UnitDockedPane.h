@@ -26,11 +26,13 @@
 // panes it did not make are owned by the program and must be taken back
 // (SetNodePane(node, nullptr)) before they go.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
 
 class QAction;
+class QMimeData;
 class TBatchFile;
 class TFileList;
 class TThreadBatchSave;
@@ -78,6 +80,52 @@ public:
 
     // The key (GaugeID) of the gauge whose node is selected, -1 when none.
     virtual std::int32_t SelectedGaugeKey() const = 0;
+
+    // Copies or moves `files` into `folder` (trailing '/') as a drop or a
+    // paste does: on a thread, with the please-wait window and Cancel, the
+    // folder watchers stopped meanwhile and always started again, the
+    // tree's nodes and the docked pane brought in step afterwards. `names`
+    // (one per file, may be empty) are names a drop brought along; one that
+    // is not a plain file name is not used.
+    virtual void TransferFiles(const QStringList &files, const QStringList &names, const QString &folder,
+                               Qt::DropAction effect)
+    {
+        (void)files;
+        (void)names;
+        (void)folder;
+        (void)effect;
+    }
+};
+
+// Actions of a pane that the window's toolbar (and menus) show while the
+// pane's node is selected: the report outputs of the file pane's preview,
+// the reports list's commands, the dashboard's connections.
+enum class TPaneAction {
+    Print,
+    PDF,
+    RTF,
+    Mail,
+    NewReport,
+    DeleteReport,
+    RenameReport,
+    CopyReport,
+    PasteReport,
+    ConnectAll,
+    DisconnectAll,
+    ConnectGauge,
+    DisconnectGauge,
+    ClearWarning,
+    Count
+};
+
+// What the window's actions need to know of a pane's selection, without
+// copying it.
+struct TPaneSelection
+{
+    int Entries = 0;
+    int SingleBatchFiles = 0; // ".tsb"
+    int MultiBatchFiles = 0;  // ".tsd" and ".tse"
+    bool SearchResults = false; // search results are shown, not a folder
 };
 
 class TDockedPane : public QWidget
@@ -132,6 +180,13 @@ public:
     virtual void SetContextActions(const QList<QAction *> &actions) { (void)actions; }
     // Height of the pane's list header, so the tree's header lines up; 0 none.
     virtual int ListHeaderHeight() const { return 0; }
+    // The pane's action for a role of the window's toolbar, or null.
+    // PaneActionsChanged tells the window when the answers change.
+    virtual QAction *PaneAction(TPaneAction role) const
+    {
+        (void)role;
+        return nullptr;
+    }
 
     // ---- What the window's file commands ask of the focused pane ----
     // The commands act on the tree's folder while the tree has the focus,
@@ -139,6 +194,8 @@ public:
 
     // The pane's list (its selection) has the keyboard focus.
     virtual bool HasSelectionFocus() const { return false; }
+    // Counts of the selection.
+    virtual TPaneSelection Selection() const { return {}; }
     // Copies of the selected entries, in list order.
     virtual void SelectedFiles(TFileList &list) { (void)list; }
     // The folder (trailing '/') of the one selected entry when it is a
@@ -156,6 +213,15 @@ public:
     // Start editing the name of the current entry.
     virtual void StartRename() {}
     virtual void SelectAll() {}
+    // List the folder again, select the entry of `path` and start editing
+    // its name (a file or folder the window just made); `focus` gives the
+    // list the keyboard focus first.
+    virtual void SelectAndRename(const QString &path, bool focus)
+    {
+        (void)path;
+        (void)focus;
+    }
+    virtual void ClearSelection() {}
 
 Q_SIGNALS:
     // The pane's selection changed (the window's enabled actions follow).
@@ -167,6 +233,8 @@ Q_SIGNALS:
     void FilesChanged(const QString &folder);
     // The pane renamed a folder (trailing '/' on both): the tree renames the node.
     void PaneRenamedFolder(const QString &from, const QString &to);
+    // The actions PaneAction answers with changed.
+    void PaneActionsChanged();
 
 protected:
     // Called after SetHost; a pane passes the host on to the forms it docks.

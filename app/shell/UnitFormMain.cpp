@@ -1,6 +1,9 @@
 #include "app/shell/UnitFormMain.h"
 
 #include "app/shell/UnitAppTexts.h"
+#include "app/shell/UnitActionTexts.h"
+#include "controls/misc/UnitElidedLabel.h"
+#include "controls/misc/UnitFileDragData.h"
 #include "app/panes/UnitFileNameValidator.h"
 #include "app/dialogs/UnitFormAbout.h"
 #include "app/dialogs/UnitFormAdvert.h"
@@ -34,6 +37,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -120,12 +124,22 @@ TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindo
     resize(798, 570);
     FHidden = HasSwitch(arguments, QStringLiteral("AUTOMATION")) || HasSwitch(arguments, QStringLiteral("EMBEDDING"));
 
-    // Layout: menus and the selected-folder bar, tree | docked pane, status.
+    // Layout: menus, the toolbar and the selected-folder bar in rows of
+    // their own, tree | docked pane, status.
     BuildActions();
-    BuildMenus();
+    ToolBarMain = addToolBar(QStringLiteral("Tools"));
+    ToolBarMain->setObjectName(QStringLiteral("ToolBarMain"));
+    ToolBarMain->setMovable(false);
+    ToolBarMain->setFloatable(false);
+    ToolBarMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBarMain->setContextMenuPolicy(Qt::PreventContextMenu);
+    ToolBarMain->setIconSize(ToolImageSize(TToolImageSize::Small));
+    addToolBarBreak();
     auto *folderBar = addToolBar(QStringLiteral("Folder"));
     folderBar->setObjectName(QStringLiteral("ToolBarFolder"));
     folderBar->setMovable(false);
+    folderBar->setFloatable(false);
+    folderBar->setContextMenuPolicy(Qt::PreventContextMenu);
     ButtonBack = new QToolButton(folderBar);
     ButtonBack->setObjectName(QStringLiteral("ButtonBack"));
     ButtonBack->setDefaultAction(ActionBack);
@@ -133,7 +147,8 @@ TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindo
     ImageSelected = new QLabel(folderBar);
     ImageSelected->setFixedSize(20, 16);
     folderBar->addWidget(ImageSelected);
-    LabelSelected = new QLabel(folderBar);
+    // The caption takes the room the bar has and no more: a long path ends in "...".
+    LabelSelected = new TElidedLabel(folderBar);
     LabelSelected->setObjectName(QStringLiteral("LabelSelected"));
     QFont bold = LabelSelected->font();
     bold.setBold(true);
@@ -179,9 +194,9 @@ TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindo
     SplitterLeftMain->setSizes({235, 563});
     centralLayout->addWidget(SplitterLeftMain, 1);
     setCentralWidget(central);
-    StatusPanel0 = new QLabel(this);
+    StatusPanel0 = new TElidedLabel(this);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel1 = new QLabel(this);
+    StatusPanel1 = new TElidedLabel(this);
     statusBar()->addWidget(StatusPanel0, 1);
     statusBar()->addWidget(StatusPanel1, 2);
 
@@ -227,8 +242,11 @@ TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindo
     StatusPanel0->setText(LoadResString(SPleaseWait));
     FTimerBlueToothMonitor = new QTimer(this);
     FTimerBlueToothMonitor->setInterval(1000);
-    connect(FTimerBlueToothMonitor, &QTimer::timeout, this,
-            [this] { StatusPanel0->setText(BlueToothStackName(DetectBlueToothStack())); });
+    connect(FTimerBlueToothMonitor, &QTimer::timeout, this, [this] {
+        StatusPanel0->setText(BlueToothStackName(DetectBlueToothStack()));
+        // Gauge panels change state on their own: their actions follow within the second.
+        ScheduleUpdateActions();
+    });
     FTimerBlueToothMonitor->start();
     FUSBMonitor = std::make_unique<TThreadUSBMonitor>();
     FUSBMonitor->OnChange = [] {
@@ -238,6 +256,11 @@ TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindo
     ConnectTreeDragAndDrop();
     // Wheel turns anywhere in the window pass through FormMouseWheel.
     qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { FocusChanged(now); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ClipboardChanged(); });
+    FClipboardHasFiles = HasFileDropEffect(QGuiApplication::clipboard()->mimeData());
+    BuildPopupMenus();
+    UpdateActions();
 }
 
 TFormMain::~TFormMain()
@@ -270,19 +293,6 @@ TFormMain::~TFormMain()
 void TFormMain::ShowError(const QString &text)
 {
     Prompts().Message(this, text, QString(), QMessageBox::Ok, TPromptKind::Error);
-}
-
-void TFormMain::ActionLanguageExecute(std::uint32_t localeId)
-{
-    if (localeId == Localizer().CurrentLocale())
-        return;
-    if (Prompts().Message(this, LoadResString(SLanguageChange), QString(), QMessageBox::Yes | QMessageBox::No,
-                          TPromptKind::Question) != QMessageBox::Yes)
-        return;
-    TRegIniFile user(TRegistry::CurrentUser, QStringLiteral("Software\\Vostrel\\Tessaly"), false);
-    user.WriteInteger(QStringLiteral("Settings"), QStringLiteral("LocaleID"), localeId);
-    RestartOnClose = true;
-    close();
 }
 
 // ---- Storage folders --------------------------------------------------------
@@ -349,7 +359,8 @@ void TFormMain::showEvent(QShowEvent *event)
     FShown = true;
     TreeViewMain->DragStart = QPoint(-1, -1);
     ActionFindExecute(); // the search panel follows the saved setting
-    BuildFilePanePopup();
+    BuildMainMenu();
+    BuildToolbar();
     LoadGaugesAndTree();
     delete FSplash.data();
     TSettingsItem *small = Settings().GetSetting(QStringLiteral("SmallButtons"));
@@ -367,6 +378,7 @@ void TFormMain::showEvent(QShowEvent *event)
 
 void TFormMain::AfterFirstShow()
 {
+    ApplyToolbarImages();
     TRegIniFile user(TRegistry::CurrentUser, QStringLiteral("Software\\Vostrel\\Tessaly"), false);
     const int count = user.ReadInteger(QStringLiteral("Settings"), QStringLiteral("AdvertCount"), 0);
     try {
@@ -430,6 +442,7 @@ void TFormMain::resizeEvent(QResizeEvent *event)
 {
     // The docked pane lays itself out when the panel resizes it.
     QMainWindow::resizeEvent(event);
+    FitToolbarCaptions();
 }
 
 void TFormMain::LoadGaugesAndTree()

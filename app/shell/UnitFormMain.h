@@ -9,14 +9,18 @@
 // pane's header and writes no pane's fields. The program hands it the pane
 // of each fixed node (SetNodePane); a gauge's node docks the gauge's panel.
 #include "app/panes/UnitTreeViewMain.h"
+#include "app/shell/UnitActionRules.h"
+#include "app/shell/UnitToolbarImages.h"
 #include "app/shell/UnitDockedPane.h"
 #include "core/files/UnitFileList.h"
+#include "app/commands/UnitTreeOperation.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,9 +29,11 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QTimer;
+class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TElidedLabel;
 class TFormPleaseWait;
 class TFormAdvert;
 class TFormAbout;
@@ -91,27 +97,92 @@ public:
     bool Hidden() const { return FHidden; }
     // Work after the first showing (start counter, first-run gauge wizard).
     void AfterFirstShow();
-    // A language chosen in the Language menu: asks, stores it and restarts.
-    void ActionLanguageExecute(std::uint32_t localeId);
 
-    // ---- Actions the window's own steps use ----
+    // ---- The action table (UnitFormMainActions.cpp) ----
+    // Every command of the window is one of these actions, named as in the
+    // manual; menus, toolbar and popups show the same objects, and each is
+    // enabled by the rules of app/shell/UnitActionRules.h.
+    QAction *ActionHelpFile;
+    QAction *ActionAbout;
+    QAction *ActionImportMobile;
     QAction *ActionChangeStorageDirectory;
+    QAction *ActionPreferences;
+    QAction *ActionExit;
+    QAction *ActionNewFolder;
+    QAction *ActionNewFolderMenu;
+    QAction *ActionDeleteFolderFile;
     QAction *ActionRenameFolderFile;
+    QAction *ActionPasteFolderFile;
     QAction *ActionCutFolderFile;
     QAction *ActionCopyFolderFile;
-    QAction *ActionPasteFolderFile;
+    QAction *ActionSelectAll;
     QAction *ActionBack;
-    QAction *ActionPreferences;
+    QAction *ActionCreateCombineColumns; // Tag 1
+    QAction *ActionCreateCombineLinear;  // Tag 0
     QAction *ActionAddGauge;
+    QAction *ActionConnect;
+    QAction *ActionDisconnect;
+    QAction *ActionRemoveGauge;
+    QAction *ActionDownload;
+    QAction *ActionExportTo; // opens the export menu
+    QAction *ActionExportToExcel;
+    QAction *ActionExportToCsv;
+    QAction *ActionImport;
+    QAction *ActionNewMiscellaneousBatch;
+    QAction *ActionNewCoatingBatch;
+    QAction *ActionNewProfileBatch;
+    QAction *ActionNewThicknessBatch;
+    QAction *ActionNewAppereanceBatch;
+    QAction *ActionNewSurfaceCleanlinessBatch;
+    QAction *ActionNewClimaticBatch;
+    QAction *ActionNewAdhesionBatch;
+    QAction *ActionNewDuctDepositBatch;
+    QAction *ActionNewCoatingQCBatch; // never shown
+    QAction *ActionFullClimaticBatch;
+    QAction *ActionArchiveToZip;
+    QAction *ActionRestoreFromZip;
+    QAction *ActionWelcomeScreen;
+    QAction *ActionClearMeasurements;
+    QAction *ActionNew; // opens the New menu
+    QAction *ActionSeperator1;
+    QAction *ActionSeperator2;
+    QAction *ActionSeperator3;
+    QAction *ActionSeperator4;
+    QAction *ActionSeperator5;
     // View toggles, checked from their settings by the defaults pass.
     QAction *ActionCombineLinear;
     QAction *ActionAverage;
     QAction *ActionSSPC;
     QAction *ActionDateAndTime;
     QAction *ActionFind;
-    QMenu *PopupMenuAverage; // counts 2 to 15, 20, 25, 30
-    void ApplyToggleStates();
-    void UpdateAverageCaption();
+    // The new-batch actions in the order of the New menu (Tag = batch type).
+    QList<QAction *> NewBatchActions;
+    // Every action of the window but the language actions; by object name.
+    QList<QAction *> Actions() const { return FActions; }
+    QAction *FindAction(const QString &name) const;
+
+    // Popup menus.
+    QMenu *PopupMenuAverage = nullptr; // counts 2 to 15, 20, 25, 30
+    QMenu *PopupMenuNew = nullptr;
+    QMenu *PopupMenuExport = nullptr;
+    QMenu *PopupMenuTree = nullptr;
+    QMenu *PopupMenuLocal = nullptr; // the file pane's, handed to it
+    QMenu *MenuLanguage = nullptr;
+
+    // ---- Executes ----
+    void ActionHelpFileExecute();
+    void ActionAboutExecute();
+    void ActionNewFolderExecute();
+    void ActionNewBatchExecute(int batchType);
+    void ActionFullClimaticBatchExecute();
+    void ActionDeleteFolderFileExecute();
+    void ActionRenameFolderFileExecute();
+    void ActionCopyFolderFileExecute();
+    void ActionCutFolderFileExecute();
+    void ActionPasteFolderFileExecute();
+    void ActionSelectAllExecute();
+    void ActionImportExecute();
+    void ActionBackExecute();
     void ActionCombineLinearExecute();
     void ActionAverageExecute();
     void AverageCountChosen(int count);
@@ -120,10 +191,62 @@ public:
     void ActionFindExecute();
     void ActionPreferencesExecute();
     void ActionAddGaugeExecute();
+    // Commands built elsewhere (UnitFormMainPendingActions.cpp until then).
+    void ActionImportMobileExecute();
+    void ActionCreateCombineLinearExecute(bool linear);
+    void ActionClearMeasurementsExecute();
+    void ActionExportToExcelExecute();
+    void ActionExportToCsvExecute();
+    void ActionArchiveToZipExecute();
+    void ActionRestoreFromZipExecute();
+    void ActionConnectExecute();
+    void ActionDisconnectExecute();
+    void ActionRemoveGaugeExecute();
+    void ActionDownloadExecute();
+    void ActionWelcomeScreenExecute();
+
+    void ApplyToggleStates();
+    void UpdateAverageCaption();
     // The batch views take the toggles again.
     void RefreshViews();
-    // Enabled states that follow the tree's selection and the layout.
+
+    // ---- Enabling ----
+    // What the rules look at, as the window sees it now.
+    TActionContext ActionContext() const;
+    // Applies the rules now; ScheduleUpdateActions once after the events
+    // in hand (selection, focus, clipboard and tree changes call it).
     void UpdateActions();
+    void ScheduleUpdateActions();
+    // Which of the tree and the file list had the keyboard focus last
+    // (menus and toolbar buttons leave it as it was).
+    bool TreeHasFocus() const { return FFocusSide == TFocusSide::Tree; }
+    bool FileListHasFocus() const { return FFocusSide == TFocusSide::FileList; }
+
+    // ---- Menus, toolbar and language (UnitFormMainMenus.cpp, UnitFormMainToolbar.cpp) ----
+    void BuildMainMenu();
+    void BuildToolbar();
+    void BuildPopupMenus();
+    QToolBar *ToolBarMain = nullptr;
+    // The buttons of one action (several for a separator action only once).
+    QList<QToolButton *> ToolButtonsOf(const QAction *action) const;
+    void ShowToolButton(const QAction *action, bool visible);
+    bool SetToolButtonCaption(const QAction *action, bool show);
+    void ShowRootTools();
+    void ShowGaugesTools();
+    void ShowGaugeTools();
+    void ShowReportsTools();
+    void ShowFolderTools();
+    void RelayoutToolbar();
+    int ToolbarTextWidth() const;
+    void FitToolbarCaptions();
+    void ApplyToolbarImages();
+    // The actions whose buttons show, left to right.
+    QList<QAction *> VisibleToolActions() const;
+    const TToolbarImageList &ToolbarImages() const { return *FToolbarImages; }
+    // The language of a language action (its locale id): asks, stores it
+    // and restarts. Nothing for the current language.
+    void ActionLanguageExecute(std::uint32_t localeId);
+    void ChangeLanguage(QAction *sender);
 
     // The mouse wheel over `under` goes to the nearest page designer,
     // scroll box, list view or draw grid holding it, whatever has the
@@ -170,20 +293,28 @@ public:
     // `scroll` is set near the top and bottom edges.
     Qt::DropAction DropFileTargetMainGetDropEffect(const QStringList &files, Qt::KeyboardModifiers keys,
                                                    const QPoint &pos, Qt::DropActions offered, bool &scroll);
-    void DropFileTargetMainDrop(const QStringList &files, const QPoint &pos, Qt::DropAction effect);
+    void DropFileTargetMainDrop(const QStringList &files, const QPoint &pos, Qt::DropAction effect,
+                                const QStringList &names = {});
     void DropFileTargetMainLeave();
     // Links a batch file dropped on a live-capable gauge's node and starts
     // its live readings; true when it was linked.
     bool LinkDroppedBatchFile(QTreeWidgetItem *node, const QString &file);
-    void DropFilesOnFolder(QTreeWidgetItem *node, const QStringList &files, Qt::DropAction effect);
+    // Moves or copies dropped or pasted files into a Data node's folder (see
+    // TransferFiles); `names` are names the drop brought along.
+    void DropFilesOnFolder(QTreeWidgetItem *node, const QStringList &files, Qt::DropAction effect,
+                           const QStringList &names = {});
+    // A copy, move or delete runs (on its thread, the please-wait window up).
+    bool FileOperationRunning() const { return FOperation != nullptr; }
+    // Runs the steps on a thread with the please-wait window and Cancel;
+    // `finished` then runs on the main thread whatever happened. False (and
+    // nothing runs) while another operation runs.
+    bool RunTreeOperation(std::vector<TTreeStep> steps, std::function<void(const TTreeOperation &)> finished);
     QTreeWidgetItem *FocusedFolderNode() const;
     void CopyFolderToClipboard();
     void CutFolderToClipboard();
     void PasteIntoFolder();
     // The clipboard's files into the docked pane's folder.
     void PasteIntoFilePane();
-    // The panes' context menu, made of this window's actions.
-    void BuildFilePanePopup();
     void StartFolderDrag();
 
     // Monitors (for tests).
@@ -202,12 +333,14 @@ public:
     TBatchFile &ReportSampleBatch() override { return *ReportBatch; }
     const TFileList &StandardReports() const override { return BarReports; }
     std::int32_t SelectedGaugeKey() const override;
+    void TransferFiles(const QStringList &files, const QStringList &names, const QString &folder,
+                       Qt::DropAction effect) override;
 
-    QLabel *StatusPanel0;
-    QLabel *StatusPanel1;
+    TElidedLabel *StatusPanel0;
+    TElidedLabel *StatusPanel1;
     QToolButton *ButtonBack;
     QLabel *ImageSelected;
-    QLabel *LabelSelected;
+    TElidedLabel *LabelSelected;
     QWidget *PanelLeft;
     QWidget *PanelInfoView;
     QSplitter *SplitterLeftMain;
@@ -220,8 +353,35 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class TFocusSide { Other, Tree, FileList };
+    // A button of the toolbar: the window's own action, or the action the
+    // node's pane offers for a role (set when the pane is known).
+    struct TToolRow
+    {
+        QAction *Own = nullptr;
+        int Role = -1;            // TPaneAction of the pane of PaneNode, when not Own
+        TPaneNode PaneNode = TPaneNode::Data;
+        unsigned Sets = 0;        // node sets that show it (ToolSet bits)
+        bool Separator = false;
+        QToolButton *Button = nullptr;
+        QWidget *SeparatorWidget = nullptr;
+        QAction *Holder = nullptr; // the toolbar's action that shows or hides the widget
+        QAction *Action() const;
+    };
+
     void BuildActions();
-    void BuildMenus();
+    QAction *MakeAction(const char *name, const TResStringRec &caption, int image = -1, bool checkable = false);
+    void FocusChanged(QWidget *now);
+    void ClipboardChanged();
+    void ShowToolSet(unsigned set);
+    // Buttons of the pane actions of a node, after its pane changed.
+    void AttachPaneTools(TPaneNode node);
+    void ApplyActionImages();
+    void BuildFilePanePopup();
+    void TransferFilesInto(const QString &folder, const QStringList &files, const QStringList &names,
+                           Qt::DropAction effect, bool recurse);
+    // The pane's caption of an entry: batch files without their extension.
+    static QString EntryCaption(const TFileItem &item);
     void ConnectTreeDragAndDrop();
     void DisconnectTreeDragAndDrop();
     QString LiveGaugeTypeOfNode(QTreeWidgetItem *node) const;
@@ -259,6 +419,16 @@ private:
     std::unique_ptr<TThreadMobileDetect> FMobileDetect;
     std::unique_ptr<TThreadBlueToothMonitor> FBlueToothMonitor;
     std::unique_ptr<TThreadDirectory> FWatchers[2];
+    QPointer<TTreeOperation> FOperation;
+    QList<QAction *> FActions;
+    QList<QAction *> FLanguageActions;
+    TFocusSide FFocusSide = TFocusSide::Other;
+    bool FUpdateActionsQueued = false;
+    bool FClipboardHasFiles = false;
+    std::vector<TToolRow> FToolRows;
+    unsigned FToolSet = 0;
+    std::unique_ptr<TToolbarImageList> FToolbarImages;
+    std::unique_ptr<TToolbarImageList> FMenuImages; // the small list, for menus
 };
 
 // The program's main window while it exists (null otherwise).

@@ -1,16 +1,22 @@
-// The main window's actions as far as its own steps need them (storage
-// folder, rename, folder clipboard, back, preferences, add gauge, the view
-// toggles), its menus, and the mouse-wheel routing of the whole window.
+// The main window's action table: every command with its caption, shortcut,
+// image and execute; the view toggles; preferences and the add-gauge
+// window; the enabling rules applied; and the mouse-wheel routing of the
+// whole window.
 #include "app/shell/UnitFormMain.h"
 
+#include "app/shell/UnitActionTexts.h"
+#include "app/gauges/UnitGaugeTexts.h"
 #include "app/shell/UnitAppTexts.h"
 #include "app/dialogs/UnitFormAbout.h"
 #include "app/gauges/UnitFormAddGaugeWizard.h"
+#include "app/gauges/UnitGaugePanelLink.h"
 #include "app/dialogs/UnitFormPreferences.h"
 #include "app/shell/UnitPrompts.h"
 #include "app/shell/UnitStorageFolders.h"
 #include "app/panes/UnitTreeViewMain.h"
+#include "comms/threadbase/UnitThreadGaugeComms.h"
 #include "controls/UnitMyDrawGrid.h"
+#include "controls/misc/UnitFileDragData.h"
 #include "core/settings/UnitApplicationSettings.h"
 #include "core/batch/UnitBatchTags.h"
 #include "core/text/UnitConversion.h"
@@ -22,25 +28,20 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
 namespace FormMainActionsImpl {
 
 const int AverageCounts[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20, 25, 30};
-
-QAction *MakeAction(QObject *parent, const char *name, const QString &text, bool checkable = false)
-{
-    auto *action = new QAction(text, parent);
-    action->setObjectName(QLatin1String(name));
-    action->setCheckable(checkable);
-    return action;
-}
 
 bool SettingBool(const char *name)
 {
@@ -61,68 +62,164 @@ bool IsListView(QWidget *w)
     return tree && !qobject_cast<TTreeViewMain *>(w) && !tree->rootIsDecorated() && !tree->itemsExpandable();
 }
 
+// The new-batch actions: name, caption, hint and batch type (Tag).
+struct TNewBatchSpec
+{
+    const char *Name;
+    const TResStringRec &Caption;
+    const TResStringRec &Hint;
+    int Tag;
+};
+
+const TNewBatchSpec NewBatchSpecs[] = {
+    {"ActionNewMiscellaneousBatch", SActionNewMiscellaneousBatch, SHintNewMiscellaneousBatch, 0},
+    {"ActionNewCoatingBatch", SActionNewCoatingBatch, SHintNewCoatingBatch, 3},
+    {"ActionNewProfileBatch", SActionNewProfileBatch, SHintNewProfileBatch, 4},
+    {"ActionNewThicknessBatch", SActionNewThicknessBatch, SHintNewThicknessBatch, 5},
+    {"ActionNewAppereanceBatch", SActionNewAppereanceBatch, SHintNewAppereanceBatch, 6},
+    {"ActionNewSurfaceCleanlinessBatch", SActionNewSurfaceCleanlinessBatch, SHintNewSurfaceCleanlinessBatch, 7},
+    {"ActionNewClimaticBatch", SActionNewClimaticBatch, SHintNewClimaticBatch, 8},
+    {"ActionNewAdhesionBatch", SActionNewAdhesionBatch, SHintNewAdhesionBatch, 9},
+    {"ActionNewDuctDepositBatch", SActionNewDuctDepositBatch, SHintNewDuctDepositBatch, 10},
+    {"ActionNewCoatingQCBatch", SActionNewCoatingQCBatch, SHintNewCoatingQCBatch, 11},
+};
+
 } // namespace FormMainActionsImpl
 
 using namespace FormMainActionsImpl;
 
+QAction *TFormMain::MakeAction(const char *name, const TResStringRec &caption, int image, bool checkable)
+{
+    auto *action = new QAction(LoadResString(caption), this);
+    action->setObjectName(QLatin1String(name));
+    action->setCheckable(checkable);
+    // The resource behind the caption, so a language change can be checked.
+    action->setProperty("CaptionName", QLatin1String(caption.Name));
+    if (image >= 0)
+        action->setProperty("ImageIndex", image);
+    FActions << action;
+    return action;
+}
+
+QAction *TFormMain::FindAction(const QString &name) const
+{
+    for (QAction *action : FActions)
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
 void TFormMain::BuildActions()
 {
-    ActionChangeStorageDirectory =
-        MakeAction(this, "ActionChangeStorageDirectory", QStringLiteral("Change Storage Directory..."));
-    connect(ActionChangeStorageDirectory, &QAction::triggered, this, [this] { ActionChangeStorageDirectoryExecute(); });
-    ActionRenameFolderFile = MakeAction(this, "ActionRenameFolderFile", QStringLiteral("Rename"));
-    ActionRenameFolderFile->setShortcut(QKeySequence(Qt::Key_F2));
-    connect(ActionRenameFolderFile, &QAction::triggered, this, [this] {
-        if (TreeViewMain->hasFocus()) {
-            if (QTreeWidgetItem *node = TreeViewMain->currentItem())
-                TreeViewMain->editItem(node);
-        } else if (FDocked) {
-            FDocked->StartRename();
-        }
-    });
-    // The tree's selected folder when the tree has the focus, else the
-    // file pane's selection (cut, copy) or folder (paste).
-    ActionCutFolderFile = MakeAction(this, "ActionCutFolderFile", LoadResString(SCut));
-    ActionCutFolderFile->setShortcut(QKeySequence::Cut);
-    connect(ActionCutFolderFile, &QAction::triggered, this, [this] {
-        if (TreeViewMain->hasFocus())
-            CutFolderToClipboard();
-        else if (FDocked && FDocked->isVisible())
-            FDocked->CopySelection(true);
-    });
-    ActionCopyFolderFile = MakeAction(this, "ActionCopyFolderFile", LoadResString(SCopy));
-    ActionCopyFolderFile->setShortcut(QKeySequence::Copy);
-    connect(ActionCopyFolderFile, &QAction::triggered, this, [this] {
-        if (TreeViewMain->hasFocus())
-            CopyFolderToClipboard();
-        else if (FDocked && FDocked->isVisible())
-            FDocked->CopySelection(false);
-    });
-    ActionPasteFolderFile = MakeAction(this, "ActionPasteFolderFile", LoadResString(SPaste));
-    ActionPasteFolderFile->setShortcut(QKeySequence::Paste);
-    connect(ActionPasteFolderFile, &QAction::triggered, this, [this] {
-        if (TreeViewMain->hasFocus())
-            PasteIntoFolder();
-        else if (FDocked && FDocked->isVisible() && !FDocked->PasteFolder().isEmpty())
-            PasteIntoFilePane();
-    });
-    ActionBack = MakeAction(this, "ActionBack", LoadResString(SBack));
-    ActionBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    connect(ActionBack, &QAction::triggered, this, [this] {
-        QTreeWidgetItem *node = TreeViewMain->currentItem();
-        if (node && node->parent() && IsDataNode(node->parent()) && node != DataNode)
-            TreeViewMain->setCurrentItem(node->parent());
-    });
-    ActionPreferences = MakeAction(this, "ActionPreferences", LoadResString(SPreferences));
-    connect(ActionPreferences, &QAction::triggered, this, [this] { ActionPreferencesExecute(); });
-    ActionAddGauge = MakeAction(this, "ActionAddGauge", LoadResString(SAddGauge));
-    connect(ActionAddGauge, &QAction::triggered, this, [this] { ActionAddGaugeExecute(); });
+    auto on = [this](QAction *action, auto execute) { connect(action, &QAction::triggered, this, execute); };
 
-    ActionCombineLinear = MakeAction(this, "ActionCombineLinear", LoadResString(SAnalyseAs1Batch), true);
+    ActionHelpFile = MakeAction("ActionHelpFile", SActionHelpFile, ToolImage::Help);
+    on(ActionHelpFile, [this] { ActionHelpFileExecute(); });
+    ActionAbout = MakeAction("ActionAbout", SAbout);
+    on(ActionAbout, [this] { ActionAboutExecute(); });
+    ActionImportMobile = MakeAction("ActionImportMobile", SActionImportMobile, ToolImage::Import);
+    on(ActionImportMobile, [this] { ActionImportMobileExecute(); });
+    ActionChangeStorageDirectory =
+        MakeAction("ActionChangeStorageDirectory", SActionChangeStorageDirectory, ToolImage::ChangeStorage);
+    on(ActionChangeStorageDirectory, [this] { ActionChangeStorageDirectoryExecute(); });
+    ActionPreferences = MakeAction("ActionPreferences", SPreferences, ToolImage::Preferences);
+    on(ActionPreferences, [this] { ActionPreferencesExecute(); });
+    ActionExit = MakeAction("ActionExit", SActionExit);
+    on(ActionExit, [this] { close(); });
+
+    ActionNewFolder = MakeAction("ActionNewFolder", SActionNewFolder, ToolImage::NewFolder);
+    on(ActionNewFolder, [this] { ActionNewFolderExecute(); });
+    ActionNewFolderMenu = MakeAction("ActionNewFolderMenu", SActionNewFolderMenu, ToolImage::NewFolder);
+    on(ActionNewFolderMenu, [this] { ActionNewFolderExecute(); });
+    ActionDeleteFolderFile = MakeAction("ActionDeleteFolderFile", SActionDelete, ToolImage::Delete);
+    ActionDeleteFolderFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    on(ActionDeleteFolderFile, [this] { ActionDeleteFolderFileExecute(); });
+    ActionRenameFolderFile = MakeAction("ActionRenameFolderFile", SActionRename, ToolImage::Rename);
+    on(ActionRenameFolderFile, [this] { ActionRenameFolderFileExecute(); });
+    ActionPasteFolderFile = MakeAction("ActionPasteFolderFile", SPaste, ToolImage::Paste);
+    ActionPasteFolderFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    on(ActionPasteFolderFile, [this] { ActionPasteFolderFileExecute(); });
+    ActionCutFolderFile = MakeAction("ActionCutFolderFile", SCut, ToolImage::Cut);
+    ActionCutFolderFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    on(ActionCutFolderFile, [this] { ActionCutFolderFileExecute(); });
+    ActionCopyFolderFile = MakeAction("ActionCopyFolderFile", SCopy, ToolImage::Copy);
+    ActionCopyFolderFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    on(ActionCopyFolderFile, [this] { ActionCopyFolderFileExecute(); });
+    ActionSelectAll = MakeAction("ActionSelectAll", SActionSelectAll);
+    ActionSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    on(ActionSelectAll, [this] { ActionSelectAllExecute(); });
+    ActionBack = MakeAction("ActionBack", SBack);
+    ActionBack->setToolTip(LoadResString(SBack));
+    ActionBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    on(ActionBack, [this] { ActionBackExecute(); });
+
+    ActionCreateCombineColumns = MakeAction("ActionCreateCombineColumns", SActionColumnBatch, ToolImage::Combine);
+    ActionCreateCombineColumns->setData(1);
+    on(ActionCreateCombineColumns, [this] { ActionCreateCombineLinearExecute(false); });
+    ActionCreateCombineLinear = MakeAction("ActionCreateCombineLinear", SActionLinearBatch, ToolImage::Combine);
+    ActionCreateCombineLinear->setData(0);
+    on(ActionCreateCombineLinear, [this] { ActionCreateCombineLinearExecute(true); });
+    ActionCombineLinear = MakeAction("ActionCombineLinear", SAnalyseAs1Batch, ToolImage::Combine, true);
     ActionCombineLinear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    connect(ActionCombineLinear, &QAction::triggered, this, [this] { ActionCombineLinearExecute(); });
-    ActionAverage = MakeAction(this, "ActionAverage", LoadResString(SAverageCount), true);
-    connect(ActionAverage, &QAction::triggered, this, [this] { ActionAverageExecute(); });
+    on(ActionCombineLinear, [this] { ActionCombineLinearExecute(); });
+
+    ActionAddGauge = MakeAction("ActionAddGauge", SAddGauge, ToolImage::AddGauge);
+    on(ActionAddGauge, [this] { ActionAddGaugeExecute(); });
+    ActionConnect = MakeAction("ActionConnect", SActionConnect, ToolImage::Connect);
+    on(ActionConnect, [this] { ActionConnectExecute(); });
+    ActionDisconnect = MakeAction("ActionDisconnect", SActionDisconnect, ToolImage::Disconnect);
+    on(ActionDisconnect, [this] { ActionDisconnectExecute(); });
+    ActionRemoveGauge = MakeAction("ActionRemoveGauge", SActionRemoveGauge, ToolImage::RemoveGauge);
+    on(ActionRemoveGauge, [this] { ActionRemoveGaugeExecute(); });
+    ActionDownload = MakeAction("ActionDownload", SActionDownload, ToolImage::Download);
+    on(ActionDownload, [this] { ActionDownloadExecute(); });
+
+    ActionExportTo = MakeAction("ActionExportTo", SActionExport, ToolImage::Export);
+    ActionExportToExcel = MakeAction("ActionExportToExcel", SActionExcel, ToolImage::Excel);
+    on(ActionExportToExcel, [this] { ActionExportToExcelExecute(); });
+    ActionExportToCsv = MakeAction("ActionExportToCsv", SActionCsv, ToolImage::Csv);
+    on(ActionExportToCsv, [this] { ActionExportToCsvExecute(); });
+    ActionFind = MakeAction("ActionFind", SFind, ToolImage::Find, true);
+    on(ActionFind, [this] { ActionFindExecute(); });
+    ActionImport = MakeAction("ActionImport", SActionImport, ToolImage::Import);
+    on(ActionImport, [this] { ActionImportExecute(); });
+
+    for (const TNewBatchSpec &spec : NewBatchSpecs) {
+        QAction *action = MakeAction(spec.Name, spec.Caption, ToolImage::NewBatch);
+        action->setToolTip(LoadResString(spec.Hint));
+        action->setStatusTip(LoadResString(spec.Hint));
+        action->setProperty("HintName", QLatin1String(spec.Hint.Name));
+        action->setData(spec.Tag);
+        const int tag = spec.Tag;
+        on(action, [this, tag] { ActionNewBatchExecute(tag); });
+        NewBatchActions << action;
+    }
+    ActionNewMiscellaneousBatch = NewBatchActions[0];
+    ActionNewCoatingBatch = NewBatchActions[1];
+    ActionNewProfileBatch = NewBatchActions[2];
+    ActionNewThicknessBatch = NewBatchActions[3];
+    ActionNewAppereanceBatch = NewBatchActions[4];
+    ActionNewSurfaceCleanlinessBatch = NewBatchActions[5];
+    ActionNewClimaticBatch = NewBatchActions[6];
+    ActionNewAdhesionBatch = NewBatchActions[7];
+    ActionNewDuctDepositBatch = NewBatchActions[8];
+    ActionNewCoatingQCBatch = NewBatchActions[9];
+    ActionNewCoatingQCBatch->setVisible(false);
+    ActionFullClimaticBatch = MakeAction("ActionFullClimaticBatch", SActionFullClimaticBatch, ToolImage::FullClimatic);
+    ActionFullClimaticBatch->setToolTip(LoadResString(SHintFullClimaticBatch));
+    ActionFullClimaticBatch->setStatusTip(LoadResString(SHintFullClimaticBatch));
+    ActionFullClimaticBatch->setProperty("HintName", QLatin1String(SHintFullClimaticBatch.Name));
+    on(ActionFullClimaticBatch, [this] { ActionFullClimaticBatchExecute(); });
+
+    ActionArchiveToZip = MakeAction("ActionArchiveToZip", SActionArchiveToZip, ToolImage::Archive);
+    on(ActionArchiveToZip, [this] { ActionArchiveToZipExecute(); });
+    ActionRestoreFromZip = MakeAction("ActionRestoreFromZip", SActionRestoreFromZip, ToolImage::Restore);
+    on(ActionRestoreFromZip, [this] { ActionRestoreFromZipExecute(); });
+    ActionWelcomeScreen = MakeAction("ActionWelcomeScreen", SActionWelcomeScreen, ToolImage::WelcomeScreen);
+    on(ActionWelcomeScreen, [this] { ActionWelcomeScreenExecute(); });
+
+    ActionAverage = MakeAction("ActionAverage", SActionAverage, ToolImage::Average, true);
+    on(ActionAverage, [this] { ActionAverageExecute(); });
     PopupMenuAverage = new QMenu(this);
     PopupMenuAverage->setObjectName(QStringLiteral("PopupMenuAverage"));
     auto *counts = new QActionGroup(PopupMenuAverage);
@@ -139,66 +236,25 @@ void TFormMain::BuildActions()
             item->setChecked(item->data().toInt() == current);
     });
     ActionAverage->setMenu(PopupMenuAverage);
-    ActionSSPC = MakeAction(this, "ActionSSPC", LoadResString(SSSPC), true);
-    connect(ActionSSPC, &QAction::triggered, this, [this] { ActionSSPCExecute(); });
-    ActionDateAndTime = MakeAction(this, "ActionDateAndTime", LoadResString(SDateAndTime), true);
-    connect(ActionDateAndTime, &QAction::triggered, this, [this] { ActionDateAndTimeExecute(); });
-    ActionFind = MakeAction(this, "ActionFind", LoadResString(SFind), true);
-    connect(ActionFind, &QAction::triggered, this, [this] { ActionFindExecute(); });
-}
+    ActionDateAndTime = MakeAction("ActionDateAndTime", SDateAndTime, ToolImage::DateAndTime, true);
+    on(ActionDateAndTime, [this] { ActionDateAndTimeExecute(); });
+    ActionSSPC = MakeAction("ActionSSPC", SSSPC, ToolImage::Average, true);
+    on(ActionSSPC, [this] { ActionSSPCExecute(); });
+    ActionClearMeasurements = MakeAction("ActionClearMeasurements", SActionClear, ToolImage::Clear);
+    on(ActionClearMeasurements, [this] { ActionClearMeasurementsExecute(); });
+    ActionNew = MakeAction("ActionNew", SActionNew, ToolImage::New);
 
-void TFormMain::BuildMenus()
-{
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(ActionChangeStorageDirectory);
-    file->addSeparator();
-    QAction *exit = file->addAction(QStringLiteral("E&xit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->addAction(ActionCutFolderFile);
-    edit->addAction(ActionCopyFolderFile);
-    edit->addAction(ActionPasteFolderFile);
-    edit->addSeparator();
-    edit->addAction(ActionRenameFolderFile);
-    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->addAction(ActionCombineLinear);
-    view->addAction(ActionAverage);
-    QMenu *count = view->addMenu(QStringLiteral("Average Count"));
-    count->addActions(PopupMenuAverage->actions());
-    connect(count, &QMenu::aboutToShow, PopupMenuAverage, &QMenu::aboutToShow);
-    view->addAction(ActionSSPC);
-    view->addAction(ActionDateAndTime);
-    view->addAction(ActionFind);
-    QMenu *gauges = menuBar()->addMenu(QStringLiteral("&Gauges"));
-    gauges->addAction(ActionAddGauge);
-    QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    tools->addAction(ActionPreferences);
-    QMenu *language = menuBar()->addMenu(QStringLiteral("&Language"));
-    connect(language, &QMenu::aboutToShow, this, [this, language] {
-        language->clear();
-        for (const TLanguageInfo &info : Localizer().Languages()) {
-            if (!info.Native && AnsiCodePageOfLCID(info.LocaleID) != SystemAnsiCodePage())
-                continue;
-            QAction *action = language->addAction(info.Name);
-            action->setCheckable(true);
-            action->setChecked(info.LocaleID == Localizer().CurrentLocale());
-            connect(action, &QAction::triggered, this, [this, id = info.LocaleID] { ActionLanguageExecute(id); });
-        }
-    });
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction *about = help->addAction(QStringLiteral("About..."));
-    connect(about, &QAction::triggered, this, [this] {
-        if (FormAbout)
-            Prompts().ShowModal(*FormAbout);
-    });
-}
-
-void TFormMain::BuildFilePanePopup()
-{
-    const QList<QAction *> actions = {ActionCutFolderFile, ActionCopyFolderFile, ActionPasteFolderFile, nullptr,
-                                      ActionRenameFolderFile};
-    for (TDockedPane *pane : NodePanes())
-        pane->SetContextActions(actions);
+    QAction **separators[] = {&ActionSeperator1, &ActionSeperator2, &ActionSeperator3, &ActionSeperator4,
+                              &ActionSeperator5};
+    for (int i = 0; i < 5; ++i) {
+        *separators[i] = new QAction(this);
+        (*separators[i])->setObjectName(QStringLiteral("ActionSeperator%1").arg(i + 1));
+        (*separators[i])->setSeparator(true);
+    }
+    // The window's shortcuts work wherever the focus is inside it.
+    for (QAction *action : FActions)
+        addAction(action);
+    ApplyActionImages();
 }
 
 // ---- View toggles -------------------------------------------------------------
@@ -401,13 +457,115 @@ void TFormMain::ActionAddGaugeExecute()
         TreeViewMain->setCurrentItem(selectNode);
 }
 
+// ---- Enabling -------------------------------------------------------------------
+
+TActionContext TFormMain::ActionContext() const
+{
+    TActionContext c;
+    QTreeWidgetItem *node = TreeViewMain->currentItem();
+    int gaugeIndex = -1;
+    if (!node)
+        c.Node = TNodeKind::None;
+    else if (node == RootNode)
+        c.Node = TNodeKind::Root;
+    else if (node == GaugesNode)
+        c.Node = TNodeKind::Gauges;
+    else if (node == ReportsNode)
+        c.Node = TNodeKind::Reports;
+    else if (node == SearchNode)
+        c.Node = TNodeKind::Search;
+    else if (node == DataNode)
+        c.Node = TNodeKind::DataRoot;
+    else if (IsDataNode(node))
+        c.Node = TNodeKind::DataFolder;
+    else if ((gaugeIndex = SelectedGaugeIndex()) >= 0)
+        c.Node = TNodeKind::Gauge;
+    else
+        c.Node = TNodeKind::Root; // a node of no set counts as the root's
+    c.Browsing = BrowsePanelsVisible();
+    c.TreeFocus = TreeHasFocus();
+    c.FileListFocus = FileListHasFocus();
+    if (TDockedPane *pane = NodePane(TPaneNode::Data)) {
+        const TPaneSelection selection = pane->Selection();
+        c.SelectedEntries = selection.Entries;
+        c.SingleBatchFiles = selection.SingleBatchFiles;
+        c.MultiBatchFiles = selection.MultiBatchFiles;
+        c.SearchResultsShown = selection.SearchResults;
+        c.FileListShown = pane->BrowsePanelsVisible();
+    }
+    c.ClipboardHasFiles = FClipboardHasFiles;
+    if (c.Node == TNodeKind::Gauge) {
+        QObject *panel = nullptr;
+        {
+            TGaugeList &gauges = GaugeList();
+            std::lock_guard lock(gauges.LockObject());
+            if (gaugeIndex < gauges.Count()) {
+                c.GaugeTransient = gauges.GetItem(gaugeIndex)->Transient;
+                panel = gauges.GetItem(gaugeIndex)->CommsForm;
+            }
+        }
+        c.GaugeHasPanel = panel != nullptr;
+        if (auto *link = dynamic_cast<IGaugePanelLink *>(panel)) {
+            TThreadGaugeComms *thread = link->Thread();
+            c.GaugeConnectable = link->GaugeConnectable();
+            c.GaugeHasThread = thread != nullptr;
+            c.GaugeConnectionStatus = link->ConnectionStatus();
+            c.GaugeBatchesSelected = link->HasSelectedBatches();
+            if (thread) {
+                c.GaugeThreadDownloading = thread->GetCurrentMode() == GaugeMode::Download;
+                c.GaugeCanStoreWelcomeScreen = thread->GetScreenSupported();
+            }
+        }
+    }
+    return c;
+}
+
 void TFormMain::UpdateActions()
 {
-    QTreeWidgetItem *node = TreeViewMain->currentItem();
-    const bool folder = node && IsDataNode(node) && node != DataNode;
-    ActionChangeStorageDirectory->setEnabled(node && node == RootNode);
-    ActionBack->setEnabled(folder && BrowsePanelsVisible());
-    ActionPreferences->setEnabled(BrowsePanelsVisible());
+    FUpdateActionsQueued = false;
+    const TActionContext context = ActionContext();
+    for (const auto &[name, enabled] : EvaluateActionRules(context))
+        if (QAction *action = FindAction(QString::fromStdString(name)))
+            action->setEnabled(enabled);
+    // The combine and average pictures have disabled twins of their own.
+    for (QAction *action : {ActionCombineLinear, ActionCreateCombineLinear, ActionCreateCombineColumns})
+        action->setProperty("ImageIndex", action->isEnabled() ? ToolImage::Combine : ToolImage::CombineDisabled);
+    for (QAction *action : {ActionAverage, ActionSSPC})
+        action->setProperty("ImageIndex", action->isEnabled() ? ToolImage::Average : ToolImage::AverageDisabled);
+    // The current language's action is never enabled.
+    for (QAction *language : FLanguageActions)
+        language->setEnabled(language->data().toUInt() != Localizer().CurrentLocale());
+}
+
+void TFormMain::ScheduleUpdateActions()
+{
+    if (FUpdateActionsQueued)
+        return;
+    FUpdateActionsQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (FUpdateActionsQueued)
+            UpdateActions();
+    });
+}
+
+void TFormMain::FocusChanged(QWidget *now)
+{
+    // Menus, toolbar buttons, dialogs and other windows leave it as it was.
+    if (!now || now->window() != this)
+        return;
+    if (now == TreeViewMain)
+        FFocusSide = TFocusSide::Tree;
+    else if (TDockedPane *pane = NodePane(TPaneNode::Data); pane && pane->HasSelectionFocus())
+        FFocusSide = TFocusSide::FileList;
+    else
+        FFocusSide = TFocusSide::Other;
+    ScheduleUpdateActions();
+}
+
+void TFormMain::ClipboardChanged()
+{
+    FClipboardHasFiles = HasFileDropEffect(QGuiApplication::clipboard()->mimeData());
+    ScheduleUpdateActions();
 }
 
 // ---- Mouse wheel ----------------------------------------------------------------

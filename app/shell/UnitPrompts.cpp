@@ -55,6 +55,12 @@ public:
         return QFileDialog::getOpenFileName(parent, title, start, filter);
     }
 
+    QStringList OpenFileNames(QWidget *parent, const QString &title, const QString &start,
+                              const QString &filter) override
+    {
+        return QFileDialog::getOpenFileNames(parent, title, start, filter);
+    }
+
     int ShowModal(QDialog &dialog) override { return dialog.exec(); }
 };
 

@@ -11,6 +11,7 @@
 // force.
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -32,6 +33,13 @@ public:
     // A file to open; empty when cancelled.
     virtual QString OpenFileName(QWidget *parent, const QString &title, const QString &start,
                                  const QString &filter) = 0;
+    // Files to open (several may be chosen); empty when cancelled.
+    virtual QStringList OpenFileNames(QWidget *parent, const QString &title, const QString &start,
+                                      const QString &filter)
+    {
+        const QString one = OpenFileName(parent, title, start, filter);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
     // Shows a dialog modally; returns its result.
     virtual int ShowModal(QDialog &dialog) = 0;
 };

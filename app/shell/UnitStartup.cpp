@@ -28,6 +28,7 @@
 #include "platform/UnitLocale.h"
 #include "platform/UnitLocalizer.h"
 #include "platform/UnitShellExecute.h"
+#include "platform/UnitShellFolders.h"
 #include "reports/charts/UnitChartPageItems.h"
 #include "reports/designer/UnitFormPropertyEditor.h"
 #include "reports/pages/UnitReport.h"
@@ -76,11 +77,40 @@ void FinalizeProgramServices()
     FinalizeFTDIInterface();
 }
 
+void InstallLanguageFiles(const QString &languageFolder)
+{
+    const QString installed = GetShellFolderPath(CSIDL_COMMON_APPDATA, false) + QStringLiteral("/Tessaly/Languages");
+    if (languageFolder.isEmpty() || !QFileInfo(installed).isDir())
+        return;
+    const QDir from(installed);
+    for (const QFileInfo &file : from.entryInfoList({QStringLiteral("*.lng")}, QDir::Files | QDir::Readable)) {
+        const QString target = QDir(languageFolder).filePath(file.fileName());
+        const QFileInfo present(target);
+        if (present.exists() && present.lastModified() >= file.lastModified())
+            continue;
+        // Written beside and renamed over, so a half copy is never read.
+        const QString part = target + QStringLiteral(".part");
+        QFile::remove(part);
+        if (!QFile::copy(file.filePath(), part) || !QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner |
+                                                                                    QFile::ReadGroup | QFile::ReadOther)) {
+            qCWarning(lcApp) << "language file not installed:" << file.fileName();
+            QFile::remove(part);
+            continue;
+        }
+        QFile::remove(target);
+        if (!QFile::rename(part, target)) {
+            qCWarning(lcApp) << "language file not installed:" << file.fileName();
+            QFile::remove(part);
+        }
+    }
+}
+
 void InitializeLanguage(const QStringList &arguments)
 {
     const QString program = ExpandLongPathName(QCoreApplication::applicationFilePath());
     const QString languages = DefaultLanguageFolder();
     QDir().mkpath(languages);
+    InstallLanguageFiles(languages);
     TLocalizer &localizer = Localizer();
     localizer.SetLanguageFolder(languages);
     localizer.SetProgramFolder(QFileInfo(program).path());

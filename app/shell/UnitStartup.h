@@ -33,6 +33,10 @@ void FinalizeProgramServices();
 // Sets up the localizer: language folder (made), program folder and the
 // user-interface language; failures of the switch are swallowed.
 void InitializeLanguage(const QStringList &arguments);
+// Brings the language files installed with the program ("Tessaly/Languages"
+// under the system data folder) into the user's language folder: a file
+// that is missing there, or older than the installed one, is copied.
+void InstallLanguageFiles(const QString &languageFolder);
 
 class TTessalyProgram
 {

@@ -6,6 +6,7 @@
 namespace FileDragDataImpl {
 const QString GnomeFiles = QStringLiteral("x-special/gnome-copied-files");
 const QString KdeCut = QStringLiteral("application/x-kde-cutselection");
+const QString SuggestedName = QStringLiteral("application/x-kde-suggestedfilename");
 } // namespace FileDragDataImpl
 
 QMimeData *MakeFileMimeData(const QStringList &paths, bool cut)
@@ -51,4 +52,23 @@ Qt::DropAction PasteEffectOfMimeData(const QMimeData *data)
     if (data->data(FileDragDataImpl::KdeCut).startsWith('1'))
         return Qt::MoveAction;
     return Qt::CopyAction;
+}
+
+bool HasFileDropEffect(const QMimeData *data)
+{
+    if (!data || FilesOfMimeData(data).isEmpty())
+        return false;
+    return data->hasFormat(FileDragDataImpl::GnomeFiles) || data->hasFormat(FileDragDataImpl::KdeCut);
+}
+
+QStringList DropNamesOfMimeData(const QMimeData *data)
+{
+    const QStringList files = FilesOfMimeData(data);
+    QStringList names;
+    for (int i = 0; i < files.size(); ++i)
+        names << QString();
+    // A suggested name names the one item of a drag.
+    if (files.size() == 1 && data->hasFormat(FileDragDataImpl::SuggestedName))
+        names[0] = QString::fromUtf8(data->data(FileDragDataImpl::SuggestedName)).trimmed();
+    return names;
 }

@@ -14,3 +14,9 @@ QMimeData *MakeFileMimeData(const QStringList &paths, bool cut = false);
 QStringList FilesOfMimeData(const QMimeData *data);
 // Move when the files were cut, else copy.
 Qt::DropAction PasteEffectOfMimeData(const QMimeData *data);
+// Local files marked as copied or cut (what file managers paste).
+bool HasFileDropEffect(const QMimeData *data);
+// The names a drop from another program offers for its files, one per
+// file of FilesOfMimeData (empty where none is offered), as they come:
+// the receiver checks them before using one.
+QStringList DropNamesOfMimeData(const QMimeData *data);

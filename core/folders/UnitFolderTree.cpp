@@ -480,8 +480,14 @@ void MakeFolder(const QString &folder)
         throw Failure(SUnableToCreateDirectories);
 }
 
+void Step(const TTreeProgress &progress, const QString &path)
+{
+    if (progress)
+        progress(path);
+}
+
 void CopyFolder(const QString &source, const QString &destination, bool &yesToAll, const QString &mask,
-                const TTreeConfirm &confirm)
+                const TTreeConfirm &confirm, const TTreeProgress &progress)
 {
     QString src, dst;
     CheckFolders(source, destination, src, dst);
@@ -490,15 +496,17 @@ void CopyFolder(const QString &source, const QString &destination, bool &yesToAl
     const std::vector<TEntry> entries = ListEntries(src, mask);
     for (const TEntry &e : entries)
         if (e.Kind == TKind::Folder)
-            CopyFolder(src + e.Name, dst + e.Name, yesToAll, mask, confirm);
+            CopyFolder(src + e.Name, dst + e.Name, yesToAll, mask, confirm, progress);
     MakeFolder(dst);
     for (const TEntry &e : entries)
-        if (e.Kind == TKind::File || (e.Kind == TKind::Link && !IsFolderLink(src + e.Name)))
+        if (e.Kind == TKind::File || (e.Kind == TKind::Link && !IsFolderLink(src + e.Name))) {
+            Step(progress, src + e.Name);
             CopyOneFile(src + e.Name, dst + e.Name, yesToAll, confirm);
+        }
 }
 
 void MoveFolder(const QString &source, const QString &destination, bool &yesToAll, const QString &mask,
-                const TTreeConfirm &confirm)
+                const TTreeConfirm &confirm, const TTreeProgress &progress)
 {
     QString src, dst;
     CheckFolders(source, destination, src, dst);
@@ -507,25 +515,29 @@ void MoveFolder(const QString &source, const QString &destination, bool &yesToAl
     const std::vector<TEntry> entries = ListEntries(src, mask);
     for (const TEntry &e : entries)
         if (e.Kind == TKind::Folder)
-            MoveFolder(src + e.Name, dst + e.Name, yesToAll, mask, confirm);
+            MoveFolder(src + e.Name, dst + e.Name, yesToAll, mask, confirm, progress);
     MakeFolder(dst);
     for (const TEntry &e : entries)
-        if (e.Kind == TKind::File || (e.Kind == TKind::Link && !IsFolderLink(src + e.Name)))
+        if (e.Kind == TKind::File || (e.Kind == TKind::Link && !IsFolderLink(src + e.Name))) {
+            Step(progress, src + e.Name);
             MoveOneFile(src + e.Name, dst + e.Name, yesToAll, confirm);
+        }
     // Whatever was left out keeps the folder.
     ::rmdir(Native(WithoutSlash(src)).constData());
 }
 
-void DeleteFolder(const QString &folder, const QString &mask)
+void DeleteFolder(const QString &folder, const QString &mask, const TTreeProgress &progress)
 {
     const QString path = WithSlash(folder);
     const std::vector<TEntry> entries = ListEntries(path, mask);
     for (const TEntry &e : entries)
         if (e.Kind == TKind::Folder)
-            DeleteFolder(path + e.Name, mask);
+            DeleteFolder(path + e.Name, mask, progress);
     for (const TEntry &e : entries)
-        if (e.Kind != TKind::Folder)
+        if (e.Kind != TKind::Folder) {
+            Step(progress, path + e.Name);
             DeleteOneFile(path + e.Name); // a link goes itself, never what it points at
+        }
     if (::rmdir(Native(WithoutSlash(folder)).constData()) != 0 && mask == QLatin1String("*.*"))
         throw Failure(SUnableToDeleteDirectory, WithoutSlash(folder));
 }
@@ -538,33 +550,49 @@ void SetTreeConfirmation(TTreeConfirm confirm)
     FolderTreeImpl::RegisteredConfirm = std::move(confirm);
 }
 
-void DeleteTree(const QString &path, const QString &mask)
+TTreeAnswer AskTreeConfirmation(const TTreeQuestion &question)
+{
+    TTreeConfirm ask;
+    {
+        std::lock_guard guard(FolderTreeImpl::ConfirmLock);
+        ask = FolderTreeImpl::RegisteredConfirm;
+    }
+    return ask ? ask(question) : TTreeAnswer::Cancel;
+}
+
+void DeleteTree(const QString &path, const QString &mask, const TTreeProgress &progress)
 {
     using namespace FolderTreeImpl;
-    if (KindOf(path) == TKind::Folder)
-        DeleteFolder(path, mask);
-    else
+    if (KindOf(path) == TKind::Folder) {
+        DeleteFolder(path, mask, progress);
+    } else {
+        Step(progress, WithoutSlash(path));
         DeleteOneFile(WithoutSlash(path));
+    }
 }
 
 void CopyTree(const QString &source, const QString &destination, bool &yesToAll, const QString &mask,
-              const TTreeConfirm &confirm)
+              const TTreeConfirm &confirm, const TTreeProgress &progress)
 {
     using namespace FolderTreeImpl;
     // The folder named by the caller may be reached through a link; links
     // further down are not followed.
-    if (IsFolderFollowingLinks(source))
-        CopyFolder(source, destination, yesToAll, mask, confirm);
-    else
+    if (IsFolderFollowingLinks(source)) {
+        CopyFolder(source, destination, yesToAll, mask, confirm, progress);
+    } else {
+        Step(progress, WithoutSlash(source));
         CopyOneFile(WithoutSlash(source), WithoutSlash(destination), yesToAll, confirm);
+    }
 }
 
 void MoveTree(const QString &source, const QString &destination, bool &yesToAll, const QString &mask,
-              const TTreeConfirm &confirm)
+              const TTreeConfirm &confirm, const TTreeProgress &progress)
 {
     using namespace FolderTreeImpl;
-    if (KindOf(source) == TKind::Folder)
-        MoveFolder(source, destination, yesToAll, mask, confirm);
-    else
+    if (KindOf(source) == TKind::Folder) {
+        MoveFolder(source, destination, yesToAll, mask, confirm, progress);
+    } else {
+        Step(progress, WithoutSlash(source));
         MoveOneFile(WithoutSlash(source), WithoutSlash(destination), yesToAll, confirm);
+    }
 }

@@ -66,26 +66,35 @@ struct TTreeQuestion
 
 using TTreeConfirm = std::function<TTreeAnswer(const TTreeQuestion &)>;
 
+// Told of each file (or link) before it is copied, moved or deleted, with
+// its path; raising (ETreeCancelled for the user's Cancel) ends the
+// operation there, what was done before it staying done.
+using TTreeProgress = std::function<void(const QString &path)>;
+
 // The question the application shows when a call passes none. Without one
 // every question is answered Cancel, so nothing is replaced unasked.
 void SetTreeConfirmation(TTreeConfirm confirm);
+// Asks the question set above (Cancel when there is none).
+TTreeAnswer AskTreeConfirmation(const TTreeQuestion &question);
 
 // Deletes a file, or a folder's matching sub-folders and files and then the
 // folder (which must then be empty; with the mask "*.*" a folder left
 // behind raises). Every gauge linked to a deleted file is unlinked (the
 // gauge list saved once per file when one was) and its queued saves dropped.
-void DeleteTree(const QString &path, const QString &mask = QStringLiteral("*.*"));
+void DeleteTree(const QString &path, const QString &mask = QStringLiteral("*.*"), const TTreeProgress &progress = {});
 
 // Copies a file or a folder tree. yesToAll is shared by the whole operation:
 // once set (by the caller or a Yes to All) nothing more is asked and
 // existing files are replaced. Copying changes no gauge link, except that a
 // replaced destination file loses its links and queued saves as if deleted.
 void CopyTree(const QString &source, const QString &destination, bool &yesToAll,
-              const QString &mask = QStringLiteral("*.*"), const TTreeConfirm &confirm = {});
+              const QString &mask = QStringLiteral("*.*"), const TTreeConfirm &confirm = {},
+              const TTreeProgress &progress = {});
 
 // Moves a file or a folder tree; the same questions as CopyTree. Gauges
 // linked to a moved file are linked to its new path once the move has
 // succeeded; what the user left out, or what failed, stays at the source
 // with the folders that hold it.
 void MoveTree(const QString &source, const QString &destination, bool &yesToAll,
-              const QString &mask = QStringLiteral("*.*"), const TTreeConfirm &confirm = {});
+              const QString &mask = QStringLiteral("*.*"), const TTreeConfirm &confirm = {},
+              const TTreeProgress &progress = {});

@@ -50,7 +50,15 @@ public:
         return answer;
     }
     QString SelectFolder(QWidget *, const QString &, const QString &) override { return Folder; }
-    QString OpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QStringList Files;     // the files an open dialog returns
+    QString OpenFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return Files.isEmpty() ? QString() : Files.first();
+    }
+    QStringList OpenFileNames(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return Files;
+    }
     int ShowModal(QDialog &dialog) override
     {
         Dialogs << dialog.objectName();
@@ -83,6 +91,11 @@ public:
     QString Documents() const { return Path(QStringLiteral("shell/Personal")); }
     QString DefaultRoot() const { return Documents() + QStringLiteral("/My Coating Data/"); }
     QString TemplateFolder() const { return Path(QStringLiteral("shell/CommonAppData/Tessaly/Template")); }
+    // The language files the build ships, installed as the program finds them.
+    QString InstalledLanguageFolder() const { return Path(QStringLiteral("shell/CommonAppData/Tessaly/Languages")); }
+    void InstallLanguages() const { CopyFolder(QStringLiteral(TESSALY_LANGUAGES), InstalledLanguageFolder()); }
+    // The user's language folder (the localizer's).
+    QString LanguageFolder() const { return Path(QStringLiteral("shell/LocalAppData/Tessaly/Languages")); }
 
     static void CopyFolder(const QString &from, const QString &to)
     {

@@ -85,6 +85,8 @@ public:
     void PaneShown() override { Log << QStringLiteral("PaneShown"); }
     void PaneHidden() override { Log << QStringLiteral("PaneHidden"); }
     bool HasSelectionFocus() const override { return Edit->hasFocus(); }
+    // One selected entry; a pane that takes no paste shows search results.
+    TPaneSelection Selection() const override { return {1, 1, 0, Paste.isEmpty()}; }
     QString SelectedFolder() const override { return FData + QStringLiteral("B/"); }
     bool CopySelection(bool cut) override
     {
@@ -353,6 +355,7 @@ TEST_F(PaneContract, FileCommandsGoToTheDockedPaneWhenTheTreeHasNoFocus)
     ASSERT_TRUE(ProcessEventsUntil([&] { return Fake->Edit->hasFocus(); }, 5000));
     ASSERT_FALSE(Main->TreeViewMain->hasFocus());
     Fake->Take();
+    Main->UpdateActions(); // what the window does once the focus change is handled
     Main->ActionCopyFolderFile->trigger();
     Main->ActionCutFolderFile->trigger();
     Main->ActionRenameFolderFile->trigger();
@@ -364,11 +367,16 @@ TEST_F(PaneContract, FileCommandsGoToTheDockedPaneWhenTheTreeHasNoFocus)
     // Paste goes into the pane's folder, and the pane lists it again; a pane
     // that takes no paste (search results) gets none.
     QApplication::clipboard()->setMimeData(MakeFileMimeData({Data + QStringLiteral("one.tsb")}, false));
+    Main->UpdateActions();
     Main->ActionPasteFolderFile->trigger();
+    EXPECT_FALSE(Main->FileOperationRunning());
     EXPECT_FALSE(QFileInfo::exists(Data + QStringLiteral("B/one.tsb")));
     EXPECT_TRUE(Fake->Take().filter(QStringLiteral("Reload")).isEmpty());
     Fake->Paste = Data + QStringLiteral("B/");
+    Main->UpdateActions();
     Main->ActionPasteFolderFile->trigger();
+    // The copy runs on its thread; the pane is listed again at its end.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Main->FileOperationRunning(); }, 10000));
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("B/one.tsb")));
     EXPECT_EQ(Fake->Take().filter(QStringLiteral("Reload")), QStringList{QStringLiteral("Reload")});
 }

@@ -184,7 +184,12 @@ TEST_F(Window, ToggleStatesAndTheAverageCaptionFollowTheSettings)
     EXPECT_EQ(Main->ActionAverage->text(), QStringLiteral("Average (12)"));
     EXPECT_TRUE(Pane->PanelSearch->isVisibleTo(Pane)) << "the first showing runs Find once";
 
-    // Average and SSPC exclude each other; both may be off.
+    // Average and SSPC exclude each other; both may be off. They act on
+    // selected batch files.
+    EXPECT_FALSE(Main->ActionSSPC->isEnabled());
+    Pane->SelectFile(Data + QStringLiteral("coat.tsb"));
+    Main->UpdateActions();
+    ASSERT_TRUE(Main->ActionSSPC->isEnabled());
     Main->ActionSSPC->trigger();
     EXPECT_TRUE(Setting("SSPC"));
     EXPECT_FALSE(Setting("Averaged"));
@@ -459,6 +464,7 @@ TEST_F(Window, FoldersMovedCopiedAndPastedFollowOnDiskAndInTheTree)
     // Moving A into B.
     Main->TreeViewMain->setCurrentItem(Main->DataNode);
     Main->DropFilesOnFolder(b, {Data + QStringLiteral("A")}, Qt::MoveAction);
+    ASSERT_TRUE(Settle([&] { return !Main->FileOperationRunning(); }));
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("B/A/in A.tsb")));
     EXPECT_FALSE(QFileInfo::exists(Data + QStringLiteral("A")));
     EXPECT_EQ(Node(QStringLiteral("A")), nullptr);
@@ -471,6 +477,7 @@ TEST_F(Window, FoldersMovedCopiedAndPastedFollowOnDiskAndInTheTree)
     EXPECT_EQ(FilesOfMimeData(QApplication::clipboard()->mimeData()), QStringList{Data + QStringLiteral("B/A")});
     Main->TreeViewMain->setCurrentItem(Node(QStringLiteral("B")));
     Main->PasteIntoFolder();
+    ASSERT_TRUE(Settle([&] { return !Main->FileOperationRunning(); }));
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("B/Copy of A/in A.tsb")));
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("B/A/in A.tsb")));
     EXPECT_TRUE(Node(QStringLiteral("B/Copy of A")));
@@ -481,6 +488,7 @@ TEST_F(Window, FoldersMovedCopiedAndPastedFollowOnDiskAndInTheTree)
     EXPECT_EQ(PasteEffectOfMimeData(QApplication::clipboard()->mimeData()), Qt::MoveAction);
     Main->TreeViewMain->setCurrentItem(Main->DataNode);
     Main->PasteIntoFolder();
+    ASSERT_TRUE(Settle([&] { return !Main->FileOperationRunning(); }));
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("Copy of A/in A.tsb")));
     EXPECT_FALSE(QFileInfo::exists(Data + QStringLiteral("B/Copy of A")));
     EXPECT_TRUE(FilesOfMimeData(QApplication::clipboard()->mimeData()).isEmpty());
@@ -496,7 +504,11 @@ TEST_F(Window, FilePaneSelectionIsCutCopiedAndPastedThroughTheClipboard)
         if (!action->isSeparator())
             names << action->objectName();
     EXPECT_EQ(names, (QStringList{QStringLiteral("ActionCutFolderFile"), QStringLiteral("ActionCopyFolderFile"),
-                                  QStringLiteral("ActionPasteFolderFile"), QStringLiteral("ActionRenameFolderFile")}));
+                                  QStringLiteral("ActionPasteFolderFile"), QStringLiteral("ActionClearMeasurements"),
+                                  QStringLiteral("ActionRenameFolderFile"), QStringLiteral("ActionDeleteFolderFile"),
+                                  QStringLiteral("ActionImport"), QStringLiteral("ActionImportMobile"),
+                                  QStringLiteral("MenuLocalExport"), QStringLiteral("MenuLocalArchive"),
+                                  QStringLiteral("MenuLocalCombine"), QStringLiteral("MenuLocalNew")}));
     auto select = [&](const QStringList &captions) {
         QItemSelection selection;
         for (int i = 0; i < Pane->FileList.Count(); ++i)
@@ -510,6 +522,7 @@ TEST_F(Window, FilePaneSelectionIsCutCopiedAndPastedThroughTheClipboard)
     Main->TreeViewMain->setCurrentItem(Node(QStringLiteral("B")));
     ASSERT_EQ(Pane->Folder(), Data + QStringLiteral("B/"));
     Main->PasteIntoFilePane();
+    ASSERT_TRUE(Settle([&] { return !Main->FileOperationRunning(); }));
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("B/coat.tsb")));
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("B/A/in A.tsb")));
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("coat.tsb")));
@@ -520,6 +533,7 @@ TEST_F(Window, FilePaneSelectionIsCutCopiedAndPastedThroughTheClipboard)
     ASSERT_TRUE(Pane->CopySelectionToClipboard(true));
     Main->TreeViewMain->setCurrentItem(Node(QStringLiteral("A")));
     Main->PasteIntoFilePane();
+    ASSERT_TRUE(Settle([&] { return !Main->FileOperationRunning(); }));
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("A/coat.tsb")));
     EXPECT_FALSE(QFileInfo::exists(Data + QStringLiteral("B/coat.tsb")));
     select({});

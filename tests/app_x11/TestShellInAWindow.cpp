@@ -7,6 +7,7 @@
 #include "app/panes/UnitFormLocal.h"
 #include "app/shell/UnitFormMain.h"
 #include "app/shell/UnitStartup.h"
+#include "controls/misc/UnitElidedLabel.h"
 #include "core/settings/UnitApplicationSettings.h"
 #include "core/batch/UnitBatchItem.h"
 
@@ -148,6 +149,7 @@ TEST(ShellInAWindow, FolderDragsOnTheTreeMoveWithoutKeysAndCopyWithCtrl)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(f.Data + QStringLiteral("Site B/Site A/Tank 3")); },
                                 Patience))
         << "a plain drag within one disk moves the folder";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Main->FileOperationRunning(); }, Patience));
     EXPECT_FALSE(QFileInfo::exists(f.Data + QStringLiteral("Site A")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.Node(QStringLiteral("Site B/Site A")) != nullptr; }, Patience));
     EXPECT_EQ(f.Node(QStringLiteral("Site A")), nullptr);
@@ -155,6 +157,7 @@ TEST(ShellInAWindow, FolderDragsOnTheTreeMoveWithoutKeysAndCopyWithCtrl)
     f.Drag(f.Global(f.Node(QStringLiteral("Site C"))), f.Global(f.Node(QStringLiteral("Site B"))), true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(f.Data + QStringLiteral("Site B/Site C")); }, Patience))
         << "a drag with Ctrl copies the folder";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Main->FileOperationRunning(); }, Patience));
     EXPECT_TRUE(QFileInfo::exists(f.Data + QStringLiteral("Site C")));
     EXPECT_EQ(f.Main->DropHighlight(), nullptr);
 
