@@ -23,3 +23,11 @@ class EConvertError : public Exception
 public:
     using Exception::Exception;
 };
+
+// Picture bytes that do not hold a picture of their kind (the picture holder
+// of batches and reports, and the bitmap loader of the controls).
+class EInvalidGraphic : public Exception
+{
+public:
+    using Exception::Exception;
+};

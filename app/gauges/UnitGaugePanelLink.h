@@ -1,7 +1,8 @@
 #pragma once
-// What the main window needs of a gauge's connection panel: to start live
-// readings for a batch file dropped on the gauge's node, and to enable its
-// gauge actions. A panel that does not offer it is left alone.
+// What the main window and the batch viewer need of a gauge's connection
+// panel: its state, its download thread, connecting for live readings and
+// disconnecting, and enabling the window's gauge actions. A panel that does
+// not offer it is left alone.
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +20,8 @@ public:
     virtual bool GaugeConnectable() = 0;
     // Mode 0 download, 1 live readings.
     virtual void ConnectGauge(int mode, bool showErrors) = 0;
+    // Asks the download thread to stop; at once waits for it to end.
+    virtual void DisconnectGauge(bool atOnce) = 0;
     // At least one batch is picked in the panel's batch list (the window's
     // Download action is enabled then).
     virtual bool HasSelectedBatches() const { return false; }

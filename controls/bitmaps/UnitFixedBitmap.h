@@ -13,13 +13,6 @@
 inline constexpr TResStringRec SBitmapNotValid{20100, "SBitmapNotValid", "Bitmap image is not valid"};
 inline constexpr TResStringRec SBitmaps{20101, "SBitmaps", "Bitmaps"};
 
-// A bitmap file that the loader refuses.
-class EInvalidGraphic : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
 class TFixedBitmap
 {
 public:

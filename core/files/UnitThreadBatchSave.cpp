@@ -3,6 +3,7 @@
 
 #include "core/batch/UnitBatchItem.h"
 #include "core/batch/UnitBatchList.h"
+#include "core/text/UnitPerformance.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -157,6 +158,70 @@ bool TThreadBatchSave::UpdateLoggerFile(const QString &path, TFileItem &own,
     if (!append(own))
         return false;
     QueueCopy(own);
+    return true;
+}
+
+namespace ThreadBatchSaveImpl {
+
+// The batches of a queued or saved copy as a batch file.
+std::unique_ptr<TBatchFile> BatchFileOf(const TFileItem &item)
+{
+    auto file = std::make_unique<TBatchFile>();
+    if (item.FileType == FileTypes::SingleBatch)
+        file->Batches->Add()->Assign(item.Batch.get());
+    else
+        file->Batches->Assign(item.Batches());
+    file->FileName = item.FileName;
+    file->FileDate = item.ModifiedTime;
+    file->FileSize = item.FileSize;
+    file->FileCount = 1;
+    return file;
+}
+
+} // namespace ThreadBatchSaveImpl
+
+bool TThreadBatchSave::SaveEdit(const QString &path, TBatchFile &out, const TEditFunction &edit)
+{
+    // Both locks: no producer step and no write of this path runs meanwhile,
+    // and a copy the saver has taken but not yet written is dropped with the
+    // queue's copies (it is older than what is written here).
+    std::lock_guard update(UpdateLock(path));
+    std::lock_guard write(WriteLock(path));
+    std::unique_ptr<TBatchFile> newest;
+    QString problem;
+    {
+        TFileItem queued;
+        if (TakeNewestCopy(path, queued, false))
+            newest = ThreadBatchSaveImpl::BatchFileOf(queued);
+    }
+    if (!newest) {
+        if (ThreadBatchSaveImpl::FileExists(path)) {
+            try {
+                auto read = std::make_unique<TBatchFile>();
+                read->LoadFromFile(path);
+                if (read->Batches->Count() == 0)
+                    throw Exception(LoadResStringCached(SNoBatchItemAvailable));
+                newest = std::move(read);
+            } catch (const std::exception &e) {
+                problem = QString::fromUtf8(e.what());
+                qCWarning(lcCore) << "Batch file not read before an edit:" << path << e.what();
+            }
+        }
+    }
+    if (!edit(newest.get(), problem, out))
+        return false;
+    out.FileName = path;
+    out.Save();
+    {
+        std::lock_guard guard(Queue.LockObject());
+        Queue.DeletePath(path);
+    }
+    std::lock_guard guard(Saved.LockObject());
+    const int i = Saved.LastIndexOf(path, FileTypes::Any);
+    TFileItem *entry = i >= 0 ? Saved.GetItem(i) : Saved.Add();
+    entry->FileType = FileTypeOf(false, path);
+    entry->LoadState = LoadStates::Loaded;
+    entry->Assign(&out);
     return true;
 }
 

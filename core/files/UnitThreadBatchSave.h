@@ -13,6 +13,7 @@
 // Order: update lock, write lock, then Queue or Saved. The gauge list's lock
 // is never held while any of these is taken.
 #include "core/UnitCoreTimings.h"
+#include "core/batch/UnitBatchFile.h"
 #include "core/batch/UnitBatchTypes.h"
 #include "core/files/UnitFileList.h"
 #include "platform/UnitVostThread.h"
@@ -54,6 +55,19 @@ public:
     // that returns True, queues a copy; as one step per path. False when the
     // file does not exist or cannot be read.
     bool UpdateLoggerFile(const QString &path, TFileItem &own, const std::function<bool(TFileItem &)> &append);
+
+    // An edit made in a window, written at once as one step with the
+    // producers of that path. `edit` gets the file's newest content (its
+    // newest queued copy, else the file as it is on disk now), or null when
+    // the file is gone (`problem` empty) or cannot be read whole (`problem`
+    // tells why);
+    // it fills `out` with what to write and returns True to write it. What
+    // is written replaces every queued copy of the file (all older) and is
+    // the saver's last saved copy; `out` then carries the file's new date
+    // and size. Returns False when `edit` declined; what writing raises
+    // passes on, the file then as it was.
+    using TEditFunction = std::function<bool(const TBatchFile *newest, const QString &problem, TBatchFile &out)>;
+    bool SaveEdit(const QString &path, TBatchFile &out, const TEditFunction &edit);
 
     // Deletes a file that may be queued: drops its queued and saved copies
     // and runs `remove` (by default removing the file) while no producer step

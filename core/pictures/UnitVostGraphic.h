@@ -35,13 +35,6 @@ inline constexpr TResStringRec SUnknownPictureKind{1924, "SUnknownPictureKind", 
 inline constexpr TResStringRec SUnknownPictureFormat{
     1925, "SUnknownPictureFormat", "Unknown picture file format \"%1\""};
 
-// Picture bytes that do not hold a picture of their kind.
-class EInvalidGraphic : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
 class TVostGraphic : public TPersistent
 {
 public:

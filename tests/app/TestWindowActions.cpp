@@ -86,6 +86,7 @@ public:
     TThreadGaugeComms *Thread() const override { return nullptr; }
     bool GaugeConnectable() override { return Connectable; }
     void ConnectGauge(int mode, bool showErrors) override { Connects.append({mode, showErrors}); }
+    void DisconnectGauge(bool) override {}
 };
 
 class Window : public ::testing::Test

@@ -1,0 +1,184 @@
+#include "app/viewer/UnitFormViewBatchImage.h"
+
+#include "app/shell/UnitLogApp.h"
+#include "app/shell/UnitPrompts.h"
+#include "app/viewer/UnitViewerTexts.h"
+#include "controls/UnitUIHelpers.h"
+#include "core/batch/UnitBatchFile.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/pictures/UnitVostGraphic.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TFormViewBatchImage::TFormViewBatchImage(QWidget *parent) : QWidget(parent), FHeld(std::make_shared<TBatchFile>())
+{
+    using namespace ViewerTexts;
+    setObjectName(QStringLiteral("FormViewBatchImage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PanelImageImport = new QLabel(this);
+    PanelImageImport->setObjectName(QStringLiteral("PanelImageImport"));
+    PanelImageImport->setAlignment(Qt::AlignCenter);
+    auto *inner = new QVBoxLayout(PanelImageImport);
+    inner->setContentsMargins(0, 0, 0, 0);
+    ImageBatch = new QLabel(PanelImageImport);
+    ImageBatch->setObjectName(QStringLiteral("ImageBatch"));
+    ImageBatch->setAlignment(Qt::AlignCenter);
+    ImageBatch->setMinimumSize(1, 1);
+    inner->addWidget(ImageBatch);
+    layout->addWidget(PanelImageImport);
+
+    ActionImportImage = new QAction(LoadResString(SImportImage), this);
+    ActionImportImage->setObjectName(QStringLiteral("ActionImportImage"));
+    ActionRemoveImage = new QAction(LoadResString(SRemoveImage), this);
+    ActionRemoveImage->setObjectName(QStringLiteral("ActionRemoveImage"));
+    connect(ActionImportImage, &QAction::triggered, this, [this] { ActionImportImageExecute(); });
+    connect(ActionRemoveImage, &QAction::triggered, this, [this] { ActionRemoveImageExecute(); });
+    PopupMenuImage = new QMenu(this);
+    PopupMenuImage->setObjectName(QStringLiteral("PopupMenuImage"));
+    PopupMenuImage->addAction(ActionImportImage);
+    PopupMenuImage->addAction(ActionRemoveImage);
+    connect(PopupMenuImage, &QMenu::aboutToShow, this, [this] { PopupMenuImagePopup(); });
+    for (QWidget *w : {static_cast<QWidget *>(PanelImageImport), static_cast<QWidget *>(ImageBatch)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &at) { PopupMenuImage->popup(w->mapToGlobal(at)); });
+    }
+    ApplyUIFont(this);
+    ShowPicture();
+}
+
+TFormViewBatchImage::~TFormViewBatchImage() = default;
+
+void TFormViewBatchImage::SetBatchFile(std::shared_ptr<const TBatchFile> file, bool force)
+{
+    if (!file)
+        file = std::make_shared<TBatchFile>();
+    if (!force && !FHeld->Differs(*file))
+        return;
+    FHeld = std::move(file);
+    ShowPicture();
+}
+
+QSize TFormViewBatchImage::RenderSize(QSize picture, QSize screen)
+{
+    if (picture.width() < 1 || picture.height() < 1 || screen.width() < 1 || screen.height() < 1)
+        return picture;
+    const double byWidth = double(picture.width()) / screen.width();
+    const double byHeight = double(picture.height()) / screen.height();
+    const double s = std::max(1.0, std::max(byWidth, byHeight));
+    return QSize(int(std::lround(picture.width() / s)), int(std::lround(picture.height() / s)));
+}
+
+void TFormViewBatchImage::ShowPicture()
+{
+    const QString hint = LoadResString(ViewerTexts::SImportHint);
+    ImageBatch->setToolTip(hint);
+    const TVostGraphic *picture = FHeld->Batches->Count() > 0 ? FHeld->FirstBatch()->Picture.get() : nullptr;
+    if (!picture || picture->GetWidth() < 1 || picture->GetHeight() < 1) {
+        FRendered = QImage();
+        ImageBatch->clear();
+        PanelImageImport->setText(hint);
+        ImageBatch->hide();
+        return;
+    }
+    PanelImageImport->setText(QString());
+    ImageBatch->show();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize size = RenderSize(QSize(picture->GetWidth(), picture->GetHeight()),
+                                  screen ? screen->size() : QSize(1024, 768));
+    FRendered = picture->CreateBitmap(size.width(), size.height());
+    Fit();
+}
+
+void TFormViewBatchImage::Fit()
+{
+    if (FRendered.isNull())
+        return;
+    const QSize box = ImageBatch->size();
+    QPixmap pixmap = QPixmap::fromImage(FRendered);
+    if (pixmap.width() > box.width() || pixmap.height() > box.height())
+        pixmap = pixmap.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    ImageBatch->setPixmap(pixmap);
+}
+
+void TFormViewBatchImage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Fit();
+}
+
+bool TFormViewBatchImage::ImportEnabled() const
+{
+    return !FHeld->Combined && FHeld->Batches->Count() > 0;
+}
+
+bool TFormViewBatchImage::RemoveEnabled() const
+{
+    if (FHeld->Combined || FHeld->Batches->Count() == 0)
+        return false;
+    const TVostGraphic &picture = *FHeld->FirstBatch()->Picture;
+    return picture.GetWidth() > 0 && picture.GetHeight() > 0;
+}
+
+void TFormViewBatchImage::PopupMenuImagePopup()
+{
+    const bool picture = FHeld->Batches->Count() > 0 && FHeld->FirstBatch()->Picture->GetWidth() > 0 &&
+                         FHeld->FirstBatch()->Picture->GetHeight() > 0;
+    ActionImportImage->setText(LoadResString(picture ? ViewerTexts::SReplaceImage : ViewerTexts::SImportImage));
+    ActionImportImage->setEnabled(ImportEnabled());
+    ActionRemoveImage->setEnabled(RemoveEnabled());
+}
+
+void TFormViewBatchImage::Changed(std::shared_ptr<TBatchFile> edited)
+{
+    FHeld = edited;
+    ShowPicture();
+    if (OnBatchChange)
+        OnBatchChange(this, FHeld);
+}
+
+void TFormViewBatchImage::ActionImportImageExecute()
+{
+    using namespace ViewerTexts;
+    if (!ImportEnabled())
+        return;
+    const QString fileName =
+        Prompts().OpenFileName(this, LoadResString(SSelectPicture), QString(), LoadResString(SPictureFilter));
+    if (fileName.isEmpty())
+        return;
+    auto edited = std::make_shared<TBatchFile>();
+    edited->Assign(FHeld.get());
+    try {
+        TBatchItem &first = *edited->FirstBatch();
+        first.Picture->LoadFromFile(fileName);
+        for (int b = 1; b < edited->Batches->Count(); ++b)
+            edited->Batches->GetItem(b)->Picture->Assign(*first.Picture);
+    } catch (const std::exception &e) {
+        // A file the picture type cannot read: said, and nothing is saved.
+        qCWarning(lcApp) << "Picture not imported:" << fileName << e.what();
+        Prompts().Message(this, QString::fromUtf8(e.what()), windowTitle(), QMessageBox::Ok, TPromptKind::Error);
+        return;
+    }
+    Changed(edited);
+}
+
+void TFormViewBatchImage::ActionRemoveImageExecute()
+{
+    if (!RemoveEnabled())
+        return;
+    auto edited = std::make_shared<TBatchFile>();
+    edited->Assign(FHeld.get());
+    for (int b = 0; b < edited->Batches->Count(); ++b)
+        edited->Batches->GetItem(b)->Picture->Clear();
+    Changed(edited);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The "Image" tab of the batch viewer: the picture a batch file carries,
+// imported, replaced and removed from the pop-up menu. The picture is the
+// first batch's; an import gives every batch a copy, and the file stores it
+// once, with the first batch.
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class TBatchFile;
+
+class TFormViewBatchImage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFormViewBatchImage(QWidget *parent = nullptr);
+    ~TFormViewBatchImage() override;
+
+    std::function<void(QObject *sender, std::shared_ptr<const TBatchFile> file)> OnBatchChange;
+
+    QLabel *PanelImageImport;
+    QLabel *ImageBatch;
+    QMenu *PopupMenuImage;
+    QAction *ActionImportImage;
+    QAction *ActionRemoveImage;
+
+    // Copies the file and redraws when forced or when it differs.
+    void SetBatchFile(std::shared_ptr<const TBatchFile> file, bool force);
+    const TBatchFile &BatchFile() const { return *FHeld; }
+    // The size the picture is rendered at: at most the screen's, never
+    // enlarged.
+    static QSize RenderSize(QSize picture, QSize screen);
+    // The rendered picture (null without one).
+    const QImage &Rendered() const { return FRendered; }
+
+    void ActionImportImageExecute();
+    void ActionRemoveImageExecute();
+    bool ImportEnabled() const;
+    bool RemoveEnabled() const;
+    // The import action's caption as the menu shows it.
+    void PopupMenuImagePopup();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void ShowPicture();
+    void Fit();
+    void Changed(std::shared_ptr<TBatchFile> edited);
+
+    std::shared_ptr<const TBatchFile> FHeld;
+    QImage FRendered;
+};

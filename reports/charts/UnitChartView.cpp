@@ -1,0 +1,67 @@
+#include "reports/charts/UnitChartView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TChartView::TChartView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Chart"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TChartView::SetModel(const TChartModel *model)
+{
+    FModel = model;
+    update();
+}
+
+TChartGeometry TChartView::Geometry() const
+{
+    if (!FModel || width() <= 0 || height() <= 0)
+        return {};
+    return TChartPainter::Layout(*FModel, size());
+}
+
+void TChartView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Background);
+    if (FModel && width() > 0 && height() > 0) {
+        painter.save();
+        TChartPainter::Paint(painter, *FModel, size());
+        painter.restore();
+    }
+    if (OnAfterDraw)
+        OnAfterDraw(painter);
+}
+
+void TChartView::mouseMoveEvent(QMouseEvent *event)
+{
+    FMouse = event->position().toPoint();
+    if (OnMouseMove)
+        OnMouseMove(event);
+}
+
+void TChartView::mousePressEvent(QMouseEvent *event)
+{
+    FMouse = event->position().toPoint();
+    if (OnMouseDown)
+        OnMouseDown(event);
+    QWidget::mousePressEvent(event);
+}
+
+void TChartView::leaveEvent(QEvent *event)
+{
+    FMouse = QPoint(-1, -1);
+    if (OnMouseMove)
+        update();
+    QWidget::leaveEvent(event);
+}
+
+void TChartView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (OnResize)
+        OnResize();
+}
