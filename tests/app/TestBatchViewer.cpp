@@ -1,0 +1,567 @@
+// The batch viewer as the file pane feeds it: a downloaded batch as a user
+// opens it (header facts and statistics checked against figures worked out
+// here), the analysis modes, a damaged file, and edits that reach the file
+// through the batch saver without losing what a gauge or another program
+// wrote meanwhile.
+#include "tests/app/TestAppEnvironment.h"
+
+#include "app/viewer/UnitFormViewBatch.h"
+#include "app/viewer/UnitFormViewBatchImage.h"
+#include "app/viewer/UnitFormViewHeader.h"
+#include "app/viewer/UnitFormViewMeasurements.h"
+#include "controls/misc/UnitNotebookDB.h"
+#include "controls/tabs/UnitVostTab2003.h"
+#include "core/batch/UnitBatchFile.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/batch/UnitBatchList.h"
+#include "core/files/UnitFileItem.h"
+#include "core/files/UnitThreadBatchSave.h"
+#include "core/pictures/UnitVostGraphic.h"
+#include "core/settings/UnitApplicationSettings.h"
+#include "core/settings/UnitGaugeList.h"
+#include "core/settings/UnitGaugeManage.h"
+#include "core/settings/UnitSettings.h"
+#include "reports/charts/UnitFormAnalysis.h"
+#include "reports/charts/UnitFormAnalysisStatistics.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace BatchViewerTest {
+
+class THost : public IViewerHost
+{
+public:
+    QStringList Saved;
+    bool Browse = true;
+    void BatchFileSaved(const TBatchFile &file) override { Saved << file.FileName; }
+    void ReloadFileList() override {}
+    bool BrowsePanelsVisible() const override { return Browse; }
+    void SetBrowsePanelsVisible(bool visible) override { Browse = visible; }
+};
+
+// Readings as a coating gauge gives them, in micrometres.
+const std::vector<double> Downloaded = {101.3, 98.7, 104.2, 99.9, 102.6, 97.4, 100.8, 103.5, 96.1, 105.0, 99.2, 101.7};
+
+// A batch file as the gauge panel writes a downloaded batch: the gauge's
+// identity, probe, limits and time-stamped readings.
+void WriteDownloadedBatch(const QString &path)
+{
+    TBatchItem b;
+    b.Description = QStringLiteral("Hull plate 3");
+    b.BatchType = 3;
+    b.BatchUnits = 0;
+    b.BatchResolution = 1;
+    b.GaugeTypeID = QStringLiteral("VOSTREL_ASPEN_MK4");
+    b.GaugeSerialNumber = QStringLiteral("AM4-20417");
+    b.ProbeSerialNumber = QStringLiteral("PRB1234567");
+    b.ProbeType = QStringLiteral("F-Probe");
+    b.CreationDate = 45000.375;
+    b.UpdateDate = 45000.5;
+    b.TimeStampedReadings = true;
+    b.SetLowLimit(0.098);
+    b.SetLowLimitApplied(true);
+    b.SetHighLimit(0.104);
+    b.SetHighLimitApplied(true);
+    b.SetRowCount(int(Downloaded.size()));
+    for (int i = 0; i < int(Downloaded.size()); ++i) {
+        b.SetReadingType(i, TReadingTypeSet{rtReading});
+        b.SetReading(i, Downloaded[size_t(i)] / 1000.0);
+        b.SetTimeStamp(i, 45000.375 + i / 1440.0);
+    }
+    b.Readings = b.CountedReadings();
+    b.SaveToFile(path);
+}
+
+void WriteBatch(const QString &path, const std::vector<double> &shown, const QString &description = QString())
+{
+    TBatchItem b;
+    b.Description = description;
+    b.BatchType = 3;
+    b.BatchUnits = 0;
+    b.BatchResolution = 1;
+    b.SetRowCount(int(shown.size()));
+    for (int i = 0; i < int(shown.size()); ++i) {
+        b.SetReadingType(i, TReadingTypeSet{rtReading});
+        b.SetReading(i, shown[size_t(i)] / 1000.0);
+    }
+    b.Readings = b.CountedReadings();
+    b.SaveToFile(path);
+}
+
+std::unique_ptr<TFileItem> Entry(const QString &path)
+{
+    auto item = std::make_unique<TFileItem>();
+    item->FileName = path;
+    item->FileType = FileTypeOf(false, path);
+    EXPECT_TRUE(item->Load()) << path.toStdString();
+    return item;
+}
+
+std::vector<double> ShownReadings(const TBatchItem &b)
+{
+    std::vector<double> v;
+    for (int i = 0; i < b.Rows; ++i)
+        if (b.IsCounted(i))
+            v.push_back(std::round(b.GetReading(i) * 1000.0 * 10.0) / 10.0);
+    return v;
+}
+
+class Viewer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        Settings().AutoSave = false;
+        Settings().Clear();
+        Env = std::make_unique<TAppEnvironment>(false);
+        Data = Dir.path() + QStringLiteral("/Data/");
+        QDir().mkpath(Data);
+        {
+            std::lock_guard lock(GaugeList().LockObject());
+            GaugeList().Clear();
+            GaugeList().DataFolder = Data;
+        }
+        SetBatchSaver(&Saver);
+        Form = std::make_unique<TFormViewBatch>();
+        Form->Host = &Host;
+        Form->resize(1100, 700);
+        Form->show();
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        SetBatchSaver(nullptr);
+        {
+            std::lock_guard lock(GaugeList().LockObject());
+            GaugeList().Clear();
+        }
+        Env.reset();
+        Settings().Clear();
+        QLocale::setDefault(QLocale::c());
+    }
+    void Open(const QStringList &names, bool climate = false)
+    {
+        std::vector<std::unique_ptr<TFileItem>> files;
+        for (const QString &name : names)
+            files.push_back(Entry(Data + name));
+        Form->SetBatchFiles(std::move(files), climate);
+    }
+    void Tab(int index) { Form->VostTabPreview->SetTabIndex(index); }
+    TBatchItem OnDisk(const QString &name, int batch = 0)
+    {
+        TBatchFile file;
+        file.LoadFromFile(Data + name);
+        TBatchItem copy;
+        copy.Assign(file.Batches->GetItem(batch));
+        return copy;
+    }
+    // A reading typed into the grid as the user leaves its cell.
+    void TypeReading(int col, int row, const QString &text)
+    {
+        QString value = text;
+        Form->FormViewMeasurements->UserChangedCell(col, row, value);
+    }
+
+    QTemporaryDir Dir;
+    QString Data;
+    std::unique_ptr<TAppEnvironment> Env;
+    TThreadBatchSave Saver; // not started: queued copies wait until written
+    THost Host;
+    std::unique_ptr<TFormViewBatch> Form;
+};
+
+TEST_F(Viewer, ADownloadedBatchShowsItsFactsAndItsStatistics)
+{
+    WriteDownloadedBatch(Data + QStringLiteral("Hull 3.tsb"));
+    Open({QStringLiteral("Hull 3.tsb")});
+    Tab(0);
+    EXPECT_EQ(Form->DockedTab(), Form->FormViewHeader);
+    EXPECT_EQ(Form->FormViewHeader->EditBatchID->text(), QStringLiteral("Hull 3"));
+    EXPECT_EQ(Form->FormViewHeader->EditReadings->text(), QString::number(Downloaded.size()));
+    EXPECT_EQ(Form->FormViewHeader->EditProbeSerial->text(), QStringLiteral("PRB1234567"));
+    EXPECT_FALSE(Form->FormViewHeader->PanelSubHeader->isHidden());
+    EXPECT_EQ(Form->OptionPage, 0);
+
+    // The statistics pane against figures worked out here from the readings.
+    Settings().GetSetting(QStringLiteral("SelectedAnalysisCharts"))->SetAsString(QStringLiteral("1,3,5"));
+    Tab(2);
+    ASSERT_EQ(Form->DockedTab(), Form->FormAnalysis);
+    const TFormAnalysisStatistics &pane = *Form->FormAnalysis->FormStatistics;
+    ASSERT_FALSE(pane.isHidden());
+    long double sum = 0;
+    double low = Downloaded[0], high = Downloaded[0];
+    for (double v : Downloaded) {
+        sum += v;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    const long double n = Downloaded.size();
+    const long double mean = sum / n;
+    long double squares = 0;
+    for (double v : Downloaded)
+        squares += (v - mean) * (v - mean);
+    const long double sd = std::sqrt(squares / (n - 1));
+    const long double cv = sd * 100 / mean;
+    auto shown = [](long double v) { return QString::number(double(std::round(v * 10) / 10), 'f', 1); };
+    using R = TFormAnalysisStatistics;
+    EXPECT_EQ(pane.ValueText(R::RowReadings), QString::number(Downloaded.size()));
+    EXPECT_EQ(pane.ValueText(R::RowMean), shown(mean) + QStringLiteral(" µm"));
+    EXPECT_EQ(pane.ValueText(R::RowStdDev), shown(sd) + QStringLiteral(" µm"));
+    EXPECT_EQ(pane.ValueText(R::RowCoefOfVariation), shown(cv));
+    EXPECT_EQ(pane.ValueText(R::RowMax), shown(high) + QStringLiteral(" µm"));
+    EXPECT_EQ(pane.ValueText(R::RowMin), shown(low) + QStringLiteral(" µm"));
+    // 105.0 above 104.0 and 96.1, 97.4 below 98.0.
+    EXPECT_EQ(pane.ValueText(R::RowNoAboveLimit), QStringLiteral("1"));
+    EXPECT_EQ(pane.ValueText(R::RowNoBelowLimit), QStringLiteral("2"));
+    // The grid lines the readings up by their time stamps.
+    EXPECT_TRUE(Form->FormViewMeasurements->Lines().TimeLayout());
+    EXPECT_EQ(Form->FormViewMeasurements->LineCount(), int(Downloaded.size()) + 1);
+}
+
+TEST_F(Viewer, AnalysisModesShowDerivedBatchesReadOnly)
+{
+    WriteBatch(Data + QStringLiteral("a.tsb"), {10, 11, 12, 13, 14, 15}, QStringLiteral("first"));
+    WriteBatch(Data + QStringLiteral("b.tsb"), {20, 21, 22, 23, 24, 25}, QStringLiteral("second"));
+    Settings().GetSetting(QStringLiteral("Combine"))->SetAsBoolean(true);
+    Open({QStringLiteral("a.tsb"), QStringLiteral("b.tsb")});
+    ASSERT_EQ(Form->BatchFile->Batches->Count(), 1);
+    EXPECT_TRUE(Form->BatchFile->Combined);
+    EXPECT_EQ(Form->BatchFile->FirstBatch()->CountedReadings(), 12);
+    Form->TimerUpdateWindowsTimer();
+    EXPECT_FALSE(Form->PanelMode->isHidden());
+    EXPECT_EQ(Form->LabelMode->text(), QStringLiteral("Multiple batches are being combined into a single batch."));
+    // Read-only everywhere, and the picture tab shows nothing for two files.
+    EXPECT_TRUE(Form->FormViewHeader->EditHighLimit->isReadOnly());
+    Tab(1);
+    EXPECT_EQ(Form->DockedTab(), nullptr);
+
+    // SSPC on a two-batch file: spot and group means of each, in order.
+    Settings().GetSetting(QStringLiteral("Combine"))->SetAsBoolean(false);
+    Settings().GetSetting(QStringLiteral("SSPC"))->SetAsBoolean(true);
+    Settings().GetSetting(QStringLiteral("PerSpot"))->SetAsInteger(3);
+    Settings().GetSetting(QStringLiteral("SpotCount"))->SetAsInteger(2);
+    TBatchList two;
+    two.Add()->Assign(&OnDisk(QStringLiteral("a.tsb")));
+    two.Add()->Assign(&OnDisk(QStringLiteral("b.tsb")));
+    two.SaveToFile(Data + QStringLiteral("pair.tsd"), false);
+    Open({QStringLiteral("pair.tsd")});
+    const TBatchList &batches = *Form->BatchFile->Batches;
+    ASSERT_EQ(batches.Count(), 4);
+    EXPECT_EQ(batches.GetItem(0)->Description, QStringLiteral("first (Spot Means)"));
+    EXPECT_EQ(batches.GetItem(1)->Description, QStringLiteral("first (Group Means)"));
+    EXPECT_EQ(batches.GetItem(2)->Description, QStringLiteral("second (Spot Means)"));
+    EXPECT_EQ(batches.GetItem(3)->Description, QStringLiteral("second (Group Means)"));
+    EXPECT_EQ(ShownReadings(*batches.GetItem(0)), (std::vector<double>{11, 14}));
+    EXPECT_EQ(ShownReadings(*batches.GetItem(1)), (std::vector<double>{12.5}));
+    EXPECT_TRUE(Form->BatchFile->Combined);
+    EXPECT_EQ(Form->OptionPage, 1);
+    EXPECT_EQ(Form->LabelColumnNumber->text(), QStringLiteral("Column 1 of 4"));
+    // With the "Reports" tab current the navigation gives way.
+    Tab(3);
+    EXPECT_EQ(Form->NotebookBatchOption->PageIndex(), 2);
+}
+
+TEST_F(Viewer, ADamagedFileOpensAsAnError)
+{
+    WriteBatch(Data + QStringLiteral("good.tsb"), {10, 11, 12});
+    QFile::copy(Data + QStringLiteral("good.tsb"), Data + QStringLiteral("cut.tsb"));
+    QFile::resize(Data + QStringLiteral("cut.tsb"), QFileInfo(Data + QStringLiteral("cut.tsb")).size() / 2);
+    auto entry = std::make_unique<TFileItem>();
+    entry->FileName = Data + QStringLiteral("cut.tsb");
+    entry->FileType = FileTypes::SingleBatch;
+    EXPECT_FALSE(entry->Load());
+    std::vector<std::unique_ptr<TFileItem>> files;
+    files.push_back(Entry(Data + QStringLiteral("good.tsb")));
+    Form->SetBatchFiles(std::move(files), false, {Data + QStringLiteral("cut.tsb")});
+    EXPECT_TRUE(Form->ErrorText().startsWith(QStringLiteral("The batch file \"cut.tsb\" could not be read: ")))
+        << Form->ErrorText().toStdString();
+    EXPECT_EQ(Form->DockedTab(), Form->LabelError);
+    EXPECT_EQ(Form->BatchFile->Batches->Count(), 0);
+    EXPECT_FALSE(Form->VostTabPreview->isEnabled());
+    // The next good selection shows again.
+    Open({QStringLiteral("good.tsb")});
+    EXPECT_TRUE(Form->ErrorText().isEmpty());
+    EXPECT_EQ(Form->BatchFile->Batches->Count(), 1);
+}
+
+TEST_F(Viewer, AnEditIsWrittenWithTheLiveReadingsThatArrivedMeanwhile)
+{
+    WriteBatch(Data + QStringLiteral("live.tsb"), {10, 11, 12});
+    Open({QStringLiteral("live.tsb")});
+    // A gauge appends two live readings; they wait in the saver's queue.
+    ASSERT_TRUE(Saver.AppendLiveReading(Data + QStringLiteral("live.tsb"), 0.013, TReadingTypeSet{rtReading},
+                                        QStringLiteral("L"), 45001));
+    ASSERT_TRUE(Saver.AppendLiveReading(Data + QStringLiteral("live.tsb"), 0.014, TReadingTypeSet{rtReading},
+                                        QStringLiteral("L"), 45002));
+    // The user corrects reading 2 in the grid, which still shows three.
+    TypeReading(1, 2, QStringLiteral("11.5"));
+    const TBatchItem disk = OnDisk(QStringLiteral("live.tsb"));
+    EXPECT_EQ(ShownReadings(disk), (std::vector<double>{10, 11.5, 12, 13, 14}));
+    EXPECT_TRUE(disk.GetReadingType(1).Contains(rtEdited));
+    EXPECT_EQ(disk.Readings, 5);
+    {
+        // The queued copies were older than what was written: none is left
+        // to write over it.
+        std::lock_guard guard(Saver.Queue.LockObject());
+        EXPECT_EQ(Saver.Queue.Count(), 0);
+    }
+    EXPECT_EQ(ShownReadings(*Form->BatchFile->FirstBatch()), (std::vector<double>{10, 11.5, 12, 13, 14}));
+    EXPECT_EQ(Host.Saved, QStringList{Data + QStringLiteral("live.tsb")});
+    // A live reading after the edit starts from the edited file.
+    ASSERT_TRUE(Saver.AppendLiveReading(Data + QStringLiteral("live.tsb"), 0.015, TReadingTypeSet{rtReading},
+                                        QString(), 45003));
+    while (Saver.Cycle()) {
+    }
+    EXPECT_EQ(ShownReadings(OnDisk(QStringLiteral("live.tsb"))), (std::vector<double>{10, 11.5, 12, 13, 14, 15}));
+}
+
+TEST_F(Viewer, AnEditKeepsWhatTheLoggerWroteToAClimateFile)
+{
+    TBatchList climate;
+    for (int b = 0; b < 2; ++b) {
+        TBatchItem *item = climate.Add();
+        item->BatchType = 8;
+        item->BatchUnits = 5;
+        item->BatchResolution = 1;
+        item->Description = QStringLiteral("channel %1").arg(b + 1);
+        item->SetRowCount(2);
+        for (int r = 0; r < 2; ++r) {
+            item->SetReadingType(r, TReadingTypeSet{rtReading});
+            item->SetReading(r, 20.0 + b + r);
+        }
+        item->Readings = 2;
+    }
+    const QString path = Data + QStringLiteral("site.tse");
+    climate.SaveToFile(path, false);
+    Open({QStringLiteral("site.tse")}, true);
+    EXPECT_FALSE(Form->PanelGaugeRowan->isHidden());
+    // The logger adds a sample to every channel and queues the file.
+    TFileItem own;
+    ASSERT_TRUE(Saver.UpdateLoggerFile(path, own, [](TFileItem &item) {
+        for (int b = 0; b < item.Batches()->Count(); ++b) {
+            TBatchItem *channel = item.Batches()->GetItem(b);
+            const int row = channel->Rows;
+            channel->SetRowCount(row + 1);
+            channel->SetReadingType(row, TReadingTypeSet{rtReading});
+            channel->SetReading(row, 30.0 + b);
+        }
+        return true;
+    }));
+    // The user writes a note in the header.
+    Tab(0);
+    Form->FormViewHeader->MemoNote->setPlainText(QStringLiteral("Tank 4, north side"));
+    Form->FormViewHeader->EditBatchExit();
+    TBatchFile disk;
+    disk.LoadFromFile(path);
+    ASSERT_EQ(disk.Batches->Count(), 2);
+    for (int b = 0; b < 2; ++b) {
+        EXPECT_EQ(disk.Batches->GetItem(b)->Rows, 3) << b;
+        EXPECT_EQ(disk.Batches->GetItem(b)->Note, QStringLiteral("Tank 4, north side")) << b;
+    }
+}
+
+TEST_F(Viewer, AnEditByAnotherProgramIsKeptOrAskedAbout)
+{
+    const QString path = Data + QStringLiteral("shared.tsb");
+    WriteBatch(path, {10, 11, 12});
+    Open({QStringLiteral("shared.tsb")});
+    // Another program changes the note and reading 3, keeping the file's size.
+    {
+        TBatchItem other = OnDisk(QStringLiteral("shared.tsb"));
+        other.Note = QStringLiteral("xx");
+        other.SetReading(2, 0.019);
+        other.SaveToFile(path);
+    }
+    // The user sets a limit and corrects reading 1: both sides' changes stay.
+    Tab(0);
+    Form->FormViewHeader->EditHighLimit->setText(QStringLiteral("15"));
+    Form->FormViewHeader->EditBatchExit();
+    TypeReading(1, 1, QStringLiteral("10.5"));
+    TBatchItem disk = OnDisk(QStringLiteral("shared.tsb"));
+    EXPECT_EQ(disk.Note, QStringLiteral("xx"));
+    EXPECT_DOUBLE_EQ(disk.HighLimit, 0.015);
+    EXPECT_EQ(ShownReadings(disk), (std::vector<double>{10.5, 11, 19}));
+    EXPECT_TRUE(Env->Prompts->Messages.isEmpty());
+
+    // Both change reading 2: the user is asked. Cancel leaves the file as the
+    // other program wrote it and shows that.
+    {
+        TBatchItem other = OnDisk(QStringLiteral("shared.tsb"));
+        other.SetReading(1, 0.0333);
+        other.SaveToFile(path);
+    }
+    Env->Prompts->Answers = {QMessageBox::Cancel};
+    TypeReading(1, 2, QStringLiteral("44"));
+    ASSERT_EQ(Env->Prompts->Messages.size(), 1);
+    EXPECT_TRUE(Env->Prompts->Messages[0].contains(QStringLiteral("readings of batch shared")))
+        << Env->Prompts->Messages[0].toStdString();
+    EXPECT_EQ(ShownReadings(OnDisk(QStringLiteral("shared.tsb"))), (std::vector<double>{10.5, 33.3, 19}));
+    EXPECT_EQ(ShownReadings(*Form->BatchFile->FirstBatch()), (std::vector<double>{10.5, 33.3, 19}));
+    // Asked again, Yes: this edit wins the clash, and a note written there stays.
+    {
+        TBatchItem other = OnDisk(QStringLiteral("shared.tsb"));
+        other.SetReading(1, 0.0555);
+        other.Note = QStringLiteral("checked");
+        other.SaveToFile(path);
+    }
+    Env->Prompts->Answers = {QMessageBox::Yes};
+    TypeReading(1, 2, QStringLiteral("44"));
+    disk = OnDisk(QStringLiteral("shared.tsb"));
+    EXPECT_EQ(ShownReadings(disk), (std::vector<double>{10.5, 44, 19}));
+    EXPECT_EQ(disk.Note, QStringLiteral("checked"));
+    EXPECT_EQ(Env->Prompts->Messages.size(), 2);
+}
+
+TEST_F(Viewer, AFileGoneOrDamagedOnDiskIsAskedAboutBeforeItIsWritten)
+{
+    const QString path = Data + QStringLiteral("gone.tsb");
+    WriteBatch(path, {10, 11});
+    Open({QStringLiteral("gone.tsb")});
+    QFile::remove(path);
+    Env->Prompts->Answers = {QMessageBox::No};
+    TypeReading(1, 1, QStringLiteral("12"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(Env->Prompts->Messages.last().contains(QStringLiteral("no longer exists")));
+    // The viewer shows the file as it had it.
+    EXPECT_EQ(ShownReadings(*Form->BatchFile->FirstBatch()), (std::vector<double>{10, 11}));
+    Env->Prompts->Answers = {QMessageBox::Yes};
+    TypeReading(1, 1, QStringLiteral("12"));
+    EXPECT_EQ(ShownReadings(OnDisk(QStringLiteral("gone.tsb"))), (std::vector<double>{12, 11}));
+
+    QFile::resize(path, 30);
+    Env->Prompts->Answers = {QMessageBox::No};
+    TypeReading(1, 2, QStringLiteral("13"));
+    EXPECT_TRUE(Env->Prompts->Messages.last().contains(QStringLiteral("can no longer be read")));
+    EXPECT_EQ(QFileInfo(path).size(), 30);
+}
+
+TEST_F(Viewer, NoteAndTagsOfAMultiBatchFileGoToEveryBatch)
+{
+    TBatchList three;
+    for (int b = 0; b < 3; ++b) {
+        TBatchItem *item = three.Add();
+        item->BatchType = 3;
+        item->BatchResolution = 1;
+        item->SetRowCount(1);
+        item->SetReadingType(0, TReadingTypeSet{rtReading});
+        item->SetReading(0, 0.01 * (b + 1));
+        item->Readings = 1;
+    }
+    three.SaveToFile(Data + QStringLiteral("three.tsd"), false);
+    Open({QStringLiteral("three.tsd")});
+    Form->SetCurrentColumn(1);
+    EXPECT_EQ(Form->LabelColumnNumber->text(), QStringLiteral("Column 2 of 3"));
+    Tab(0);
+    Form->FormViewHeader->MemoNote->setPlainText(QStringLiteral("one note"));
+    Form->FormViewHeader->SpeedButtonAddCustomTagClick();
+    Form->FormViewHeader->EditRenameTag->setText(QStringLiteral("Crew"));
+    Form->FormViewHeader->EditRenameTagExit();
+    for (int b = 0; b < 3; ++b) {
+        const TBatchItem disk = OnDisk(QStringLiteral("three.tsd"), b);
+        EXPECT_EQ(disk.Note, QStringLiteral("one note")) << b;
+        ASSERT_EQ(disk.Tags.Count(), 1) << b;
+        EXPECT_EQ(disk.Tags.GetItem(0)->Tag, QStringLiteral("Crew")) << b;
+    }
+    // Renaming the current batch's description from the navigation.
+    Form->LabelBatchDescriptionClick();
+    ASSERT_FALSE(Form->EditRenameHeader->isHidden());
+    Form->EditRenameHeader->setText(QStringLiteral("middle coat"));
+    Form->EditRenameHeaderCommit();
+    EXPECT_EQ(OnDisk(QStringLiteral("three.tsd"), 1).Description, QStringLiteral("middle coat"));
+    EXPECT_EQ(Form->LabelBatchDescription->text(), QStringLiteral("middle coat"));
+}
+
+TEST_F(Viewer, TheLiveReadingIsRedAboveTheLimitAndDashesOverRange)
+{
+    WriteDownloadedBatch(Data + QStringLiteral("linked.tsb"));
+    {
+        std::lock_guard lock(GaugeList().LockObject());
+        TGaugeItem *gauge = GaugeList().Add();
+        gauge->GaugeID = 7;
+        gauge->Description = QStringLiteral("Aspen 7");
+        gauge->BatchFileName = QStringLiteral("linked.tsb");
+    }
+    Open({QStringLiteral("linked.tsb")});
+    EXPECT_EQ(Form->LinkedGaugeID, 7);
+    EXPECT_EQ(Form->LabelGaugeName->text(), QStringLiteral("Aspen 7"));
+    Form->ShowReading(7, TReadingTypeSet{rtReading}, 0.10449);
+    EXPECT_EQ(Form->LabelReadingValue->text(), QStringLiteral("104.5"));
+    EXPECT_TRUE(Form->LabelReadingValue->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_EQ(Form->LabelReadingUnits->text(), QStringLiteral("µm"));
+    // Exactly at the limit once rounded: not red.
+    Form->ShowReading(7, TReadingTypeSet{rtReading}, 0.10404);
+    EXPECT_FALSE(Form->LabelReadingValue->styleSheet().contains(QStringLiteral("red")));
+    Form->ShowReading(7, TReadingTypeSet{rtReading, rtOverRange}, 2147483647.0);
+    EXPECT_EQ(Form->LabelReadingValue->text(), QStringLiteral("---"));
+    EXPECT_FALSE(Form->LabelReadingValue->styleSheet().contains(QStringLiteral("red")));
+    // Another gauge's reading is not shown.
+    Form->ShowReading(8, TReadingTypeSet{rtReading}, 0.1);
+    EXPECT_EQ(Form->LabelReadingValue->text(), QStringLiteral("---"));
+}
+
+TEST_F(Viewer, TheTabChoiceIsRemembered)
+{
+    WriteBatch(Data + QStringLiteral("a.tsb"), {10});
+    Settings().GetSetting(QStringLiteral("BatchTab"))->SetAsInteger(3);
+    Open({QStringLiteral("a.tsb")});
+    EXPECT_EQ(Form->VostTabPreview->TabIndex(), 3);
+    EXPECT_EQ(Form->DockedTab(), Form->FormViewReport);
+    Tab(1);
+    EXPECT_EQ(Settings().GetSetting(QStringLiteral("BatchTab"))->GetAsInteger(), 1);
+    EXPECT_EQ(Form->DockedTab(), Form->FormViewBatchImage);
+}
+
+TEST_F(Viewer, PicturesAreShownAtMostScreenSizedAndImportedIntoEveryBatch)
+{
+    EXPECT_EQ(TFormViewBatchImage::RenderSize(QSize(4000, 1000), QSize(1000, 800)), QSize(1000, 250));
+    EXPECT_EQ(TFormViewBatchImage::RenderSize(QSize(400, 200), QSize(1000, 800)), QSize(400, 200));
+    TBatchList two;
+    for (int b = 0; b < 2; ++b)
+        two.Add()->BatchType = 3;
+    two.SaveToFile(Data + QStringLiteral("pic.tsd"), false);
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString file = Dir.path() + QStringLiteral("/site.bmp");
+    ASSERT_TRUE(picture.save(file));
+    Open({QStringLiteral("pic.tsd")});
+    Tab(1);
+    TFormViewBatchImage &tab = *Form->FormViewBatchImage;
+    EXPECT_EQ(tab.PanelImageImport->text(), QStringLiteral("Right click to import an image into the batch"));
+    tab.PopupMenuImagePopup();
+    EXPECT_EQ(tab.ActionImportImage->text(), QStringLiteral("Import Image..."));
+    EXPECT_FALSE(tab.ActionRemoveImage->isEnabled());
+    struct TPicturePrompts : TScriptedPrompts
+    {
+        QString File;
+        QString OpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return File; }
+    };
+    auto prompts = std::make_shared<TPicturePrompts>();
+    prompts->File = file;
+    auto previous = SetPromptService(prompts);
+    tab.ActionImportImageExecute();
+    SetPromptService(previous);
+    EXPECT_EQ(tab.Rendered().size(), QSize(64, 32));
+    TBatchFile disk;
+    disk.LoadFromFile(Data + QStringLiteral("pic.tsd"));
+    EXPECT_EQ(disk.FirstBatch()->Picture->GetWidth(), 64);
+    tab.PopupMenuImagePopup();
+    EXPECT_EQ(tab.ActionImportImage->text(), QStringLiteral("Replace Image..."));
+    tab.ActionRemoveImageExecute();
+    disk.LoadFromFile(Data + QStringLiteral("pic.tsd"));
+    EXPECT_EQ(disk.FirstBatch()->Picture->GetWidth(), 0);
+    EXPECT_TRUE(tab.Rendered().isNull());
+}
+
+} // namespace BatchViewerTest
