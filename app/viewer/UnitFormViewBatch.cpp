@@ -345,15 +345,17 @@ TFormViewBatch::TFormViewBatch(QWidget *parent) : QWidget(parent), BatchFile(std
     connect(ActionDisconnect, &QAction::triggered, this, [this] { ActionDisconnectExecute(); });
     connect(ActionStartLogging, &QAction::triggered, this, [this] { ActionStartLoggingExecute(); });
     connect(ActionStopLogging, &QAction::triggered, this, [this] { ActionStopLoggingExecute(); });
-    SpeedButtonConnect->SetAction(ActionConnect);
-    SpeedButtonConnectRowan->SetAction(ActionConnect);
-    SpeedButtonDisconnect->SetAction(ActionDisconnect);
-    SpeedButtonDisconnectRowan->SetAction(ActionDisconnect);
-    SpeedButtonStartLogging->SetAction(ActionStartLogging);
-    SpeedButtonStopLogging->SetAction(ActionStopLogging);
-    for (TVostXpButton *button : {SpeedButtonConnect, SpeedButtonConnectRowan, SpeedButtonDisconnect,
-                                  SpeedButtonDisconnectRowan, SpeedButtonStartLogging, SpeedButtonStopLogging})
-        button->SetCaption(QString());
+    // Picture buttons: the action's text is their hint, its state theirs.
+    const std::pair<TVostXpButton *, QAction *> buttons[] = {
+        {SpeedButtonConnect, ActionConnect},           {SpeedButtonConnectRowan, ActionConnect},
+        {SpeedButtonDisconnect, ActionDisconnect},     {SpeedButtonDisconnectRowan, ActionDisconnect},
+        {SpeedButtonStartLogging, ActionStartLogging}, {SpeedButtonStopLogging, ActionStopLogging}};
+    for (auto [button, action] : buttons) {
+        button->setToolTip(action->text());
+        button->OnClick = [action](QObject *) { action->trigger(); };
+        connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+        button->setEnabled(action->isEnabled());
+    }
     SpeedButtonChangeGauge->OnClick = [this](QObject *) { LabelReadingValueClick(0); };
     SpeedButtonChangeGaugeRowan->OnClick = [this](QObject *) { LabelReadingValueClick(1); };
     SpeedButtonBatchBack->OnClick = [this](QObject *) { SpeedButtonBatchBackClick(); };
@@ -455,15 +457,11 @@ void TFormViewBatch::LoadBatchFile(std::vector<std::unique_ptr<TFileItem>> files
     using namespace ViewBatchImpl;
     auto file = std::make_shared<TBatchFile>();
     {
+        // The copies handed over are combined and then let go: the viewer
+        // keeps one copy of the batches.
         TFileList list;
-        for (auto &item : files) {
-            TFileItem *entry = list.Add();
-            entry->FileType = item->FileType;
-            entry->LoadState = item->LoadState;
-            entry->Assign(item.get());
-        }
-        // The entries' batches are copied once more below: let the copies
-        // handed over go first.
+        for (auto &item : files)
+            list.AddItem(std::move(item));
         files.clear();
         file->CombineFrom(list);
     }
@@ -603,6 +601,8 @@ void TFormViewBatch::DockTabForm(QWidget *form)
     }
     FDocked = form;
     if (form) {
+        // A docked form covers the dock's caption.
+        form->setAutoFillBackground(true);
         if (form->parentWidget() != PanelPreviewDock)
             form->setParent(PanelPreviewDock);
         dock->addWidget(form);

@@ -13,29 +13,53 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
-#include <QVBoxLayout>
+#include <QStackedLayout>
 
 #include <cmath>
+
+void TPictureBox::SetImage(const QImage &image)
+{
+    FImage = image;
+    update();
+}
+
+QRect TPictureBox::PictureRect() const
+{
+    if (FImage.isNull())
+        return {};
+    QSize size = FImage.size();
+    if (size.width() > width() || size.height() > height())
+        size.scale(this->size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+}
+
+void TPictureBox::paintEvent(QPaintEvent *)
+{
+    if (FImage.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(PictureRect(), FImage);
+}
 
 TFormViewBatchImage::TFormViewBatchImage(QWidget *parent) : QWidget(parent), FHeld(std::make_shared<TBatchFile>())
 {
     using namespace ViewerTexts;
     setObjectName(QStringLiteral("FormViewBatchImage"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    setAutoFillBackground(true);
+    auto *layout = new QStackedLayout(this);
+    layout->setStackingMode(QStackedLayout::StackAll);
     PanelImageImport = new QLabel(this);
     PanelImageImport->setObjectName(QStringLiteral("PanelImageImport"));
     PanelImageImport->setAlignment(Qt::AlignCenter);
-    auto *inner = new QVBoxLayout(PanelImageImport);
-    inner->setContentsMargins(0, 0, 0, 0);
-    ImageBatch = new QLabel(PanelImageImport);
+    ImageBatch = new TPictureBox(this);
     ImageBatch->setObjectName(QStringLiteral("ImageBatch"));
-    ImageBatch->setAlignment(Qt::AlignCenter);
-    ImageBatch->setMinimumSize(1, 1);
-    inner->addWidget(ImageBatch);
     layout->addWidget(PanelImageImport);
+    layout->addWidget(ImageBatch);
+    ImageBatch->raise();
 
     ActionImportImage = new QAction(LoadResString(SImportImage), this);
     ActionImportImage->setObjectName(QStringLiteral("ActionImportImage"));
@@ -86,35 +110,16 @@ void TFormViewBatchImage::ShowPicture()
     const TVostGraphic *picture = FHeld->Batches->Count() > 0 ? FHeld->FirstBatch()->Picture.get() : nullptr;
     if (!picture || picture->GetWidth() < 1 || picture->GetHeight() < 1) {
         FRendered = QImage();
-        ImageBatch->clear();
+        ImageBatch->SetImage(FRendered);
         PanelImageImport->setText(hint);
-        ImageBatch->hide();
         return;
     }
     PanelImageImport->setText(QString());
-    ImageBatch->show();
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QSize size = RenderSize(QSize(picture->GetWidth(), picture->GetHeight()),
                                   screen ? screen->size() : QSize(1024, 768));
     FRendered = picture->CreateBitmap(size.width(), size.height());
-    Fit();
-}
-
-void TFormViewBatchImage::Fit()
-{
-    if (FRendered.isNull())
-        return;
-    const QSize box = ImageBatch->size();
-    QPixmap pixmap = QPixmap::fromImage(FRendered);
-    if (pixmap.width() > box.width() || pixmap.height() > box.height())
-        pixmap = pixmap.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    ImageBatch->setPixmap(pixmap);
-}
-
-void TFormViewBatchImage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    Fit();
+    ImageBatch->SetImage(FRendered);
 }
 
 bool TFormViewBatchImage::ImportEnabled() const

@@ -3,6 +3,7 @@
 // imported, replaced and removed from the pop-up menu. The picture is the
 // first batch's; an import gives every batch a copy, and the file stores it
 // once, with the first batch.
+#include <QImage>
 #include <QSize>
 #include <QWidget>
 
@@ -14,6 +15,25 @@ class QLabel;
 class QMenu;
 class TBatchFile;
 
+// The picture, centred and fitted into the box with its proportions kept;
+// never drawn larger than it is.
+class TPictureBox : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    void SetImage(const QImage &image);
+    const QImage &Image() const { return FImage; }
+    // Where the picture is drawn in the box.
+    QRect PictureRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage FImage;
+};
+
 class TFormViewBatchImage : public QWidget
 {
     Q_OBJECT
@@ -24,7 +44,7 @@ public:
     std::function<void(QObject *sender, std::shared_ptr<const TBatchFile> file)> OnBatchChange;
 
     QLabel *PanelImageImport;
-    QLabel *ImageBatch;
+    TPictureBox *ImageBatch;
     QMenu *PopupMenuImage;
     QAction *ActionImportImage;
     QAction *ActionRemoveImage;
@@ -45,12 +65,8 @@ public:
     // The import action's caption as the menu shows it.
     void PopupMenuImagePopup();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void ShowPicture();
-    void Fit();
     void Changed(std::shared_ptr<TBatchFile> edited);
 
     std::shared_ptr<const TBatchFile> FHeld;

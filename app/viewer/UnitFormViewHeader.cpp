@@ -104,11 +104,14 @@ TFormViewHeader::TFormViewHeader(QWidget *parent) : QWidget(parent), FHeld(std::
     ScrollBoxHeader = new QScrollArea(this);
     ScrollBoxHeader->setObjectName(QStringLiteral("ScrollBoxHeader"));
     ScrollBoxHeader->setFrameShape(QFrame::NoFrame);
-    ScrollBoxHeader->setWidgetResizable(false);
+    ScrollBoxHeader->setWidgetResizable(true);
+    ScrollBoxHeader->viewport()->installEventFilter(this);
     outer->addWidget(ScrollBoxHeader);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("HeaderContent"));
-    ScrollBoxHeader->setWidget(content);
+    auto *sides = new QHBoxLayout(content);
+    sides->setContentsMargins(0, 0, 0, 0);
+    sides->setSpacing(0);
 
     // Left: identity, dates, probe and gauge.
     PanelHeader1 = new TchdXPPanel(content);
@@ -159,6 +162,13 @@ TFormViewHeader::TFormViewHeader(QWidget *parent) : QWidget(parent), FHeld(std::
     addRow(sub, row, SCalibrationMethod, EditCalibrationMethod);
     left->addWidget(PanelSubHeader);
     left->addStretch(1);
+    // Both parts of the left panel align their edits.
+    int labels = 0;
+    for (QLabel *label : PanelHeader1->findChildren<QLabel *>())
+        labels = std::max(labels, label->sizeHint().width());
+    ids->setColumnMinimumWidth(0, labels);
+    sub->setColumnMinimumWidth(0, labels);
+    sides->addWidget(PanelHeader1, 0, Qt::AlignTop);
 
     // Right: units, resolution, note, offset and limits, then the tags.
     PanelHeader2 = new TchdXPPanel(content);
@@ -216,6 +226,9 @@ TFormViewHeader::TFormViewHeader(QWidget *parent) : QWidget(parent), FHeld(std::
     PanelTags->setObjectName(QStringLiteral("PanelTags"));
     right->addWidget(PanelTags);
     right->addStretch(1);
+    sides->addWidget(PanelHeader2, 0, Qt::AlignTop);
+    sides->addStretch(1);
+    ScrollBoxHeader->setWidget(content);
     SpeedButtonAddCustomTag = new QToolButton(PanelTags);
     SpeedButtonAddCustomTag->setObjectName(QStringLiteral("SpeedButtonAddCustomTag"));
     SpeedButtonAddCustomTag->setText(LoadResString(SAddCustomTag));
@@ -570,7 +583,7 @@ void TFormViewHeader::PlaceTagRows()
 {
     using namespace ViewHeaderImpl;
     const int n = int(FTagRows.size());
-    const int width = std::max(PanelTags->width(), 250);
+    const int width = std::max(PanelHeader2->width() - 2 * PanelTags->x(), 250);
     PanelTags->setFixedHeight(TagPitch * n + 46);
     for (int j = 0; j < n; ++j) {
         const TTagRow &tagRow = FTagRows[size_t(j)];
@@ -657,6 +670,10 @@ void TFormViewHeader::DeleteTag(int index)
 
 bool TFormViewHeader::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ScrollBoxHeader->viewport() && event->type() == QEvent::Resize) {
+        FitPanels();
+        return false;
+    }
     if (event->type() == QEvent::FocusOut) {
         if (watched == EditRenameTag) {
             EditRenameTagExit();
@@ -689,16 +706,16 @@ bool TFormViewHeader::eventFilter(QObject *watched, QEvent *event)
 void TFormViewHeader::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    FitPanels();
+}
+
+void TFormViewHeader::FitPanels()
+{
     // Two panels side by side, each half the room and at least 250 wide.
-    const int room = ScrollBoxHeader->viewport()->width();
-    const int half = std::max(250, room / 2);
-    PanelHeader1->setFixedWidth(half);
-    PanelHeader2->setFixedWidth(half);
-    PanelHeader1->adjustSize();
-    PanelHeader2->adjustSize();
-    const int height = std::max(PanelHeader1->sizeHint().height(), PanelHeader2->sizeHint().height());
-    PanelHeader1->setGeometry(0, 0, half, height);
-    PanelHeader2->setGeometry(half, 0, half, height);
-    ScrollBoxHeader->widget()->resize(2 * half, height);
+    const int half = std::max(250, ScrollBoxHeader->viewport()->width() / 2);
+    if (PanelHeader1->width() != half || PanelHeader1->minimumWidth() != half) {
+        PanelHeader1->setFixedWidth(half);
+        PanelHeader2->setFixedWidth(half);
+    }
     PlaceTagRows();
 }

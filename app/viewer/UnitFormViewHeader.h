@@ -113,6 +113,7 @@ private:
     void ShowBatch();
     void BuildTagRows();
     void PlaceTagRows();
+    void FitPanels();
     void SetControlEditable();
     void ShowUnits(const TBatchItem &b);
     void WatchExit(QWidget *control);

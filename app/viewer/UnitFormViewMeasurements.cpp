@@ -88,6 +88,12 @@ void TMeasurementsStringGrid::ClearDataCells()
         Data().EnsureRow(Row()).Put(Col(), open);
 }
 
+void TMeasurementsStringGrid::HoldEditText(int ACol, int ARow, const QString &text)
+{
+    if (ACol >= 0 && ARow >= 0)
+        Data().EnsureRow(ARow).Put(ACol, text);
+}
+
 void TMeasurementsStringGrid::DrawCell(int ACol, int ARow, const QRect &ARect, TGridDrawState AState)
 {
     // The Type, Status and Tag columns of a single batch are drawn plainly,
@@ -164,7 +170,7 @@ TFormViewMeasurements::TFormViewMeasurements(QWidget *parent)
         // The editor starts from the text the cell shows, which the cell
         // then holds while it is edited.
         value = CellText(col, row);
-        StringGridData->SetCells(col, row, value);
+        StringGridData->HoldEditText(col, row, value);
     };
     StringGridData->OnSelectCell = [this](QObject *, int col, int row, bool &canSelect) {
         canSelect = SelectCell(col, row);

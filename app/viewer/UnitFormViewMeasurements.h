@@ -39,6 +39,9 @@ public:
     std::function<QString(int ACol, int ARow)> OnCellText;
     // Forgets every text the data cells were given while edited.
     void ClearDataCells();
+    // The cell holds the text its editor starts from (no repaint, no
+    // reload of the editor, which is loading it).
+    void HoldEditText(int ACol, int ARow, const QString &text);
 
 protected:
     void DrawCell(int ACol, int ARow, const QRect &ARect, TGridDrawState AState) override;

@@ -101,6 +101,9 @@ public:
     // statistics block with its flag. No source raises "Cannot assign object
     // to Batch item".
     void Assign(const TBatchItem *source);
+    // Exchanges every field, the rows and the statistics with another batch:
+    // a batch lent to another owner for a while without a copy.
+    void Swap(TBatchItem &other) { SwapWith(other); }
     // Empties the identity, header numbers and rows; description, tags,
     // offsets, gauge type, picture, sequence, tag, calibration method and the
     // flags that describe the values stay. BatchType becomes 3 (Coating).

@@ -81,6 +81,13 @@ TFileItem *TFileList::Add()
     return FItems.back().get();
 }
 
+TFileItem *TFileList::AddItem(std::unique_ptr<TFileItem> item)
+{
+    FItems.push_back(std::move(item));
+    FItems.back()->Owner = this;
+    return FItems.back().get();
+}
+
 int TFileList::IndexOf(const QString &fileName, std::uint8_t fileType) const
 {
     for (int i = 0; i < Count(); ++i) {

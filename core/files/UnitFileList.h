@@ -32,6 +32,8 @@ public:
     bool Dirty = false;
 
     TFileItem *Add();
+    // Takes an item made elsewhere; returns it.
+    TFileItem *AddItem(std::unique_ptr<TFileItem> item);
     int IndexOf(const QString &fileName, std::uint8_t fileType) const;
     int LastIndexOf(const QString &fileName, std::uint8_t fileType) const;
     void Delete(int index);

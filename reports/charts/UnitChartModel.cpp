@@ -5,6 +5,12 @@ QColor ChartQColor(TChartColor colour)
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
 
+const QString &TChartText::Empty()
+{
+    static const QString empty;
+    return empty;
+}
+
 TChartColor ChartPaletteColour(int n)
 {
     // The classic automatic colours of the chart, in order.

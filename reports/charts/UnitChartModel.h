@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Windows colour value 0x00BBGGRR.
@@ -32,12 +33,46 @@ TChartColor ChartPaletteColour(int n);
 
 enum class TChartSeriesKind { Bar, Line, Point, Pie };
 
+// A text of a chart point. Most points (every reading of a run chart) have
+// none, so an empty one takes only a pointer's room; it reads as a QString.
+class TChartText
+{
+public:
+    TChartText() = default;
+    TChartText(const QString &text) { *this = text; }
+    TChartText(const TChartText &other) : FText(other.FText ? std::make_unique<QString>(*other.FText) : nullptr) {}
+    TChartText(TChartText &&) noexcept = default;
+    TChartText &operator=(const TChartText &other)
+    {
+        if (this != &other)
+            FText = other.FText ? std::make_unique<QString>(*other.FText) : nullptr;
+        return *this;
+    }
+    TChartText &operator=(TChartText &&) noexcept = default;
+    TChartText &operator=(const QString &text)
+    {
+        if (text.isEmpty())
+            FText.reset();
+        else
+            FText = std::make_unique<QString>(text);
+        return *this;
+    }
+    operator const QString &() const { return FText ? *FText : Empty(); }
+    bool isEmpty() const { return !FText; }
+    friend bool operator==(const TChartText &a, const QString &b) { return static_cast<const QString &>(a) == b; }
+    friend bool operator!=(const TChartText &a, const QString &b) { return !(a == b); }
+
+private:
+    static const QString &Empty();
+    std::unique_ptr<QString> FText;
+};
+
 struct TChartPoint
 {
     double X = 0;
     double Y = 0;
-    QString Text;                       // label (bottom-axis text of a bar, slice caption)
-    QString Mark;                       // text shown as the point's mark; empty: none
+    TChartText Text;                    // label (bottom-axis text of a bar, slice caption)
+    TChartText Mark;                    // text shown as the point's mark; empty: none
     TChartColor Colour = ChartAutoColour; // automatic: the series' colour (pie: the palette)
 };
 

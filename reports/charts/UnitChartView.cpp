@@ -13,6 +13,7 @@ TChartView::TChartView(QWidget *parent) : QWidget(parent)
 void TChartView::SetModel(const TChartModel *model)
 {
     FModel = model;
+    FGeometryValid = false;
     update();
 }
 
@@ -20,7 +21,12 @@ TChartGeometry TChartView::Geometry() const
 {
     if (!FModel || width() <= 0 || height() <= 0)
         return {};
-    return TChartPainter::Layout(*FModel, size());
+    if (!FGeometryValid || FGeometrySize != size()) {
+        FGeometry = TChartPainter::Layout(*FModel, size());
+        FGeometrySize = size();
+        FGeometryValid = true;
+    }
+    return FGeometry;
 }
 
 void TChartView::paintEvent(QPaintEvent *)

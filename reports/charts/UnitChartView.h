@@ -39,4 +39,9 @@ protected:
 private:
     const TChartModel *FModel = nullptr;
     QPoint FMouse{-1, -1};
+    // The layout of the model at the current size, worked out once per
+    // model and size: painting and the pane's markers share it.
+    mutable TChartGeometry FGeometry;
+    mutable QSize FGeometrySize;
+    mutable bool FGeometryValid = false;
 };

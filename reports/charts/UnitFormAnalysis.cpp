@@ -265,6 +265,11 @@ void TFormAnalysis::SetBatchFile(std::shared_ptr<const TBatchFile> file)
     for (QAction *action : BarActions())
         action->setEnabled(any);
     Loading = true;
+    // One working copy of the shown batch serves the chart panes.
+    auto work = std::make_shared<TAnalysisWorkBatch>();
+    for (QAction *action : BarActions())
+        if (TFormAnalysisSub *pane = PaneOf(action))
+            pane->Work = work;
     const QList<int> tags =
         AnalysisTabImpl::TagsOf(Settings().GetSetting(QStringLiteral("SelectedAnalysisCharts"))->GetAsString());
     for (QAction *action : BarActions()) {
@@ -277,6 +282,9 @@ void TFormAnalysis::SetBatchFile(std::shared_ptr<const TBatchFile> file)
     const bool vertical = Settings().GetSetting(QStringLiteral("AnalysisVerticalView"))->GetAsBoolean();
     ActionTileVertical->setChecked(vertical);
     ActionTileHorizontal->setChecked(!vertical);
+    for (QAction *action : BarActions())
+        if (TFormAnalysisSub *pane = PaneOf(action))
+            pane->Work.reset();
     Loading = false;
     TilePanes();
 }

@@ -36,13 +36,7 @@ void TFormAnalysisHistogram::ApplyChartOptions()
     Renderer.NumberOfSdev = ChartNumberOfSdev();
     Renderer.BarGap = true;
     Renderer.ShowMarkFrame = true;
-    // The renderer gets the rows only while it builds its model: the model
-    // is what is painted, and the pane's snapshot keeps the rows.
-    const TBatchItem *shown = ShownBatch();
-    TBatchItem empty;
-    Renderer.Batch.Assign(shown ? shown : &empty);
-    const bool any = Renderer.Refresh();
-    Renderer.Batch.FreeRows();
-    Renderer.Batch.Rows = 0;
+    bool any = false;
+    WithShownBatch(Renderer.Batch, [&] { any = Renderer.Refresh(); });
     Chart->SetModel(any ? &Renderer.Model() : nullptr);
 }

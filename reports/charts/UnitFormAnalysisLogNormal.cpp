@@ -37,11 +37,7 @@ void TFormAnalysisLogNormal::ApplyChartOptions()
     Renderer.ShowPercentages = SettingBool("AnalysisLogNormalPercentages");
     Renderer.PointColor = TChartColor(SettingInt("AnalysisLogNormalPointColor"));
     Renderer.NumberOfSdev = ChartNumberOfSdev();
-    const TBatchItem *shown = ShownBatch();
-    TBatchItem empty;
-    Renderer.Batch.Assign(shown ? shown : &empty);
-    const bool any = Renderer.Refresh();
-    Renderer.Batch.FreeRows();
-    Renderer.Batch.Rows = 0;
+    bool any = false;
+    WithShownBatch(Renderer.Batch, [&] { any = Renderer.Refresh(); });
     Chart->SetModel(any ? &Renderer.Model() : nullptr);
 }

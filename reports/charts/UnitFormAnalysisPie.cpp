@@ -46,19 +46,19 @@ void TFormAnalysisPie::ApplyChartOptions()
 bool TFormAnalysisPie::Rebuild()
 {
     Renderer.ChartSize = Chart->size().isEmpty() ? QSize(800, 800) : Chart->size();
-    const TBatchItem *shown = ShownBatch();
-    TBatchItem empty;
-    Renderer.Batch.Assign(shown ? shown : &empty);
-    const bool any = Renderer.Refresh();
-    Renderer.Batch.FreeRows();
-    Renderer.Batch.Rows = 0;
+    bool any = false;
+    WithShownBatch(Renderer.Batch, [&] { any = Renderer.Refresh(); });
     return any;
 }
 
 void TFormAnalysisPie::ChartResize()
 {
-    // Labels and arrows follow the new size: only a pie that shows slices
-    // is built again.
-    if (Chart->Model())
+    // Labels and arrows follow the new size: a pie that shows slices is
+    // built again when the size changes whether they fit.
+    if (!Chart->Model())
+        return;
+    const QSize size = Chart->size().isEmpty() ? QSize(800, 800) : Chart->size();
+    const bool marks = Renderer.ShowLabels && PieMarksAllowed(size.width(), size.height(), Renderer.ShowLegend);
+    if (marks != Renderer.Slices().MarksVisible)
         Chart->SetModel(Rebuild() ? &Renderer.Model() : nullptr);
 }

@@ -98,13 +98,12 @@ void TFormAnalysisRunChart::ApplyChartOptions()
     FAllBatches = SettingBool("AnalysisRunChartShowAllBatches");
     FColumn = ShownColumn();
     Renderer.Batches.Clear();
-    if (FAllBatches) {
+    TBatchItem *lentTo = nullptr;
+    if (FAllBatches)
         Renderer.Batches.Assign(FCharted->Batches.get());
-    } else if (const TBatchItem *shown = ShownBatch()) {
-        Renderer.Batches.Add()->Assign(shown);
-    }
+    else if (ShownBatch())
+        lentTo = Renderer.Batches.Add();
     FChartedCount = Renderer.Batches.Count();
-    FTimeMode = Renderer.Batches.AllTimeStamped();
     Renderer.FontName = font().family();
     Renderer.View3D = SettingBool("AnalysisRunChart3D");
     Renderer.Grid = SettingBool("AnalysisRunChartGrid");
@@ -116,7 +115,15 @@ void TFormAnalysisRunChart::ApplyChartOptions()
     Renderer.PercentOfLow = Chart8020PercentOfLow();
     Renderer.PercentOfValuesWhich = Chart8020PercentOfValuesWhich();
     Renderer.PercentOfLimitWhich = Chart8020PercentOfLimitWhich();
-    Renderer.Refresh();
+    if (lentTo) {
+        WithShownBatch(*lentTo, [&] {
+            FTimeMode = Renderer.Batches.AllTimeStamped();
+            Renderer.Refresh();
+        });
+    } else {
+        FTimeMode = Renderer.Batches.AllTimeStamped();
+        Renderer.Refresh();
+    }
     // The model holds what is painted; the markers read the snapshot.
     Renderer.Batches.Clear();
     Chart->SetModel(FChartedCount > 0 ? &Renderer.Model() : nullptr);

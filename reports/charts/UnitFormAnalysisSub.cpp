@@ -22,3 +22,40 @@ const TBatchItem *TFormAnalysisSub::ShownBatch() const
         return nullptr;
     return BatchFile->Batches->GetItem(column);
 }
+
+TAnalysisWorkBatch::TAnalysisWorkBatch() = default;
+
+TAnalysisWorkBatch::~TAnalysisWorkBatch() = default;
+
+TBatchItem &TAnalysisWorkBatch::For(const TBatchFile &file, int column)
+{
+    if (!FBatch || FFile != &file || FColumn != column) {
+        FBatch = std::make_unique<TBatchItem>();
+        if (column >= 0 && column < file.Batches->Count())
+            FBatch->Assign(file.Batches->GetItem(column));
+        FFile = &file;
+        FColumn = column;
+    }
+    return *FBatch;
+}
+
+void TFormAnalysisSub::WithShownBatch(TBatchItem &target, const std::function<void()> &build)
+{
+    std::unique_ptr<TBatchItem> own;
+    TBatchItem *lent = nullptr;
+    if (Work && BatchFile) {
+        lent = &Work->For(*BatchFile, ShownColumn());
+    } else {
+        own = std::make_unique<TBatchItem>();
+        if (const TBatchItem *shown = ShownBatch())
+            own->Assign(shown);
+        lent = own.get();
+    }
+    target.Swap(*lent);
+    struct TGiveBack
+    {
+        TBatchItem &Target, &Lent;
+        ~TGiveBack() { Target.Swap(Lent); }
+    } back{target, *lent};
+    build();
+}

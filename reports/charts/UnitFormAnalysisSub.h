@@ -5,11 +5,29 @@
 // memory once however many panes show it.
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class IAnalysisHost;
 class TBatchFile;
 class TBatchItem;
+
+// One working copy of the shown batch for the chart panes of one refresh:
+// each renderer borrows it (its own batch is swapped with it while it builds
+// its model), so a large batch is copied once, not once per pane.
+class TAnalysisWorkBatch
+{
+public:
+    TAnalysisWorkBatch();
+    ~TAnalysisWorkBatch();
+    // The copy of batch `column` of the file, made on first use.
+    TBatchItem &For(const TBatchFile &file, int column);
+
+private:
+    const TBatchFile *FFile = nullptr;
+    int FColumn = -1;
+    std::unique_ptr<TBatchItem> FBatch;
+};
 
 class TFormAnalysisSub : public QWidget
 {
@@ -22,6 +40,8 @@ public:
     std::shared_ptr<const TBatchFile> BatchFile;
     // Where the viewer's current column comes from; null shows column 0.
     IAnalysisHost *Host = nullptr;
+    // Shared by the panes while the tab refreshes them; null otherwise.
+    std::shared_ptr<TAnalysisWorkBatch> Work;
 
     // Redraws the pane from BatchFile and the current column.
     virtual void RefreshAnalysis();
@@ -30,4 +50,7 @@ public:
     // batch there.
     const TBatchItem *ShownBatch() const;
     int ShownColumn() const;
+    // Lends `target` (an empty batch) a copy of the shown batch while
+    // `build` runs: the shared working copy, else one of its own.
+    void WithShownBatch(TBatchItem &target, const std::function<void()> &build);
 };

@@ -10,6 +10,7 @@
 #include "app/viewer/UnitFormViewHeader.h"
 #include "app/viewer/UnitFormViewMeasurements.h"
 #include "controls/misc/UnitNotebookDB.h"
+#include "controls/misc/chdXPPanel.h"
 #include "controls/tabs/UnitVostTab2003.h"
 #include "core/batch/UnitBatchFile.h"
 #include "core/batch/UnitBatchItem.h"
@@ -159,12 +160,12 @@ protected:
         Form->SetBatchFiles(std::move(files), climate);
     }
     void Tab(int index) { Form->VostTabPreview->SetTabIndex(index); }
-    TBatchItem OnDisk(const QString &name, int batch = 0)
+    std::unique_ptr<TBatchItem> OnDisk(const QString &name, int batch = 0)
     {
         TBatchFile file;
         file.LoadFromFile(Data + name);
-        TBatchItem copy;
-        copy.Assign(file.Batches->GetItem(batch));
+        auto copy = std::make_unique<TBatchItem>();
+        copy->Assign(file.Batches->GetItem(batch));
         return copy;
     }
     // A reading typed into the grid as the user leaves its cell.
@@ -185,6 +186,7 @@ protected:
 TEST_F(Viewer, ADownloadedBatchShowsItsFactsAndItsStatistics)
 {
     WriteDownloadedBatch(Data + QStringLiteral("Hull 3.tsb"));
+    Settings().GetSetting(QStringLiteral("SelectedAnalysisCharts"))->SetAsString(QStringLiteral("1,3,5"));
     Open({QStringLiteral("Hull 3.tsb")});
     Tab(0);
     EXPECT_EQ(Form->DockedTab(), Form->FormViewHeader);
@@ -195,7 +197,6 @@ TEST_F(Viewer, ADownloadedBatchShowsItsFactsAndItsStatistics)
     EXPECT_EQ(Form->OptionPage, 0);
 
     // The statistics pane against figures worked out here from the readings.
-    Settings().GetSetting(QStringLiteral("SelectedAnalysisCharts"))->SetAsString(QStringLiteral("1,3,5"));
     Tab(2);
     ASSERT_EQ(Form->DockedTab(), Form->FormAnalysis);
     const TFormAnalysisStatistics &pane = *Form->FormAnalysis->FormStatistics;
@@ -222,8 +223,8 @@ TEST_F(Viewer, ADownloadedBatchShowsItsFactsAndItsStatistics)
     EXPECT_EQ(pane.ValueText(R::RowCoefOfVariation), shown(cv));
     EXPECT_EQ(pane.ValueText(R::RowMax), shown(high) + QStringLiteral(" µm"));
     EXPECT_EQ(pane.ValueText(R::RowMin), shown(low) + QStringLiteral(" µm"));
-    // 105.0 above 104.0 and 96.1, 97.4 below 98.0.
-    EXPECT_EQ(pane.ValueText(R::RowNoAboveLimit), QStringLiteral("1"));
+    // 104.2 and 105.0 above 104.0; 96.1 and 97.4 below 98.0.
+    EXPECT_EQ(pane.ValueText(R::RowNoAboveLimit), QStringLiteral("2"));
     EXPECT_EQ(pane.ValueText(R::RowNoBelowLimit), QStringLiteral("2"));
     // The grid lines the readings up by their time stamps.
     EXPECT_TRUE(Form->FormViewMeasurements->Lines().TimeLayout());
@@ -253,8 +254,8 @@ TEST_F(Viewer, AnalysisModesShowDerivedBatchesReadOnly)
     Settings().GetSetting(QStringLiteral("PerSpot"))->SetAsInteger(3);
     Settings().GetSetting(QStringLiteral("SpotCount"))->SetAsInteger(2);
     TBatchList two;
-    two.Add()->Assign(&OnDisk(QStringLiteral("a.tsb")));
-    two.Add()->Assign(&OnDisk(QStringLiteral("b.tsb")));
+    two.Add()->Assign(OnDisk(QStringLiteral("a.tsb")).get());
+    two.Add()->Assign(OnDisk(QStringLiteral("b.tsb")).get());
     two.SaveToFile(Data + QStringLiteral("pair.tsd"), false);
     Open({QStringLiteral("pair.tsd")});
     const TBatchList &batches = *Form->BatchFile->Batches;
@@ -307,7 +308,8 @@ TEST_F(Viewer, AnEditIsWrittenWithTheLiveReadingsThatArrivedMeanwhile)
                                         QStringLiteral("L"), 45002));
     // The user corrects reading 2 in the grid, which still shows three.
     TypeReading(1, 2, QStringLiteral("11.5"));
-    const TBatchItem disk = OnDisk(QStringLiteral("live.tsb"));
+    const auto onDisk = OnDisk(QStringLiteral("live.tsb"));
+    const TBatchItem &disk = *onDisk;
     EXPECT_EQ(ShownReadings(disk), (std::vector<double>{10, 11.5, 12, 13, 14}));
     EXPECT_TRUE(disk.GetReadingType(1).Contains(rtEdited));
     EXPECT_EQ(disk.Readings, 5);
@@ -324,7 +326,7 @@ TEST_F(Viewer, AnEditIsWrittenWithTheLiveReadingsThatArrivedMeanwhile)
                                         QString(), 45003));
     while (Saver.Cycle()) {
     }
-    EXPECT_EQ(ShownReadings(OnDisk(QStringLiteral("live.tsb"))), (std::vector<double>{10, 11.5, 12, 13, 14, 15}));
+    EXPECT_EQ(ShownReadings(*OnDisk(QStringLiteral("live.tsb"))), (std::vector<double>{10, 11.5, 12, 13, 14, 15}));
 }
 
 TEST_F(Viewer, AnEditKeepsWhatTheLoggerWroteToAClimateFile)
@@ -379,48 +381,48 @@ TEST_F(Viewer, AnEditByAnotherProgramIsKeptOrAskedAbout)
     Open({QStringLiteral("shared.tsb")});
     // Another program changes the note and reading 3, keeping the file's size.
     {
-        TBatchItem other = OnDisk(QStringLiteral("shared.tsb"));
-        other.Note = QStringLiteral("xx");
-        other.SetReading(2, 0.019);
-        other.SaveToFile(path);
+        auto other = OnDisk(QStringLiteral("shared.tsb"));
+        other->Note = QStringLiteral("xx");
+        other->SetReading(2, 0.019);
+        other->SaveToFile(path);
     }
     // The user sets a limit and corrects reading 1: both sides' changes stay.
     Tab(0);
     Form->FormViewHeader->EditHighLimit->setText(QStringLiteral("15"));
     Form->FormViewHeader->EditBatchExit();
     TypeReading(1, 1, QStringLiteral("10.5"));
-    TBatchItem disk = OnDisk(QStringLiteral("shared.tsb"));
-    EXPECT_EQ(disk.Note, QStringLiteral("xx"));
-    EXPECT_DOUBLE_EQ(disk.HighLimit, 0.015);
-    EXPECT_EQ(ShownReadings(disk), (std::vector<double>{10.5, 11, 19}));
+    auto disk = OnDisk(QStringLiteral("shared.tsb"));
+    EXPECT_EQ(disk->Note, QStringLiteral("xx"));
+    EXPECT_DOUBLE_EQ(disk->HighLimit, 0.015);
+    EXPECT_EQ(ShownReadings(*disk), (std::vector<double>{10.5, 11, 19}));
     EXPECT_TRUE(Env->Prompts->Messages.isEmpty());
 
     // Both change reading 2: the user is asked. Cancel leaves the file as the
     // other program wrote it and shows that.
     {
-        TBatchItem other = OnDisk(QStringLiteral("shared.tsb"));
-        other.SetReading(1, 0.0333);
-        other.SaveToFile(path);
+        auto other = OnDisk(QStringLiteral("shared.tsb"));
+        other->SetReading(1, 0.0333);
+        other->SaveToFile(path);
     }
     Env->Prompts->Answers = {QMessageBox::Cancel};
     TypeReading(1, 2, QStringLiteral("44"));
     ASSERT_EQ(Env->Prompts->Messages.size(), 1);
     EXPECT_TRUE(Env->Prompts->Messages[0].contains(QStringLiteral("readings of batch shared")))
         << Env->Prompts->Messages[0].toStdString();
-    EXPECT_EQ(ShownReadings(OnDisk(QStringLiteral("shared.tsb"))), (std::vector<double>{10.5, 33.3, 19}));
+    EXPECT_EQ(ShownReadings(*OnDisk(QStringLiteral("shared.tsb"))), (std::vector<double>{10.5, 33.3, 19}));
     EXPECT_EQ(ShownReadings(*Form->BatchFile->FirstBatch()), (std::vector<double>{10.5, 33.3, 19}));
     // Asked again, Yes: this edit wins the clash, and a note written there stays.
     {
-        TBatchItem other = OnDisk(QStringLiteral("shared.tsb"));
-        other.SetReading(1, 0.0555);
-        other.Note = QStringLiteral("checked");
-        other.SaveToFile(path);
+        auto other = OnDisk(QStringLiteral("shared.tsb"));
+        other->SetReading(1, 0.0555);
+        other->Note = QStringLiteral("checked");
+        other->SaveToFile(path);
     }
     Env->Prompts->Answers = {QMessageBox::Yes};
     TypeReading(1, 2, QStringLiteral("44"));
     disk = OnDisk(QStringLiteral("shared.tsb"));
-    EXPECT_EQ(ShownReadings(disk), (std::vector<double>{10.5, 44, 19}));
-    EXPECT_EQ(disk.Note, QStringLiteral("checked"));
+    EXPECT_EQ(ShownReadings(*disk), (std::vector<double>{10.5, 44, 19}));
+    EXPECT_EQ(disk->Note, QStringLiteral("checked"));
     EXPECT_EQ(Env->Prompts->Messages.size(), 2);
 }
 
@@ -438,7 +440,7 @@ TEST_F(Viewer, AFileGoneOrDamagedOnDiskIsAskedAboutBeforeItIsWritten)
     EXPECT_EQ(ShownReadings(*Form->BatchFile->FirstBatch()), (std::vector<double>{10, 11}));
     Env->Prompts->Answers = {QMessageBox::Yes};
     TypeReading(1, 1, QStringLiteral("12"));
-    EXPECT_EQ(ShownReadings(OnDisk(QStringLiteral("gone.tsb"))), (std::vector<double>{12, 11}));
+    EXPECT_EQ(ShownReadings(*OnDisk(QStringLiteral("gone.tsb"))), (std::vector<double>{12, 11}));
 
     QFile::resize(path, 30);
     Env->Prompts->Answers = {QMessageBox::No};
@@ -469,7 +471,8 @@ TEST_F(Viewer, NoteAndTagsOfAMultiBatchFileGoToEveryBatch)
     Form->FormViewHeader->EditRenameTag->setText(QStringLiteral("Crew"));
     Form->FormViewHeader->EditRenameTagExit();
     for (int b = 0; b < 3; ++b) {
-        const TBatchItem disk = OnDisk(QStringLiteral("three.tsd"), b);
+        const auto onDisk = OnDisk(QStringLiteral("three.tsd"), b);
+        const TBatchItem &disk = *onDisk;
         EXPECT_EQ(disk.Note, QStringLiteral("one note")) << b;
         ASSERT_EQ(disk.Tags.Count(), 1) << b;
         EXPECT_EQ(disk.Tags.GetItem(0)->Tag, QStringLiteral("Crew")) << b;
@@ -479,7 +482,7 @@ TEST_F(Viewer, NoteAndTagsOfAMultiBatchFileGoToEveryBatch)
     ASSERT_FALSE(Form->EditRenameHeader->isHidden());
     Form->EditRenameHeader->setText(QStringLiteral("middle coat"));
     Form->EditRenameHeaderCommit();
-    EXPECT_EQ(OnDisk(QStringLiteral("three.tsd"), 1).Description, QStringLiteral("middle coat"));
+    EXPECT_EQ(OnDisk(QStringLiteral("three.tsd"), 1)->Description, QStringLiteral("middle coat"));
     EXPECT_EQ(Form->LabelBatchDescription->text(), QStringLiteral("middle coat"));
 }
 

@@ -4,6 +4,8 @@
 // look at each of its four tabs.
 #include "tests/app/TestAppEnvironment.h"
 
+#include "app/shell/UnitSettingsDefaults.h"
+#include "app/shell/UnitStorageFolders.h"
 #include "app/viewer/UnitFormViewBatch.h"
 #include "app/viewer/UnitFormViewMeasurements.h"
 #include "controls/tabs/UnitVostTab2003.h"
@@ -11,6 +13,7 @@
 #include "core/batch/UnitBatchItem.h"
 #include "core/batch/UnitBatchList.h"
 #include "core/files/UnitFileItem.h"
+#include "core/pictures/UnitVostGraphic.h"
 #include "core/settings/UnitApplicationSettings.h"
 #include "core/settings/UnitGaugeManage.h"
 #include "core/settings/UnitSettings.h"
@@ -62,7 +65,7 @@ void Screenshot(const QWidget &window, const char *name)
 
 struct Fixture
 {
-    TAppEnvironment Env{false};
+    TAppEnvironment Env{true};
     QTemporaryDir Dir;
     QString Data = Dir.path() + QStringLiteral("/Data/");
     QString Path = Data + QStringLiteral("Ballast tank 2.tsb");
@@ -73,6 +76,10 @@ struct Fixture
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         Settings().AutoSave = false;
         Settings().Clear();
+        // The defaults a first start gives (rules, colours, deviations).
+        ApplyDefaultsTable(Settings());
+        Set8020Parameters(Settings().GetSetting(QStringLiteral("8020PercentOfLimitWhich"))->GetAsInteger(),
+                          Settings().GetSetting(QStringLiteral("8020PercentOfLow"))->GetAsFloat());
         Settings().GetSetting(QStringLiteral("SelectedAnalysisCharts"))->SetAsString(QStringLiteral("1,2,3,5"));
         Settings().GetSetting(QStringLiteral("AnalysisVerticalView"))->SetAsBoolean(false);
         Settings().GetSetting(QStringLiteral("ViewMeasurementsWidth"))->SetAsInteger(330);
@@ -81,6 +88,8 @@ struct Fixture
         Settings().GetSetting(QStringLiteral("NumberOfSdev"))->SetAsInteger(3);
         Settings().GetSetting(QStringLiteral("BatchTab"))->SetAsInteger(tab);
         QDir().mkpath(Data);
+        // The storage root with the standard reports the "Reports" tab lists.
+        PrepareStorageFolders();
         {
             std::lock_guard lock(GaugeList().LockObject());
             GaugeList().Clear();
@@ -157,10 +166,10 @@ struct Fixture
         Settings().Clear();
         QLocale::setDefault(QLocale::c());
     }
-    TBatchItem OnDisk() const
+    std::unique_ptr<TBatchItem> OnDisk() const
     {
-        TBatchItem b;
-        b.LoadFromFile(Path);
+        auto b = std::make_unique<TBatchItem>();
+        b->LoadFromFile(Path);
         return b;
     }
 };
@@ -183,9 +192,9 @@ TEST(ViewerInAWindow, AReadingIsCorrectedInTheGridWithTheKeyboard)
     ASSERT_TRUE(Xdo({"key", "ctrl+a"}));
     ASSERT_TRUE(Xdo({"type", "--delay", "30", "312.46"}));
     ASSERT_TRUE(Xdo({"key", "Return"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(f.OnDisk().GetReading(2) - 0.31246) < 1e-9; }, Patience))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(f.OnDisk()->GetReading(2) - 0.31246) < 1e-9; }, Patience))
         << "the typed reading did not reach the file";
-    EXPECT_TRUE(f.OnDisk().GetReadingType(2).Contains(rtEdited));
+    EXPECT_TRUE(f.OnDisk()->GetReadingType(2).Contains(rtEdited));
     // Shown at the batch's resolution, halves away; Enter moved down a line.
     EXPECT_EQ(form.CellText(1, 3), QStringLiteral("312.5"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return grid.Row() == 4; }, Patience));
@@ -196,7 +205,7 @@ TEST(ViewerInAWindow, AReadingIsCorrectedInTheGridWithTheKeyboard)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.EditorMode(); }, Patience));
     QTest::qWait(200);
     EXPECT_NE(form.CellText(1, 4), QStringLiteral("99.0"));
-    EXPECT_GT(f.OnDisk().GetReading(3), 0.2);
+    EXPECT_GT(f.OnDisk()->GetReading(3), 0.2);
     Screenshot(*f.Viewer, "viewer-grid-edited");
 }
 
@@ -223,10 +232,10 @@ TEST(ViewerInAWindow, TheRunChartsCrossHairFollowsTheMouseAndAClickMovesTheGrid)
                 ++silver;
     EXPECT_GT(silver, 20) << "no cross-hair at the mouse";
     Screenshot(*f.Viewer, "viewer-crosshair");
-    // A click there: the grid's row of reading 12 (one cancelled reading
-    // before it takes a line of its own).
+    // A click there: the grid's row of reading 12 (line 12: the cancelled
+    // reading before it has a line of its own, the header row comes first).
     ASSERT_TRUE(Xdo({"click", "1"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.Row() == 14; }, Patience)) << "grid row " << grid.Row();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.Row() == 13; }, Patience)) << "grid row " << grid.Row();
     EXPECT_EQ(f.Viewer->FormViewMeasurements->GetRowSequence(grid.Row() - 1), 11);
     // The marker follows to the grid's line.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !run.MarkerPositions().isEmpty(); }, Patience));
@@ -234,7 +243,7 @@ TEST(ViewerInAWindow, TheRunChartsCrossHairFollowsTheMouseAndAClickMovesTheGrid)
     // The grid drives the chart too: a row further down, the marker moves.
     grid.setFocus();
     ASSERT_TRUE(Xdo({"key", "Down"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.Row() == 15; }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.Row() == 14; }, Patience));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const QList<QPointF> m = run.MarkerPositions();
         return !m.isEmpty() && std::abs(m.first().x() - g.XPixel(13)) < 0.5;

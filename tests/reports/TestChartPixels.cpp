@@ -116,7 +116,7 @@ TEST(ChartPixels, HistogramLabelsThinAndScaleIntoTheTarget)
     ASSERT_GE(bars.Points.size(), 10u);
     const int labelTop = g.Plot.bottom() + 5;
     const double barPixels = (g.XPixel(bars.Points[1].X) - g.XPixel(bars.Points[0].X)) * 0.7;
-    const int labelWidth = fm.horizontalAdvance(QLatin1Char(' ') + bars.Points[1].Text);
+    const int labelWidth = fm.horizontalAdvance(QLatin1Char(' ') + QString(bars.Points[1].Text));
     ASSERT_GT(labelWidth, barPixels) << "the case must need thinning";
     const int step = int(std::trunc(std::max(fm.horizontalAdvance(QStringLiteral(" ") + FormatChartValue(QStringLiteral("%.1f"), g.BottomMin)),
                                              fm.horizontalAdvance(QStringLiteral(" ") + FormatChartValue(QStringLiteral("%.1f"), g.BottomMax))) /
