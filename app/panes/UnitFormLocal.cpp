@@ -4,8 +4,9 @@
 #include "app/panes/UnitFileListModel.h"
 #include "app/panes/UnitFileNameValidator.h"
 #include "app/viewer/UnitFormViewBatch.h"
-#include "app/viewer/UnitFormViewDocument.h"
 #include "app/viewer/UnitFormViewImage.h"
+#include "app/viewer/UnitFormViewOle.h"
+#include "app/viewer/UnitFormViewPDF.h"
 #include "app/shell/UnitLogApp.h"
 #include "app/shell/UnitPrompts.h"
 #include "core/settings/UnitApplicationSettings.h"
@@ -235,13 +236,14 @@ TFormLocal::TFormLocal(QWidget *parent) : TDockedPane(parent)
 
     FormViewBatch = new TFormViewBatch();
     FormViewImage = new TFormViewImage();
-    FormViewPDF = new TFormViewDocument(QStringLiteral("FormViewPDF"));
-    FormViewOle = new TFormViewDocument(QStringLiteral("FormViewOle"));
+    FormViewPDF = new TFormViewPDF();
+    FormViewOle = new TFormViewOle();
     for (TPreviewForm *form : PreviewForms()) {
         form->setParent(PanelPreview);
         form->hide();
         connect(form, &TPreviewForm::BatchFileSaved, this,
                 [this](const TBatchFile &file) { PreviewSavedBatchFile(file); });
+        connect(form, &TPreviewForm::GaugeLinkChanged, this, [this] { ReloadFileList(); });
     }
 
     TimerSearchUpdate = new QTimer(this);
@@ -552,7 +554,7 @@ void TFormLocal::UpdatePreview()
         } else if (IsPdfFile(item.FileName)) {
             if (settings.GetSetting(QStringLiteral("PreviewPDF"))->GetAsBoolean()) {
                 ShowPreviewForm(FormViewPDF);
-                FormViewPDF->ShowFile(item.FileName, item.ModifiedTime);
+                FormViewPDF->ShowFile(item.FileName);
             } else {
                 ShowPreviewForm(nullptr);
             }
@@ -565,14 +567,19 @@ void TFormLocal::UpdatePreview()
         return;
     }
     std::vector<std::unique_ptr<TFileItem>> files;
+    // A selected batch file that cannot be read shows as an error in the
+    // viewer, never as a selection without it.
+    QStringList unreadable;
     int single = 0;
     int multi = 0;
     for (int row : rows) {
         TFileItem *item = FileList.GetItem(row);
         if (!item->IsBatchFile())
             continue;
-        if (item->LoadState != LoadStates::Loaded && !item->Load())
+        if (item->LoadState != LoadStates::Loaded && !item->Load()) {
+            unreadable << item->FileName;
             continue;
+        }
         auto copy = std::make_unique<TFileItem>();
         copy->Assign(item);
         if (item->FileType == FileTypes::SingleBatch)
@@ -587,13 +594,19 @@ void TFormLocal::UpdatePreview()
     TSettingsItem *combineItem = settings.GetSetting(QStringLiteral("Combine"));
     if (combineItem->IsUnset() || combineItem->GetAsBoolean() != combine)
         combineItem->SetAsBoolean(combine);
-    if (files.empty()) {
+    if (files.empty() && unreadable.isEmpty()) {
         ShowPreviewForm(nullptr);
         return;
     }
     const bool climate = rows.size() == 1 && FileList.GetItem(rows.first())->FileType == FileTypes::ClimateBatch;
     ShowPreviewForm(FormViewBatch);
-    FormViewBatch->SetBatchFiles(std::move(files), climate);
+    FormViewBatch->SetBatchFiles(std::move(files), climate, unreadable);
+}
+
+void TFormLocal::RefreshView()
+{
+    FormViewBatch->InvalidateViews();
+    UpdatePreview();
 }
 
 bool TFormLocal::RenameEntry(int row, const QString &text)
@@ -735,6 +748,7 @@ void TFormLocal::FolderChanged(const QString &)
 void TFormLocal::SettingsChanged()
 {
     ApplyViewStyle();
+    FormViewBatch->InvalidateViews();
     UpdatePreview();
 }
 

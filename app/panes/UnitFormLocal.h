@@ -26,7 +26,8 @@ class QTimer;
 class QTreeView;
 class TFileListModel;
 class TFormViewBatch;
-class TFormViewDocument;
+class TFormViewOle;
+class TFormViewPDF;
 class TFormViewImage;
 
 class TFormLocal : public TDockedPane
@@ -51,7 +52,8 @@ public:
     void SetSearchMode(bool on) override;
     void Reload() override { ReloadFileList(); }
     void FolderChanged(const QString &folder) override;
-    void RefreshView() override { UpdatePreview(); }
+    // The views copy the shown batches again (the analysis mode changed).
+    void RefreshView() override;
     void SettingsChanged() override;
     bool BrowsePanelsVisible() const override;
     void SetBrowsePanelsVisible(bool visible, bool find) override;
@@ -83,8 +85,8 @@ public:
     // Preview forms; the pane docks one at a time.
     TFormViewBatch *FormViewBatch;
     TFormViewImage *FormViewImage;
-    TFormViewDocument *FormViewPDF;
-    TFormViewDocument *FormViewOle;
+    TFormViewPDF *FormViewPDF;
+    TFormViewOle *FormViewOle;
 
     void ReloadFileList();
     void UpdatePreview();

@@ -103,7 +103,7 @@ void ListReportFiles(QListWidget &list, const QString &folder)
 
 } // namespace ViewBatchImpl
 
-TFormViewBatch::TFormViewBatch(QWidget *parent) : QWidget(parent), BatchFile(std::make_shared<TBatchFile>())
+TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent), BatchFile(std::make_shared<TBatchFile>())
 {
     using namespace ViewBatchImpl;
     setObjectName(QStringLiteral("FormViewBatch"));
@@ -639,7 +639,7 @@ void TFormViewBatch::VostTabPreviewChange()
 
 void TFormViewBatch::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    TPreviewForm::showEvent(event);
     const int count = int(VostTabPreview->Tabs().size());
     if (count == 0)
         VostTabPreview->SetTabs({LoadResString(ViewerTexts::SHeaderTab), LoadResString(ViewerTexts::SImageTab),
@@ -655,8 +655,12 @@ void TFormViewBatch::showEvent(QShowEvent *event)
 
 void TFormViewBatch::hideEvent(QHideEvent *event)
 {
+    TPreviewForm::hideEvent(event);
+}
+
+void TFormViewBatch::PreviewHidden()
+{
     DockTabForm(nullptr);
-    QWidget::hideEvent(event);
 }
 
 void TFormViewBatch::SetCurrentColumn(int index)
@@ -854,8 +858,7 @@ void TFormViewBatch::LabelReadingValueClick(int tag)
         Prompts().Message(this, QString::fromUtf8(e.what()), windowTitle(), QMessageBox::Ok, TPromptKind::Error);
     }
     UpdateGaugePanel();
-    if (Host)
-        Host->ReloadFileList();
+    Q_EMIT GaugeLinkChanged();
     ActionConnectExecute();
 }
 
@@ -1023,10 +1026,10 @@ void TFormViewBatch::SpeedButtonReOrderClick()
 
 void TFormViewBatch::SpeedButtonToggleViewClick()
 {
-    if (!Host)
+    if (!Host())
         return;
-    Host->SetBrowsePanelsVisible(!Host->BrowsePanelsVisible());
-    const bool shown = Host->BrowsePanelsVisible();
+    Host()->SetBrowsePanelsVisible(!Host()->BrowsePanelsVisible());
+    const bool shown = Host()->BrowsePanelsVisible();
     ToolButtonToggleView->setChecked(!shown);
     ToolButtonToggleView->setIcon(QIcon(QPixmap::fromImage(ViewerGlyph(shown ? TViewerGlyph::ToggleShown : TViewerGlyph::ToggleHidden))));
 }
@@ -1083,13 +1086,15 @@ bool TFormViewBatch::eventFilter(QObject *watched, QEvent *event)
         break;
     default: break;
     }
-    return QWidget::eventFilter(watched, event);
+    return TPreviewForm::eventFilter(watched, event);
 }
 
 // ------------------------------------------------------------------ saving
 
 TThreadBatchSave &TFormViewBatch::Saver()
 {
+    if (TThreadBatchSave *saver = Host() ? Host()->BatchSaver() : nullptr)
+        return *saver;
     if (TThreadBatchSave *saver = BatchSaver())
         return *saver;
     // Without the program's saver (a viewer on its own) the same steps run
@@ -1217,8 +1222,7 @@ bool TFormViewBatch::WriteEdit(std::shared_ptr<TBatchFile> mine)
 void TFormViewBatch::Adopt(std::shared_ptr<const TBatchFile> saved)
 {
     BatchFile = std::move(saved);
-    if (Host)
-        Host->BatchFileSaved(*BatchFile);
+    Q_EMIT BatchFileSaved(*BatchFile);
     RefreshViews();
     UpdateGaugePanel();
 }

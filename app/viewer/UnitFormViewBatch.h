@@ -11,6 +11,9 @@
 // through the batch saver together with whatever reached the file since it
 // was shown (live readings, a logger, another program): changes of both
 // sides are kept, and where both changed the same value the user is asked.
+// The pane's host gives the saver and the browsing layout; BatchFileSaved
+// tells the pane what was written.
+#include "app/viewer/UnitPreviewForm.h"
 #include "core/batch/UnitBatchTypes.h"
 #include "reports/charts/UnitAnalysisHost.h"
 
@@ -42,19 +45,6 @@ class TVostTab2003;
 class TVostXpButton;
 class TchdXPPanel;
 
-// What the viewer needs of the window around it: the file pane's entry of a
-// saved file, its listing, and the browse panels of the main window.
-class IViewerHost
-{
-public:
-    virtual ~IViewerHost() = default;
-    // The pane's entry of the file takes the saved size, time and batches.
-    virtual void BatchFileSaved(const TBatchFile &file) = 0;
-    virtual void ReloadFileList() = 0;
-    virtual bool BrowsePanelsVisible() const = 0;
-    virtual void SetBrowsePanelsVisible(bool visible) = 0;
-};
-
 // The logging interval of a climate gauge, as the interval dialog edits it.
 struct TLoggingChoice
 {
@@ -76,14 +66,13 @@ struct TViewerDialogs
     std::function<void(QWidget *button)> ShowAdvanced;
 };
 
-class TFormViewBatch : public QWidget, public IAnalysisHost
+class TFormViewBatch : public TPreviewForm, public IAnalysisHost
 {
     Q_OBJECT
 public:
     explicit TFormViewBatch(QWidget *parent = nullptr);
     ~TFormViewBatch() override;
 
-    IViewerHost *Host = nullptr;
     TViewerDialogs Dialogs;
 
     // The file shown; its Combined flag makes every tab read-only.
@@ -187,6 +176,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void PreviewHidden() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

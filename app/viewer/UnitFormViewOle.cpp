@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormViewOle::TFormViewOle(QWidget *parent) : QWidget(parent), OpenDocument(ShellOpenDocument)
+TFormViewOle::TFormViewOle(QWidget *parent) : TPreviewForm(parent), OpenDocument(ShellOpenDocument)
 {
     using namespace ViewerTexts;
     setObjectName(QStringLiteral("FormViewOle"));
@@ -57,12 +57,12 @@ void TFormViewOle::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && FLoaded && OpenDocument)
         OpenDocument(FFileName);
-    QWidget::mouseDoubleClickEvent(event);
+    TPreviewForm::mouseDoubleClickEvent(event);
 }
 
 void TFormViewOle::hideEvent(QHideEvent *event)
 {
     FLoaded = false;
     FFileName.clear();
-    QWidget::hideEvent(event);
+    TPreviewForm::hideEvent(event);
 }

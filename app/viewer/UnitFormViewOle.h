@@ -3,6 +3,8 @@
 // embed another program's view of a document in a window, so this says
 // which file it is and opens it with the desktop's program on request or on
 // a double click.
+#include "app/viewer/UnitPreviewForm.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -11,7 +13,7 @@
 class QLabel;
 class QPushButton;
 
-class TFormViewOle : public QWidget
+class TFormViewOle : public TPreviewForm
 {
     Q_OBJECT
 public:

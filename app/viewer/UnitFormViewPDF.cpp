@@ -10,7 +10,7 @@
 #include <QPdfView>
 #include <QVBoxLayout>
 
-TFormViewPDF::TFormViewPDF(QWidget *parent) : QWidget(parent)
+TFormViewPDF::TFormViewPDF(QWidget *parent) : TPreviewForm(parent)
 {
     setObjectName(QStringLiteral("FormViewPDF"));
     auto *layout = new QVBoxLayout(this);
@@ -60,5 +60,5 @@ void TFormViewPDF::hideEvent(QHideEvent *event)
     // Hidden, the document lets go of its file.
     Document->close();
     FFileName.clear();
-    QWidget::hideEvent(event);
+    TPreviewForm::hideEvent(event);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The preview of a PDF document in the file pane, through Qt's PDF module.
+#include "app/viewer/UnitPreviewForm.h"
+
 #include <QWidget>
 
 class QLabel;
 class QPdfDocument;
 class QPdfView;
 
-class TFormViewPDF : public QWidget
+class TFormViewPDF : public TPreviewForm
 {
     Q_OBJECT
 public:

@@ -30,6 +30,9 @@ Q_SIGNALS:
     // The form wrote this batch file: the pane's entry of the same name
     // takes its size, time and batches.
     void BatchFileSaved(const TBatchFile &file);
+    // The form linked a gauge to the shown file (or unlinked it): the
+    // listing's "Linked Gauge" column is to be read again.
+    void GaugeLinkChanged();
 
 private:
     IPaneHost *FHost = nullptr;

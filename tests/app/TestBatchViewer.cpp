@@ -5,7 +5,13 @@
 // wrote meanwhile.
 #include "tests/app/TestAppEnvironment.h"
 
+#include "app/panes/UnitFileListModel.h"
+#include "app/panes/UnitFormLocal.h"
+#include "app/shell/UnitFormMain.h"
+#include "app/shell/UnitStartup.h"
 #include "app/viewer/UnitFormViewBatch.h"
+#include "app/viewer/UnitFormViewOle.h"
+#include "app/viewer/UnitFormViewPDF.h"
 #include "app/viewer/UnitFormViewBatchImage.h"
 #include "app/viewer/UnitFormViewHeader.h"
 #include "app/viewer/UnitFormViewMeasurements.h"
@@ -28,10 +34,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QPdfWriter>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -39,17 +52,6 @@
 #include <cmath>
 
 namespace BatchViewerTest {
-
-class THost : public IViewerHost
-{
-public:
-    QStringList Saved;
-    bool Browse = true;
-    void BatchFileSaved(const TBatchFile &file) override { Saved << file.FileName; }
-    void ReloadFileList() override {}
-    bool BrowsePanelsVisible() const override { return Browse; }
-    void SetBrowsePanelsVisible(bool visible) override { Browse = visible; }
-};
 
 // Readings as a coating gauge gives them, in micrometres.
 const std::vector<double> Downloaded = {101.3, 98.7, 104.2, 99.9, 102.6, 97.4, 100.8, 103.5, 96.1, 105.0, 99.2, 101.7};
@@ -136,7 +138,8 @@ protected:
         }
         SetBatchSaver(&Saver);
         Form = std::make_unique<TFormViewBatch>();
-        Form->Host = &Host;
+        QObject::connect(Form.get(), &TPreviewForm::BatchFileSaved, Form.get(),
+                         [this](const TBatchFile &file) { SavedFiles << file.FileName; });
         Form->resize(1100, 700);
         Form->show();
     }
@@ -179,7 +182,7 @@ protected:
     QString Data;
     std::unique_ptr<TAppEnvironment> Env;
     TThreadBatchSave Saver; // not started: queued copies wait until written
-    THost Host;
+    QStringList SavedFiles; // what the viewer told the pane it wrote
     std::unique_ptr<TFormViewBatch> Form;
 };
 
@@ -320,7 +323,7 @@ TEST_F(Viewer, AnEditIsWrittenWithTheLiveReadingsThatArrivedMeanwhile)
         EXPECT_EQ(Saver.Queue.Count(), 0);
     }
     EXPECT_EQ(ShownReadings(*Form->BatchFile->FirstBatch()), (std::vector<double>{10, 11.5, 12, 13, 14}));
-    EXPECT_EQ(Host.Saved, QStringList{Data + QStringLiteral("live.tsb")});
+    EXPECT_EQ(SavedFiles, QStringList{Data + QStringLiteral("live.tsb")});
     // A live reading after the edit starts from the edited file.
     ASSERT_TRUE(Saver.AppendLiveReading(Data + QStringLiteral("live.tsb"), 0.015, TReadingTypeSet{rtReading},
                                         QString(), 45003));
@@ -565,6 +568,128 @@ TEST_F(Viewer, PicturesAreShownAtMostScreenSizedAndImportedIntoEveryBatch)
     disk.LoadFromFile(Data + QStringLiteral("pic.tsd"));
     EXPECT_EQ(disk.FirstBatch()->Picture->GetWidth(), 0);
     EXPECT_TRUE(tab.Rendered().isNull());
+}
+
+// The viewer where the user meets it: in the file pane of the main window.
+class ViewerInTheWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        Settings().AutoSave = false;
+        Settings().Clear();
+        Env = std::make_unique<TAppEnvironment>();
+        Data = Env->DefaultRoot() + QStringLiteral("Data/");
+        QDir().mkpath(Data + QStringLiteral("Downloads"));
+    }
+    void Start()
+    {
+        Program = std::make_unique<TTessalyProgram>();
+        ASSERT_TRUE(Program->Start({}));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, 10000));
+        Main = Program->Main();
+        Pane = Program->Local();
+        Main->TreeViewMain->setCurrentItem(
+            Main->FindFolderNode(Main->GetDataFolder(), Data + QStringLiteral("Downloads/"), Main->DataNode));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Pane->Folder() == Data + QStringLiteral("Downloads/"); }, 10000));
+        Env->Prompts->Dialogs.clear();
+    }
+    void TearDown() override
+    {
+        if (Program)
+            Program->Finish();
+        Program.reset();
+        Env.reset();
+        Settings().Clear();
+        QLocale::setDefault(QLocale::c());
+    }
+    void Select(const QString &fileName)
+    {
+        Pane->ReloadFileList();
+        int row = -1;
+        for (int i = 0; i < Pane->FileList.Count(); ++i)
+            if (QFileInfo(Pane->FileList.GetItem(i)->FileName).fileName() == fileName)
+                row = i;
+        ASSERT_GE(row, 0) << fileName.toStdString();
+        Pane->ListViewLocal->selectionModel()->select(
+            QItemSelection(Pane->Model->index(row, 0), Pane->Model->index(row, Pane->Model->columnCount() - 1)),
+            QItemSelectionModel::ClearAndSelect);
+    }
+
+    std::unique_ptr<TAppEnvironment> Env;
+    std::unique_ptr<TTessalyProgram> Program;
+    QString Data;
+    TFormMain *Main = nullptr;
+    TFormLocal *Pane = nullptr;
+};
+
+TEST_F(ViewerInTheWindow, ADownloadedBatchSelectedInTheFilePaneShowsInTheViewer)
+{
+    WriteDownloadedBatch(Data + QStringLiteral("Downloads/Hull 3.tsb"));
+    Settings().GetSetting(QStringLiteral("SelectedAnalysisCharts"))->SetAsString(QStringLiteral("1,5"));
+    Settings().GetSetting(QStringLiteral("BatchTab"))->SetAsInteger(0);
+    Start();
+    Select(QStringLiteral("Hull 3.tsb"));
+    TFormViewBatch &viewer = *Pane->FormViewBatch;
+    ASSERT_EQ(Pane->PreviewForm(), &viewer);
+    EXPECT_EQ(viewer.DockedTab(), viewer.FormViewHeader);
+    EXPECT_EQ(viewer.FormViewHeader->EditBatchID->text(), QStringLiteral("Hull 3"));
+    EXPECT_EQ(viewer.FormViewHeader->EditReadings->text(), QString::number(Downloaded.size()));
+    EXPECT_EQ(viewer.FormViewHeader->EditGaugeType->text().isEmpty(), false);
+    // An edit in the viewer reaches the file and the pane's entry.
+    viewer.FormViewHeader->EditLowLimit->setText(QStringLiteral("95"));
+    viewer.FormViewHeader->EditBatchExit();
+    TBatchItem disk;
+    disk.LoadFromFile(Data + QStringLiteral("Downloads/Hull 3.tsb"));
+    EXPECT_DOUBLE_EQ(disk.LowLimit, 0.095);
+    EXPECT_EQ(disk.Rows, int(Downloaded.size()));
+    const TFileItem *entry = Pane->FileList.GetItem(0);
+    EXPECT_EQ(entry->FileSize, FileSizeOf(Data + QStringLiteral("Downloads/Hull 3.tsb")));
+    EXPECT_DOUBLE_EQ(entry->Batch->LowLimit, 0.095);
+}
+
+TEST_F(ViewerInTheWindow, ADamagedBatchFileIsAnErrorAndDocumentsHaveTheirPreviews)
+{
+    WriteBatch(Data + QStringLiteral("Downloads/whole.tsb"), {10, 11, 12});
+    QFile::copy(Data + QStringLiteral("Downloads/whole.tsb"), Data + QStringLiteral("Downloads/cut.tsb"));
+    QFile::resize(Data + QStringLiteral("Downloads/cut.tsb"), 200);
+    {
+        QPdfWriter pdf(Data + QStringLiteral("Downloads/report.pdf"));
+        QPainter painter(&pdf);
+        painter.drawText(QPoint(100, 100), QStringLiteral("Inspection report"));
+        pdf.newPage();
+        painter.drawText(QPoint(100, 100), QStringLiteral("Page two"));
+    }
+    QFile notes(Data + QStringLiteral("Downloads/notes.odt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not shown here");
+    notes.close();
+    Start();
+    Select(QStringLiteral("cut.tsb"));
+    TFormViewBatch &viewer = *Pane->FormViewBatch;
+    ASSERT_EQ(Pane->PreviewForm(), &viewer);
+    EXPECT_TRUE(viewer.ErrorText().contains(QStringLiteral("cut.tsb"))) << viewer.ErrorText().toStdString();
+    EXPECT_EQ(viewer.BatchFile->Batches->Count(), 0);
+
+    Settings().GetSetting(QStringLiteral("PreviewPDF"))->SetAsBoolean(true);
+    Settings().GetSetting(QStringLiteral("PreviewOle"))->SetAsBoolean(true);
+    Select(QStringLiteral("report.pdf"));
+    ASSERT_EQ(Pane->PreviewForm(), Pane->FormViewPDF);
+    EXPECT_EQ(Pane->FormViewPDF->PageCount(), 2);
+    Select(QStringLiteral("notes.odt"));
+    ASSERT_EQ(Pane->PreviewForm(), Pane->FormViewOle);
+    QStringList opened;
+    Pane->FormViewOle->OpenDocument = [&](const QString &path) {
+        opened << path;
+        return true;
+    };
+    EXPECT_TRUE(Pane->FormViewOle->LabelFile->text().startsWith(QStringLiteral("notes.odt")));
+    Pane->FormViewOle->ButtonOpen->click();
+    EXPECT_EQ(opened, QStringList{Data + QStringLiteral("Downloads/notes.odt")});
+    // The PDF's file is let go when another preview takes its place.
+    EXPECT_TRUE(Pane->FormViewPDF->FileName().isEmpty());
 }
 
 } // namespace BatchViewerTest
