@@ -13,19 +13,18 @@
 
 TFormApplyOffset::TFormApplyOffset(QWidget *parent) : QDialog(parent), Batch(std::make_unique<TBatchItem>())
 {
-    using namespace ViewerTexts;
     setObjectName(QStringLiteral("FormApplyOffset"));
-    setWindowTitle(LoadResString(SApplyOffsetCaption));
+    setWindowTitle(LoadResString(ViewerTexts::SApplyOffsetCaption));
     auto *layout = new QVBoxLayout(this);
     LabelQuestion = new QLabel(this);
     LabelQuestion->setObjectName(QStringLiteral("LabelQuestion"));
-    CheckBoxDoNotAsk = new QCheckBox(LoadResString(SDoNotAskAgain), this);
+    CheckBoxDoNotAsk = new QCheckBox(LoadResString(ViewerTexts::SDoNotAskAgain), this);
     CheckBoxDoNotAsk->setObjectName(QStringLiteral("CheckBoxDoNotAsk"));
     auto *buttons = new QHBoxLayout;
-    ButtonYes = new QPushButton(LoadResString(SYes), this);
+    ButtonYes = new QPushButton(LoadResString(ViewerTexts::SYes), this);
     ButtonYes->setObjectName(QStringLiteral("ButtonYes"));
     ButtonYes->setDefault(true);
-    ButtonNo = new QPushButton(LoadResString(SNo), this);
+    ButtonNo = new QPushButton(LoadResString(ViewerTexts::SNo), this);
     ButtonNo->setObjectName(QStringLiteral("ButtonNo"));
     buttons->addStretch();
     buttons->addWidget(ButtonYes);

@@ -11,21 +11,20 @@
 
 TFormTagSeq::TFormTagSeq(QWidget *parent) : QDialog(parent)
 {
-    using namespace ViewerTexts;
     setObjectName(QStringLiteral("FormTagSeq"));
-    setWindowTitle(LoadResString(STagEntry));
+    setWindowTitle(LoadResString(ViewerTexts::STagEntry));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     EditSequence = new QLineEdit(this);
     EditSequence->setObjectName(QStringLiteral("EditSequence"));
     EditTag = new QLineEdit(this);
     EditTag->setObjectName(QStringLiteral("EditTag"));
-    form->addRow(LoadResString(SSequence), EditSequence);
-    form->addRow(LoadResString(STagLabel), EditTag);
+    form->addRow(LoadResString(ViewerTexts::SSequence), EditSequence);
+    form->addRow(LoadResString(ViewerTexts::STagLabel), EditTag);
     layout->addLayout(form);
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(LoadResString(SOK), QDialogButtonBox::AcceptRole);
-    buttons->addButton(LoadResString(SCancelButton), QDialogButtonBox::RejectRole);
+    buttons->addButton(LoadResString(ViewerTexts::SOK), QDialogButtonBox::AcceptRole);
+    buttons->addButton(LoadResString(ViewerTexts::SCancelButton), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

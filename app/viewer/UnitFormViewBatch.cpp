@@ -1,5 +1,7 @@
 #include "app/viewer/UnitFormViewBatch.h"
 
+#include "app/gauges/UnitFormSelectGauge.h"
+#include "app/gauges/UnitFormSetInterval.h"
 #include "app/gauges/UnitGaugePanelLink.h"
 #include "app/shell/UnitLogApp.h"
 #include "app/shell/UnitPrompts.h"
@@ -23,6 +25,7 @@
 #include "core/files/UnitFileList.h"
 #include "core/settings/UnitGaugeList.h"
 #include "core/settings/UnitGaugeManage.h"
+#include "core/settings/UnitGaugeTypeList.h"
 #include "core/batch/UnitIntervalConvert.h"
 #include "core/settings/UnitSettings.h"
 #include "core/files/UnitThreadBatchSave.h"
@@ -46,8 +49,6 @@
 #include <QVBoxLayout>
 
 namespace ViewBatchImpl {
-
-using namespace ViewerTexts;
 
 constexpr int MaxAnalysedBatches = 50;
 
@@ -79,14 +80,14 @@ QString ClashText(const QList<TMergeClash> &clashes, const TBatchList &batches)
     QStringList parts;
     for (const TMergeClash &clash : clashes) {
         if (clash.Batch < 0) {
-            parts << LoadResString(SClashBatches);
+            parts << LoadResString(ViewerTexts::SClashBatches);
             continue;
         }
         if (clash.Header)
-            parts << LoadResString(SClashHeader);
+            parts << LoadResString(ViewerTexts::SClashHeader);
         if (clash.Row >= 0) {
             const TBatchItem *batch = clash.Batch < batches.Count() ? batches.GetItem(clash.Batch) : nullptr;
-            parts << FormatText(LoadResString(SClashReadings), {batch ? batch->GetTitle() : QString::number(clash.Batch + 1)});
+            parts << FormatText(LoadResString(ViewerTexts::SClashReadings), {batch ? batch->GetTitle() : QString::number(clash.Batch + 1)});
         }
     }
     parts.removeDuplicates();
@@ -133,7 +134,7 @@ TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent), BatchFil
         ToolButtonToggleView->setObjectName(QStringLiteral("ToolButtonToggleView"));
         ToolButtonToggleView->setCheckable(true);
         ToolButtonToggleView->setAutoRaise(true);
-        ToolButtonToggleView->setToolTip(LoadResString(SToggleView));
+        ToolButtonToggleView->setToolTip(LoadResString(ViewerTexts::SToggleView));
         ToolButtonToggleView->setIcon(QIcon(QPixmap::fromImage(ViewerGlyph(TViewerGlyph::ToggleShown))));
         connect(ToolButtonToggleView, &QToolButton::clicked, this, [this] { SpeedButtonToggleViewClick(); });
         bar->addWidget(ToolButtonToggleView);
@@ -189,7 +190,7 @@ TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent), BatchFil
         row->setContentsMargins(2, 2, 2, 2);
         SpeedButtonAdvanced = new TVostXpButton(PanelReading);
         SpeedButtonAdvanced->setObjectName(QStringLiteral("SpeedButtonAdvanced"));
-        SpeedButtonAdvanced->SetCaption(LoadResString(SAdvanced));
+        SpeedButtonAdvanced->SetCaption(LoadResString(ViewerTexts::SAdvanced));
         SpeedButtonAdvanced->SetGlyph(ViewerGlyph(TViewerGlyph::Advanced));
         SpeedButtonAdvanced->SetLayout(TButtonLayout::blGlyphRight);
         SpeedButtonAdvanced->SetGroupIndex(1);
@@ -239,10 +240,10 @@ TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent), BatchFil
         auto *nav = new QGridLayout(multi);
         nav->setContentsMargins(2, 0, 2, 0);
         nav->setVerticalSpacing(0);
-        SpeedButtonBatchBack = GlyphButton(multi, "SpeedButtonBatchBack", TViewerGlyph::Back, LoadResString(SBatchBack));
+        SpeedButtonBatchBack = GlyphButton(multi, "SpeedButtonBatchBack", TViewerGlyph::Back, LoadResString(ViewerTexts::SBatchBack));
         SpeedButtonBatchForward =
-            GlyphButton(multi, "SpeedButtonBatchForward", TViewerGlyph::Forward, LoadResString(SBatchForward));
-        SpeedButtonReOrder = GlyphButton(multi, "SpeedButtonReOrder", TViewerGlyph::Reorder, LoadResString(SReorder));
+            GlyphButton(multi, "SpeedButtonBatchForward", TViewerGlyph::Forward, LoadResString(ViewerTexts::SBatchForward));
+        SpeedButtonReOrder = GlyphButton(multi, "SpeedButtonReOrder", TViewerGlyph::Reorder, LoadResString(ViewerTexts::SReorder));
         LabelColumnNumber = new QLabel(multi);
         LabelColumnNumber->setObjectName(QStringLiteral("LabelColumnNumber"));
         LabelColumnNumber->setAlignment(Qt::AlignCenter);
@@ -279,7 +280,7 @@ TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent), BatchFil
         bold.setBold(true);
         LabelMode->setFont(bold);
         LabelMode->setAlignment(Qt::AlignCenter);
-        LabelModeDisable = new QLabel(LoadResString(SModeDisable), PanelMode);
+        LabelModeDisable = new QLabel(LoadResString(ViewerTexts::SModeDisable), PanelMode);
         LabelModeDisable->setObjectName(QStringLiteral("LabelModeDisable"));
         LabelModeDisable->setFont(bold);
         LabelModeDisable->setAlignment(Qt::AlignCenter);
@@ -290,7 +291,7 @@ TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent), BatchFil
     PanelMode->hide();
     layout->addWidget(PanelMode);
 
-    PanelPreviewDock = new QLabel(LoadResString(STooManyBatches), this);
+    PanelPreviewDock = new QLabel(LoadResString(ViewerTexts::STooManyBatches), this);
     PanelPreviewDock->setObjectName(QStringLiteral("PanelPreviewDock"));
     PanelPreviewDock->setAlignment(Qt::AlignCenter);
     auto *dock = new QVBoxLayout(PanelPreviewDock);
@@ -331,13 +332,13 @@ TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent), BatchFil
     FormViewMeasurements->OnUpdateChart = [this] { FormAnalysis->RedrawRunChart(); };
 
     // ---- actions, timer, clicks.
-    ActionConnect = new QAction(LoadResString(SConnect), this);
+    ActionConnect = new QAction(LoadResString(ViewerTexts::SConnect), this);
     ActionConnect->setObjectName(QStringLiteral("ActionConnect"));
-    ActionDisconnect = new QAction(LoadResString(SDisconnect), this);
+    ActionDisconnect = new QAction(LoadResString(ViewerTexts::SDisconnect), this);
     ActionDisconnect->setObjectName(QStringLiteral("ActionDisconnect"));
-    ActionStartLogging = new QAction(LoadResString(SStartLogging), this);
+    ActionStartLogging = new QAction(LoadResString(ViewerTexts::SStartLogging), this);
     ActionStartLogging->setObjectName(QStringLiteral("ActionStartLogging"));
-    ActionStopLogging = new QAction(LoadResString(SStopLogging), this);
+    ActionStopLogging = new QAction(LoadResString(ViewerTexts::SStopLogging), this);
     ActionStopLogging->setObjectName(QStringLiteral("ActionStopLogging"));
     for (QAction *action : {ActionConnect, ActionDisconnect, ActionStartLogging, ActionStopLogging})
         action->setToolTip(action->text());
@@ -371,6 +372,42 @@ TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent), BatchFil
     connect(TimerUpdateWindows, &QTimer::timeout, this, [this] { TimerUpdateWindowsTimer(); });
     TimerUpdateWindows->start();
 
+    // The gauge choice and the logging interval: the program's dialogs (or
+    // ones of the viewer's own when there are none).
+    Dialogs.SelectGauge = [](QWidget *parent, int &selectedGaugeID, int requiredFlags) {
+        std::unique_ptr<TFormSelectGauge> own;
+        TFormSelectGauge *dialog = FormSelectGauge();
+        if (!dialog) {
+            own = std::make_unique<TFormSelectGauge>(parent);
+            dialog = own.get();
+        }
+        dialog->SelectedGaugeID = selectedGaugeID;
+        dialog->RequiredFlags = std::uint8_t(requiredFlags);
+        if (Prompts().ShowModal(*dialog) != QDialog::Accepted)
+            return false;
+        selectedGaugeID = dialog->SelectedGaugeID;
+        return true;
+    };
+    Dialogs.SetInterval = [](QWidget *parent, TLoggingChoice &choice) {
+        std::unique_ptr<TFormSetInterval> own;
+        TFormSetInterval *dialog = FormSetInterval();
+        if (!dialog) {
+            own = std::make_unique<TFormSetInterval>(parent);
+            dialog = own.get();
+        }
+        dialog->SetInterval(choice.Interval);
+        dialog->SetIntervalType(choice.IntervalType);
+        dialog->SetLimitReadings(choice.LimitReadings);
+        dialog->SetLimitReadingCount(choice.LimitReadingCount);
+        if (Prompts().ShowModal(*dialog) != QDialog::Accepted)
+            return false;
+        choice.Interval = dialog->Interval();
+        choice.IntervalType = dialog->IntervalType();
+        choice.LimitReadings = dialog->LimitReadings();
+        choice.LimitReadingCount = dialog->LimitReadingCount();
+        return true;
+    };
+
     ApplyUIFont(this);
     UpdateGaugePanel();
     UpdateColumnPanel();
@@ -389,8 +426,8 @@ void TFormViewBatch::SetBatchFiles(std::vector<std::unique_ptr<TFileItem>> files
                                    const QStringList &unreadable)
 {
     using namespace ViewBatchImpl;
-    VostTabPreview->SetTabs({LoadResString(SHeaderTab), LoadResString(SImageTab), LoadResString(SAnalysisTab),
-                             LoadResString(SReportsTab)});
+    VostTabPreview->SetTabs({LoadResString(ViewerTexts::SHeaderTab), LoadResString(ViewerTexts::SImageTab), LoadResString(ViewerTexts::SAnalysisTab),
+                             LoadResString(ViewerTexts::SReportsTab)});
     VostTabPreview->update();
     EditRenameHeader->hide();
     LinkedGaugeID = -1;
@@ -418,7 +455,7 @@ void TFormViewBatch::SetBatchFiles(std::vector<std::unique_ptr<TFileItem>> files
             }
             if (reason.isEmpty())
                 reason = QStringLiteral("?");
-            lines << FormatText(LoadResString(SBatchFileDamaged), {QFileInfo(path).fileName(), reason});
+            lines << FormatText(LoadResString(ViewerTexts::SBatchFileDamaged), {QFileInfo(path).fileName(), reason});
             qCWarning(lcApp) << "Batch file shown as damaged:" << path << reason;
         }
         ShowError(lines.join(QStringLiteral("\n\n")));
@@ -501,7 +538,7 @@ void TFormViewBatch::LoadBatchFile(std::vector<std::unique_ptr<TFileItem>> files
         const bool one = file->Batches->Count() == 1;
         auto described = [one](const TBatchItem &batch, const TResStringRec &what) {
             return one ? LoadResString(what)
-                       : FormatText(LoadResString(SDescriptionOf), {batch.Description, LoadResString(what)});
+                       : FormatText(LoadResString(ViewerTexts::SDescriptionOf), {batch.Description, LoadResString(what)});
         };
         auto pairs = std::make_unique<TBatchList>();
         for (int b = 0; b < file->Batches->Count(); ++b) {
@@ -509,11 +546,11 @@ void TFormViewBatch::LoadBatchFile(std::vector<std::unique_ptr<TFileItem>> files
             TBatchItem *spots = pairs->Add();
             spots->Assign(&batch);
             spots->AverageReadings(perSpot, true, false);
-            spots->Description = described(batch, SSpotMeans);
+            spots->Description = described(batch, ViewerTexts::SSpotMeans);
             TBatchItem *groups = pairs->Add();
             groups->Assign(spots);
             groups->AverageReadings(spotCount, false, true);
-            groups->Description = described(batch, SGroupMeans);
+            groups->Description = described(batch, ViewerTexts::SGroupMeans);
         }
         file->Batches->SwapItems(*pairs);
     }
@@ -693,7 +730,6 @@ IGaugePanelLink *TFormViewBatch::LinkedGaugePanel() const
 
 void TFormViewBatch::UpdateGaugePanel()
 {
-    using namespace ViewerTexts;
     int page = OptionPage;
     if (OptionPage == 1 && VostTabPreview->TabIndex() == 3)
         page = 2;
@@ -708,7 +744,7 @@ void TFormViewBatch::UpdateGaugePanel()
     if (ShowClimatePanel && FError.isEmpty()) {
         PanelGaugeRowan->show();
         if (!gauge) {
-            LabelGaugeNameRowan->setText(LoadResString(SSelectRowanGauge));
+            LabelGaugeNameRowan->setText(LoadResString(ViewerTexts::SSelectRowanGauge));
         } else {
             LabelGaugeNameRowan->setText(gauge->Description);
             LinkedGaugeID = gauge->GaugeID;
@@ -718,7 +754,7 @@ void TFormViewBatch::UpdateGaugePanel()
     }
     if (OptionPage == 0) {
         if (!gauge) {
-            LabelGaugeName->setText(LoadResString(SSelectLiveGauge));
+            LabelGaugeName->setText(LoadResString(ViewerTexts::SSelectLiveGauge));
             LabelReadingValue->clear();
             LabelReadingUnits->clear();
         } else {
@@ -783,11 +819,11 @@ void TFormViewBatch::TimerUpdateWindowsTimer()
     PanelMode->setVisible(combine || averaged || sspc);
     QStringList lines;
     if (combine)
-        lines << LoadResString(SModeCombined);
+        lines << LoadResString(ViewerTexts::SModeCombined);
     if (averaged)
-        lines << LoadResString(SModeAveraged);
+        lines << LoadResString(ViewerTexts::SModeAveraged);
     if (sspc)
-        lines << LoadResString(SModeSSPC);
+        lines << LoadResString(ViewerTexts::SModeSSPC);
     LabelMode->setText(lines.join(QStringLiteral("\r\n")));
     if (IGaugePanelLink *panel = LinkedGaugePanel()) {
         if (TThreadGaugeComms *thread = panel->Thread()) {
@@ -834,7 +870,7 @@ void TFormViewBatch::LabelReadingValueClick(int tag)
         ~TUp() { B->SetDown(false); }
     } up{button};
     int selected = LinkedGaugeID;
-    const int flags = tag == 1 ? 0x40 : 0x10;
+    const int flags = tag == 1 ? GaugeTypeFlags::Climate : GaugeTypeFlags::LiveReadings;
     if (BatchFile->Combined || !(ShowClimatePanel || BatchFile->Batches->Count() == 1) || !Dialogs.SelectGauge)
         return;
     if (!Dialogs.SelectGauge(this, selected, flags))
@@ -1123,7 +1159,6 @@ void TFormViewBatch::SaveBatchFile(QObject *, std::shared_ptr<const TBatchFile> 
 
 bool TFormViewBatch::WriteEdit(std::shared_ptr<TBatchFile> mine)
 {
-    using namespace ViewerTexts;
     const std::shared_ptr<const TBatchFile> base = BatchFile;
     const QString path = base->FileName;
     // Nothing written: every tab shows the file as the viewer has it again.
@@ -1173,7 +1208,7 @@ bool TFormViewBatch::WriteEdit(std::shared_ptr<TBatchFile> mine)
             });
         } catch (const std::exception &e) {
             qCWarning(lcApp) << "Batch file not saved:" << path << e.what();
-            Prompts().Message(this, FormatText(LoadResString(SSaveFailed), {shortName, QString::fromUtf8(e.what())}),
+            Prompts().Message(this, FormatText(LoadResString(ViewerTexts::SSaveFailed), {shortName, QString::fromUtf8(e.what())}),
                               windowTitle(), QMessageBox::Ok, TPromptKind::Error);
             return notWritten();
         }
@@ -1186,13 +1221,13 @@ bool TFormViewBatch::WriteEdit(std::shared_ptr<TBatchFile> mine)
         }
         switch (stop) {
         case TStop::Gone:
-            if (Prompts().Message(this, FormatText(LoadResString(SFileGone), {shortName}), windowTitle(),
+            if (Prompts().Message(this, FormatText(LoadResString(ViewerTexts::SFileGone), {shortName}), windowTitle(),
                                   QMessageBox::Yes | QMessageBox::No, TPromptKind::Warning) != QMessageBox::Yes)
                 return notWritten();
             writeOverGone = true;
             break;
         case TStop::Unreadable:
-            if (Prompts().Message(this, FormatText(LoadResString(SUnreadableOnDisk), {shortName, reason}),
+            if (Prompts().Message(this, FormatText(LoadResString(ViewerTexts::SUnreadableOnDisk), {shortName, reason}),
                                   windowTitle(), QMessageBox::Yes | QMessageBox::No,
                                   TPromptKind::Warning) != QMessageBox::Yes)
                 return notWritten();
@@ -1200,7 +1235,7 @@ bool TFormViewBatch::WriteEdit(std::shared_ptr<TBatchFile> mine)
             break;
         case TStop::Clash: {
             const QMessageBox::StandardButton answer = Prompts().Message(
-                this, FormatText(LoadResString(SChangedElsewhere), {shortName, ViewBatchImpl::ClashText(clashes, *base->Batches)}),
+                this, FormatText(LoadResString(ViewerTexts::SChangedElsewhere), {shortName, ViewBatchImpl::ClashText(clashes, *base->Batches)}),
                 windowTitle(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, TPromptKind::Question);
             if (answer == QMessageBox::Yes) {
                 preference = TMergePreference::Mine;

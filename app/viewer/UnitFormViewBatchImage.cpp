@@ -47,7 +47,6 @@ void TPictureBox::paintEvent(QPaintEvent *)
 
 TFormViewBatchImage::TFormViewBatchImage(QWidget *parent) : QWidget(parent), FHeld(std::make_shared<TBatchFile>())
 {
-    using namespace ViewerTexts;
     setObjectName(QStringLiteral("FormViewBatchImage"));
     setAutoFillBackground(true);
     auto *layout = new QStackedLayout(this);
@@ -61,9 +60,9 @@ TFormViewBatchImage::TFormViewBatchImage(QWidget *parent) : QWidget(parent), FHe
     layout->addWidget(ImageBatch);
     ImageBatch->raise();
 
-    ActionImportImage = new QAction(LoadResString(SImportImage), this);
+    ActionImportImage = new QAction(LoadResString(ViewerTexts::SImportImage), this);
     ActionImportImage->setObjectName(QStringLiteral("ActionImportImage"));
-    ActionRemoveImage = new QAction(LoadResString(SRemoveImage), this);
+    ActionRemoveImage = new QAction(LoadResString(ViewerTexts::SRemoveImage), this);
     ActionRemoveImage->setObjectName(QStringLiteral("ActionRemoveImage"));
     connect(ActionImportImage, &QAction::triggered, this, [this] { ActionImportImageExecute(); });
     connect(ActionRemoveImage, &QAction::triggered, this, [this] { ActionRemoveImageExecute(); });
@@ -154,11 +153,10 @@ void TFormViewBatchImage::Changed(std::shared_ptr<TBatchFile> edited)
 
 void TFormViewBatchImage::ActionImportImageExecute()
 {
-    using namespace ViewerTexts;
     if (!ImportEnabled())
         return;
     const QString fileName =
-        Prompts().OpenFileName(this, LoadResString(SSelectPicture), QString(), LoadResString(SPictureFilter));
+        Prompts().OpenFileName(this, LoadResString(ViewerTexts::SSelectPicture), QString(), LoadResString(ViewerTexts::SPictureFilter));
     if (fileName.isEmpty())
         return;
     auto edited = std::make_shared<TBatchFile>();

@@ -42,8 +42,6 @@
 
 namespace ViewHeaderImpl {
 
-using namespace ViewerTexts;
-
 QChar DecimalPoint()
 {
     const QString point = QLocale().decimalPoint();
@@ -136,12 +134,12 @@ TFormViewHeader::TFormViewHeader(QWidget *parent) : QWidget(parent), FHeld(std::
     DateTimePickerUpdated->setObjectName(QStringLiteral("DateTimePickerUpdated"));
     DateTimePickerUpdated->setCalendarPopup(true);
     DateTimePickerUpdated->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm:ss"));
-    addRow(ids, row, SFileLocation, EditFileLocation);
-    addRow(ids, row, SBatchID, EditBatchID);
-    addRow(ids, row, SReadings, EditReadings);
-    addRow(ids, row, SDateCreated, EditDateCreated);
-    addRow(ids, row, SBatchType, EditBatchType);
-    addRow(ids, row, SDateUpdated, DateTimePickerUpdated);
+    addRow(ids, row, ViewerTexts::SFileLocation, EditFileLocation);
+    addRow(ids, row, ViewerTexts::SBatchID, EditBatchID);
+    addRow(ids, row, ViewerTexts::SReadings, EditReadings);
+    addRow(ids, row, ViewerTexts::SDateCreated, EditDateCreated);
+    addRow(ids, row, ViewerTexts::SBatchType, EditBatchType);
+    addRow(ids, row, ViewerTexts::SDateUpdated, DateTimePickerUpdated);
     left->addLayout(ids);
     PanelSubHeader = new QWidget(PanelHeader1);
     PanelSubHeader->setObjectName(QStringLiteral("PanelSubHeader"));
@@ -154,12 +152,12 @@ TFormViewHeader::TFormViewHeader(QWidget *parent) : QWidget(parent), FHeld(std::
     EditGaugeType = ReadOnlyEdit(PanelSubHeader, "EditGaugeType");
     EditMeasureType = ReadOnlyEdit(PanelSubHeader, "EditMeasureType");
     EditCalibrationMethod = ReadOnlyEdit(PanelSubHeader, "EditCalibrationMethod");
-    addRow(sub, row, SProbeSerial, EditProbeSerial);
-    addRow(sub, row, SProbeType, EditProbeType);
-    addRow(sub, row, SProbeSubTypes, EditProbeSubTypes);
-    addRow(sub, row, SGaugeType, EditGaugeType);
-    addRow(sub, row, SGaugeMeasureType, EditMeasureType);
-    addRow(sub, row, SCalibrationMethod, EditCalibrationMethod);
+    addRow(sub, row, ViewerTexts::SProbeSerial, EditProbeSerial);
+    addRow(sub, row, ViewerTexts::SProbeType, EditProbeType);
+    addRow(sub, row, ViewerTexts::SProbeSubTypes, EditProbeSubTypes);
+    addRow(sub, row, ViewerTexts::SGaugeType, EditGaugeType);
+    addRow(sub, row, ViewerTexts::SGaugeMeasureType, EditMeasureType);
+    addRow(sub, row, ViewerTexts::SCalibrationMethod, EditCalibrationMethod);
     left->addWidget(PanelSubHeader);
     left->addStretch(1);
     // Both parts of the left panel align their edits.
@@ -198,16 +196,16 @@ TFormViewHeader::TFormViewHeader(QWidget *parent) : QWidget(parent), FHeld(std::
     CheckBoxLowLimitApplied->setObjectName(QStringLiteral("CheckBoxLowLimitApplied"));
     EditLowLimit = new QLineEdit(PanelHeader2);
     EditLowLimit->setObjectName(QStringLiteral("EditLowLimit"));
-    addRow(values, row, SUnits, ComboBoxUnits);
-    addRow(values, row, SResolution, ComboBoxResolution);
-    addRow(values, row, SNote, MemoNote);
-    LabelOffset = addRow(values, row, SOffsetCaption, EditOffset);
-    addRow(values, row, SHighLimitApplied, CheckBoxHighLimitApplied);
-    LabelHighLimit = addRow(values, row, SHighLimitCaption, EditHighLimit);
-    addRow(values, row, SNominalApplied, CheckBoxNominalApplied);
-    LabelNominal = addRow(values, row, SNominalCaption, EditNominal);
-    addRow(values, row, SLowLimitApplied, CheckBoxLowLimitApplied);
-    LabelLowLimit = addRow(values, row, SLowLimitCaption, EditLowLimit);
+    addRow(values, row, ViewerTexts::SUnits, ComboBoxUnits);
+    addRow(values, row, ViewerTexts::SResolution, ComboBoxResolution);
+    addRow(values, row, ViewerTexts::SNote, MemoNote);
+    LabelOffset = addRow(values, row, ViewerTexts::SOffsetCaption, EditOffset);
+    addRow(values, row, ViewerTexts::SHighLimitApplied, CheckBoxHighLimitApplied);
+    LabelHighLimit = addRow(values, row, ViewerTexts::SHighLimitCaption, EditHighLimit);
+    addRow(values, row, ViewerTexts::SNominalApplied, CheckBoxNominalApplied);
+    LabelNominal = addRow(values, row, ViewerTexts::SNominalCaption, EditNominal);
+    addRow(values, row, ViewerTexts::SLowLimitApplied, CheckBoxLowLimitApplied);
+    LabelLowLimit = addRow(values, row, ViewerTexts::SLowLimitCaption, EditLowLimit);
     right->addLayout(values);
     LabelGaugeOffset = new QLabel(PanelHeader2);
     LabelGaugeOffset->setObjectName(QStringLiteral("LabelGaugeOffset"));
@@ -231,7 +229,7 @@ TFormViewHeader::TFormViewHeader(QWidget *parent) : QWidget(parent), FHeld(std::
     ScrollBoxHeader->setWidget(content);
     SpeedButtonAddCustomTag = new QToolButton(PanelTags);
     SpeedButtonAddCustomTag->setObjectName(QStringLiteral("SpeedButtonAddCustomTag"));
-    SpeedButtonAddCustomTag->setText(LoadResString(SAddCustomTag));
+    SpeedButtonAddCustomTag->setText(LoadResString(ViewerTexts::SAddCustomTag));
     SpeedButtonAddCustomTag->setAutoRaise(true);
     connect(SpeedButtonAddCustomTag, &QToolButton::clicked, this, [this] { SpeedButtonAddCustomTagClick(); });
     EditRenameTag = new QLineEdit(PanelTags);
@@ -240,7 +238,7 @@ TFormViewHeader::TFormViewHeader(QWidget *parent) : QWidget(parent), FHeld(std::
     EditRenameTag->hide();
     EditRenameTag->installEventFilter(this);
 
-    ActionSetCurrentDateAndTime = new QAction(LoadResString(SCurrentDateTime), this);
+    ActionSetCurrentDateAndTime = new QAction(LoadResString(ViewerTexts::SCurrentDateTime), this);
     ActionSetCurrentDateAndTime->setObjectName(QStringLiteral("ActionSetCurrentDateAndTime"));
     connect(ActionSetCurrentDateAndTime, &QAction::triggered, this, [this] { ActionSetCurrentDateAndTimeExecute(); });
     DateTimePickerUpdated->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -404,10 +402,10 @@ void TFormViewHeader::ShowBatch()
     ComboBoxResolution->blockSignals(false);
 
     const QString units = b->GetUnitsShort();
-    LabelOffset->setText(FormatText(LoadResString(SOffsetCaption), {units}));
-    LabelHighLimit->setText(FormatText(LoadResString(SHighLimitCaption), {units}));
-    LabelNominal->setText(FormatText(LoadResString(SNominalCaption), {units}));
-    LabelLowLimit->setText(FormatText(LoadResString(SLowLimitCaption), {units}));
+    LabelOffset->setText(FormatText(LoadResString(ViewerTexts::SOffsetCaption), {units}));
+    LabelHighLimit->setText(FormatText(LoadResString(ViewerTexts::SHighLimitCaption), {units}));
+    LabelNominal->setText(FormatText(LoadResString(ViewerTexts::SNominalCaption), {units}));
+    LabelLowLimit->setText(FormatText(LoadResString(ViewerTexts::SLowLimitCaption), {units}));
     EditBatchID->setText(b->Name);
     EditReadings->setText(QString::number(b->Readings));
     EditDateCreated->setText(DateTimeToStr(b->CreationDate));
@@ -424,11 +422,11 @@ void TFormViewHeader::ShowBatch()
     EditNominal->setText(b->FormatReading(b->Nominal));
     EditLowLimit->setText(b->FormatReading(b->LowLimit));
     EditOffset->setText(b->FormatReading(b->Offset));
-    LabelGaugeOffset->setText(FormatText(LoadResString(SGaugeOffset), {QString(b->FormatReading(b->GaugeOffset) + u' ' + units)}));
+    LabelGaugeOffset->setText(FormatText(LoadResString(ViewerTexts::SGaugeOffset), {QString(b->FormatReading(b->GaugeOffset) + u' ' + units)}));
     LabelGaugeHighLimit->setText(
-        FormatText(LoadResString(SGaugeHighLimit), {QString(b->FormatReading(b->GaugeHighLimit) + u' ' + units)}));
+        FormatText(LoadResString(ViewerTexts::SGaugeHighLimit), {QString(b->FormatReading(b->GaugeHighLimit) + u' ' + units)}));
     LabelGaugeLowLimit->setText(
-        FormatText(LoadResString(SGaugeLowLimit), {QString(b->FormatReading(b->GaugeLowLimit) + u' ' + units)}));
+        FormatText(LoadResString(ViewerTexts::SGaugeLowLimit), {QString(b->FormatReading(b->GaugeLowLimit) + u' ' + units)}));
     PanelSubHeader->setVisible(f.GaugeTypeID != QLatin1String("NO_GAUGE"));
 
     if (combined) {
@@ -451,7 +449,7 @@ void TFormViewHeader::ShowBatch()
         TGaugeTypeList &types = GaugeTypeList();
         std::lock_guard lock(types.LockObject());
         const TGaugeTypeItem *type = types.Find(f.GaugeTypeID);
-        EditGaugeType->setText(type ? type->DisplayName : LoadResString(SGaugeTypeNone));
+        EditGaugeType->setText(type ? type->DisplayName : LoadResString(ViewerTexts::SGaugeTypeNone));
     }
 }
 
@@ -562,7 +560,7 @@ void TFormViewHeader::BuildTagRows()
         tagRow.Delete->setObjectName(QStringLiteral("ButtonDeleteTag%1").arg(j));
         tagRow.Delete->setAutoRaise(true);
         tagRow.Delete->setIcon(DeleteIcon());
-        tagRow.Delete->setToolTip(LoadResString(SDeleteTagHint));
+        tagRow.Delete->setToolTip(LoadResString(ViewerTexts::SDeleteTagHint));
         connect(tagRow.Delete, &QToolButton::clicked, this, [this, j] { DeleteTag(j); });
         for (QWidget *w : std::initializer_list<QWidget *>{tagRow.Label, tagRow.Edit, tagRow.Delete})
             w->show();
@@ -652,10 +650,9 @@ void TFormViewHeader::EditRenameTagExit()
 
 void TFormViewHeader::DeleteTag(int index)
 {
-    using namespace ViewerTexts;
     if (FHeld->Combined || index < 0 || index >= int(FTagRows.size()))
         return;
-    if (Prompts().Message(this, LoadResString(SDeleteTagQuestion), windowTitle(), QMessageBox::Yes | QMessageBox::No,
+    if (Prompts().Message(this, LoadResString(ViewerTexts::SDeleteTagQuestion), windowTitle(), QMessageBox::Yes | QMessageBox::No,
                           TPromptKind::Question) != QMessageBox::Yes)
         return;
     if (FEditTagIndex >= 0)

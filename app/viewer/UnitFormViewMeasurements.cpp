@@ -28,8 +28,6 @@
 
 namespace ViewMeasurementsImpl {
 
-using namespace ViewerTexts;
-
 constexpr int HeaderRowHeight = 48;
 constexpr int ColumnCap = 135;
 
@@ -125,10 +123,10 @@ TFormViewMeasurements::TFormViewMeasurements(QWidget *parent)
     PanelTagEntry->setFixedHeight(69);
     {
         auto *strip = new QHBoxLayout(PanelTagEntry);
-        for (const TResStringRec *text : {&SCalibrate, &SSetSeqTag})
+        for (const TResStringRec *text : {&ViewerTexts::SCalibrate, &ViewerTexts::SSetSeqTag})
             strip->addWidget(new QLabel(LoadResString(*text), PanelTagEntry));
-        strip->addWidget(new QLabel(LoadResString(SSeqLabel) + QStringLiteral(" -"), PanelTagEntry));
-        strip->addWidget(new QLabel(LoadResString(STagLabel) + QStringLiteral(" -"), PanelTagEntry));
+        strip->addWidget(new QLabel(LoadResString(ViewerTexts::SSeqLabel) + QStringLiteral(" -"), PanelTagEntry));
+        strip->addWidget(new QLabel(LoadResString(ViewerTexts::STagLabel) + QStringLiteral(" -"), PanelTagEntry));
     }
     PanelTagEntry->hide();
     layout->addWidget(PanelTagEntry);
@@ -137,7 +135,7 @@ TFormViewMeasurements::TFormViewMeasurements(QWidget *parent)
     PanelEntryStatus->setObjectName(QStringLiteral("PanelEntryStatus"));
     {
         auto *status = new QVBoxLayout(PanelEntryStatus);
-        auto *label = new QLabel(LoadResString(STooManyBatchesGrid), PanelEntryStatus);
+        auto *label = new QLabel(LoadResString(ViewerTexts::STooManyBatchesGrid), PanelEntryStatus);
         label->setAlignment(Qt::AlignCenter);
         status->addWidget(label);
     }
@@ -188,11 +186,11 @@ TFormViewMeasurements::TFormViewMeasurements(QWidget *parent)
     BevelMeasurements->setFrameShape(QFrame::VLine);
     BevelMeasurements->setFrameShadow(QFrame::Sunken);
 
-    ActionCancelReading = new QAction(LoadResString(SCancelReading), this);
+    ActionCancelReading = new QAction(LoadResString(ViewerTexts::SCancelReading), this);
     ActionCancelReading->setObjectName(QStringLiteral("ActionCancelReading"));
     ActionCancelReading->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     ActionCancelReading->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    ActionUnCancelReading = new QAction(LoadResString(SUnCancelReading), this);
+    ActionUnCancelReading = new QAction(LoadResString(ViewerTexts::SUnCancelReading), this);
     ActionUnCancelReading->setObjectName(QStringLiteral("ActionUnCancelReading"));
     ActionUnCancelReading->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     ActionUnCancelReading->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -321,7 +319,7 @@ void TFormViewMeasurements::LayoutGrid()
         const TBatchItem &batch = *batches.GetItem(b);
         const QString units = batch.GetUnitsShort();
         const QString u = QStringLiteral(" (%1)").arg(units);
-        QString header = one ? LoadResString(SValue) : batch.Name + QStringLiteral("\r\n") + batch.Description;
+        QString header = one ? LoadResString(ViewerTexts::SValue) : batch.Name + QStringLiteral("\r\n") + batch.Description;
         if (!units.isEmpty())
             header += u;
         grid.SetCells(b + 1, 0, header);
@@ -336,10 +334,10 @@ void TFormViewMeasurements::LayoutGrid()
     if (one) {
         grid.SetLeftCol(1);
         grid.SetColWidths(2, 55);
-        grid.SetCells(2, 0, LoadResString(SType));
+        grid.SetCells(2, 0, LoadResString(ViewerTexts::SType));
         grid.SetColWidths(3, 35);
-        grid.SetCells(3, 0, LoadResString(SStatus));
-        grid.SetCells(4, 0, LoadResString(STag));
+        grid.SetCells(3, 0, LoadResString(ViewerTexts::SStatus));
+        grid.SetCells(4, 0, LoadResString(ViewerTexts::STag));
     } else if (count == 0) {
         grid.SetCells(1, 0, QString());
     }
@@ -370,7 +368,7 @@ QString TFormViewMeasurements::CellText(int col, int row) const
     case 2:
         if (exists)
             return batch.GetReadingSideTag(i);
-        return FLines.HasManualEntryLine() && line == FLines.LineCount() - 1 ? LoadResString(SManualEntry) : QString();
+        return FLines.HasManualEntryLine() && line == FLines.LineCount() - 1 ? LoadResString(ViewerTexts::SManualEntry) : QString();
     case 3: return exists ? batch.GetReadingTypeLetters(i) : QString();
     case 4: return exists ? batch.GetReadingTag(i) : QString();
     default: return QString();

@@ -14,7 +14,6 @@
 
 TFormViewOle::TFormViewOle(QWidget *parent) : TPreviewForm(parent), OpenDocument(ShellOpenDocument)
 {
-    using namespace ViewerTexts;
     setObjectName(QStringLiteral("FormViewOle"));
     auto *layout = new QVBoxLayout(this);
     LabelFile = new QLabel(this);
@@ -23,9 +22,9 @@ TFormViewOle::TFormViewOle(QWidget *parent) : TPreviewForm(parent), OpenDocument
     QFont bold = LabelFile->font();
     bold.setBold(true);
     LabelFile->setFont(bold);
-    LabelNote = new QLabel(LoadResString(SNoInWindowPreview), this);
+    LabelNote = new QLabel(LoadResString(ViewerTexts::SNoInWindowPreview), this);
     LabelNote->setAlignment(Qt::AlignCenter);
-    ButtonOpen = new QPushButton(LoadResString(SOpenWithDesktop), this);
+    ButtonOpen = new QPushButton(LoadResString(ViewerTexts::SOpenWithDesktop), this);
     ButtonOpen->setObjectName(QStringLiteral("ButtonOpen"));
     layout->addStretch();
     layout->addWidget(LabelFile);

@@ -82,7 +82,6 @@ QList<int> TagsOf(const QString &commaText)
 TFormAnalysis::TFormAnalysis(QWidget *parent) : QWidget(parent), BatchFile(std::make_shared<TBatchFile>())
 {
     using namespace AnalysisTabImpl;
-    using namespace AnalysisStrings;
     setObjectName(QStringLiteral("FormAnalysis"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -145,15 +144,15 @@ TFormAnalysis::TFormAnalysis(QWidget *parent) : QWidget(parent), BatchFile(std::
                                    static_cast<TFormAnalysisSub *>(FormStatistics)})
         pane->hide();
 
-    ActionMeasurements = AddPaneAction("ActionMeasurements", 1, int(TAnalysisIcon::Measurements), SMeasurements);
+    ActionMeasurements = AddPaneAction("ActionMeasurements", 1, int(TAnalysisIcon::Measurements), AnalysisStrings::SMeasurements);
     ToolBarAnalysis->addSeparator();
-    ActionHistogram = AddPaneAction("ActionHistogram", 2, int(TAnalysisIcon::Histogram), SHistogram);
-    ActionRunChart = AddPaneAction("ActionRunChart", 3, int(TAnalysisIcon::RunChart), SIndividuals);
-    ActionNormalProbability = AddPaneAction("ActionNormalProbability", 4, int(TAnalysisIcon::LogNormal), SLognormal);
-    ActionPie = AddPaneAction("ActionPie", 6, int(TAnalysisIcon::Pie), SPie);
-    ActionTopBot = AddPaneAction("ActionTopBot", 0, int(TAnalysisIcon::TopBot), STopBot);
+    ActionHistogram = AddPaneAction("ActionHistogram", 2, int(TAnalysisIcon::Histogram), AnalysisStrings::SHistogram);
+    ActionRunChart = AddPaneAction("ActionRunChart", 3, int(TAnalysisIcon::RunChart), AnalysisStrings::SIndividuals);
+    ActionNormalProbability = AddPaneAction("ActionNormalProbability", 4, int(TAnalysisIcon::LogNormal), AnalysisStrings::SLognormal);
+    ActionPie = AddPaneAction("ActionPie", 6, int(TAnalysisIcon::Pie), AnalysisStrings::SPie);
+    ActionTopBot = AddPaneAction("ActionTopBot", 0, int(TAnalysisIcon::TopBot), AnalysisStrings::STopBot);
     ToolBarAnalysis->addSeparator();
-    ActionStatistics = AddPaneAction("ActionStatistics", 5, int(TAnalysisIcon::Statistics), SStatistics);
+    ActionStatistics = AddPaneAction("ActionStatistics", 5, int(TAnalysisIcon::Statistics), AnalysisStrings::SStatistics);
     // The Top/Bot pane has no button: it shows only when a stored choice asks.
     if (QToolButton *topBot = ButtonOf(ActionTopBot))
         topBot->hide();
@@ -168,12 +167,12 @@ TFormAnalysis::TFormAnalysis(QWidget *parent) : QWidget(parent), BatchFile(std::
             button->installEventFilter(this);
 
     auto *tiling = new QActionGroup(this);
-    ActionTileVertical = new QAction(AnalysisIcon(TAnalysisIcon::TileVertical), LoadResString(STileVertical), tiling);
+    ActionTileVertical = new QAction(AnalysisIcon(TAnalysisIcon::TileVertical), LoadResString(AnalysisStrings::STileVertical), tiling);
     ActionTileVertical->setObjectName(QStringLiteral("ActionTileVertical"));
     ActionTileVertical->setCheckable(true);
     ActionTileVertical->setChecked(true);
     ActionTileHorizontal =
-        new QAction(AnalysisIcon(TAnalysisIcon::TileHorizontal), LoadResString(STileHorizontal), tiling);
+        new QAction(AnalysisIcon(TAnalysisIcon::TileHorizontal), LoadResString(AnalysisStrings::STileHorizontal), tiling);
     ActionTileHorizontal->setObjectName(QStringLiteral("ActionTileHorizontal"));
     ActionTileHorizontal->setCheckable(true);
     ToolBarView->addAction(ActionTileVertical);

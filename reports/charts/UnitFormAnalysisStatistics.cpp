@@ -19,8 +19,6 @@
 
 namespace AnalysisStatisticsImpl {
 
-using namespace AnalysisStrings;
-
 QChar DecimalPoint()
 {
     const QString point = QLocale().decimalPoint();
@@ -36,10 +34,10 @@ QString OneDecimal(double value)
 const TResStringRec *HeaderRec(int row)
 {
     static const TResStringRec *const recs[TFormAnalysisStatistics::RowCount] = {
-        &SReadings,         &SMean,          &SCoefOfVariation, &SStdDev,           &SMax,
-        &SMin,              &SRange,         &SOffset,          &SHighLimit,        &SNominal,
-        &SLowLimit,         &SNoAboveLimit,  &SNoBelowLimit,    &SPercentAboveLimit, &SPercentBelowLimit,
-        &SRule8020,         &SBelowReasonable, &SMeanAboveNominal, &SMaxBelowNominal};
+        &AnalysisStrings::SReadings,         &AnalysisStrings::SMean,          &AnalysisStrings::SCoefOfVariation, &AnalysisStrings::SStdDev,           &AnalysisStrings::SMax,
+        &AnalysisStrings::SMin,              &AnalysisStrings::SRange,         &AnalysisStrings::SOffset,          &AnalysisStrings::SHighLimit,        &AnalysisStrings::SNominal,
+        &AnalysisStrings::SLowLimit,         &AnalysisStrings::SNoAboveLimit,  &AnalysisStrings::SNoBelowLimit,    &AnalysisStrings::SPercentAboveLimit, &AnalysisStrings::SPercentBelowLimit,
+        &AnalysisStrings::SRule8020,         &AnalysisStrings::SBelowReasonable, &AnalysisStrings::SMeanAboveNominal, &AnalysisStrings::SMaxBelowNominal};
     return recs[row];
 }
 
@@ -101,13 +99,13 @@ void TFormAnalysisStatistics::RefreshAnalysis()
     for (int row = 0; row < RowCount; ++row)
         FHeaders[size_t(row)]->setText(LoadResString(*HeaderRec(row)));
     FHeaders[Row8020]->setText(
-        FormatText(LoadResString(SRule8020),
+        FormatText(LoadResString(AnalysisStrings::SRule8020),
                    {settings.GetSetting(QStringLiteral("8020PercentOfLow"))->GetAsFloat() * 100,
                     settings.GetSetting(QStringLiteral("8020PercentOfValuesBeforeFail"))->GetAsFloat() * 100}));
     FHeaders[RowMaxBelowNominal]->setText(FormatText(
-        LoadResString(SMaxBelowNominal), {settings.GetSetting(QStringLiteral("8020MultipleOfNominal"))->GetAsInteger()}));
+        LoadResString(AnalysisStrings::SMaxBelowNominal), {settings.GetSetting(QStringLiteral("8020MultipleOfNominal"))->GetAsInteger()}));
 
-    const QString none = LoadResString(SNoValue);
+    const QString none = LoadResString(AnalysisStrings::SNoValue);
     const TBatchItem *shown = ShownBatch();
     if (!shown) {
         for (QLabel *value : FValues)

@@ -9,7 +9,11 @@
 #include "app/panes/UnitFormLocal.h"
 #include "app/shell/UnitFormMain.h"
 #include "app/shell/UnitStartup.h"
+#include "app/gauges/UnitFormSelectGauge.h"
+#include "app/gauges/UnitFormSetInterval.h"
+#include "app/gauges/UnitGaugePanelLink.h"
 #include "app/viewer/UnitFormViewBatch.h"
+#include "comms/threadbase/UnitThreadGaugeComms.h"
 #include "app/viewer/UnitFormViewOle.h"
 #include "app/viewer/UnitFormViewPDF.h"
 #include "app/viewer/UnitFormViewBatchImage.h"
@@ -27,6 +31,7 @@
 #include "core/settings/UnitApplicationSettings.h"
 #include "core/settings/UnitGaugeList.h"
 #include "core/settings/UnitGaugeManage.h"
+#include "core/settings/UnitGaugeTypeList.h"
 #include "core/settings/UnitSettings.h"
 #include "reports/charts/UnitFormAnalysis.h"
 #include "reports/charts/UnitFormAnalysisStatistics.h"
@@ -136,6 +141,7 @@ protected:
             GaugeList().Clear();
             GaugeList().DataFolder = Data;
         }
+        SetGaugesFileName(Dir.path() + QStringLiteral("/gauges.xml"));
         SetBatchSaver(&Saver);
         Form = std::make_unique<TFormViewBatch>();
         QObject::connect(Form.get(), &TPreviewForm::BatchFileSaved, Form.get(),
@@ -515,6 +521,104 @@ TEST_F(Viewer, TheLiveReadingIsRedAboveTheLimitAndDashesOverRange)
     // Another gauge's reading is not shown.
     Form->ShowReading(8, TReadingTypeSet{rtReading}, 0.1);
     EXPECT_EQ(Form->LabelReadingValue->text(), QStringLiteral("---"));
+}
+
+// A connection panel as the viewer sees it, with a download thread that is
+// made but never started.
+class TIdleThread : public TThreadGaugeComms
+{
+public:
+    explicit TIdleThread(std::int32_t key) : TThreadGaugeComms(key, 8, 1) {}
+    ~TIdleThread() override { TerminateAndWait(); }
+
+protected:
+    void Execute() override {}
+};
+
+class TFakePanel : public QObject, public IGaugePanelLink
+{
+public:
+    int Status = 3;
+    std::unique_ptr<TIdleThread> Running;
+    QList<int> Connects;
+    int Disconnects = 0;
+    int ConnectionStatus() const override { return Status; }
+    TThreadGaugeComms *Thread() const override { return Running.get(); }
+    bool GaugeConnectable() override { return true; }
+    void ConnectGauge(int mode, bool) override { Connects << mode; }
+    void DisconnectGauge(bool) override { ++Disconnects; }
+};
+
+TEST_F(Viewer, AGaugeIsChosenConnectedAndSetToLogIntoTheShownFile)
+{
+    TFakePanel panel;
+    {
+        std::lock_guard lock(GaugeList().LockObject());
+        TGaugeItem *gauge = GaugeList().Add();
+        gauge->GaugeID = 5;
+        gauge->Description = QStringLiteral("Rowan on the deck");
+        gauge->CommsForm = &panel;
+        gauge->Interval = 0;
+        gauge->IntervalType = 1;
+    }
+    TBatchList climate;
+    TBatchItem *channel = climate.Add();
+    channel->BatchType = 8;
+    climate.SaveToFile(Data + QStringLiteral("deck.tse"), false);
+    Open({QStringLiteral("deck.tse")}, true);
+    EXPECT_EQ(Form->LabelGaugeNameRowan->text(), QStringLiteral("Click here to select an\r\nVostrel Rowan/3 gauge"));
+    int linkChanges = 0;
+    QObject::connect(Form.get(), &TPreviewForm::GaugeLinkChanged, Form.get(), [&] { ++linkChanges; });
+    // The gauge dialog asks for climate gauges; the user picks gauge 5.
+    int asked = -1;
+    Env->Prompts->OnShowModal = [&](QDialog &dialog) {
+        if (auto *select = qobject_cast<TFormSelectGauge *>(&dialog)) {
+            asked = select->RequiredFlags;
+            EXPECT_EQ(select->SelectedGaugeID, -1);
+            select->SelectedGaugeID = 5;
+        }
+    };
+    Form->LabelReadingValueClick(1);
+    EXPECT_EQ(asked, 0x40);
+    EXPECT_EQ(Form->LinkedGaugeID, 5);
+    EXPECT_EQ(Form->LabelGaugeNameRowan->text(), QStringLiteral("Rowan on the deck"));
+    EXPECT_EQ(linkChanges, 1);
+    EXPECT_EQ(panel.Connects, QList<int>{1}); // live readings
+    {
+        std::lock_guard lock(GaugeList().LockObject());
+        EXPECT_EQ(GaugeList().FindByGaugeID(5)->BatchFileName, QStringLiteral("deck.tse"));
+    }
+    // Connected: logging starts with the interval chosen in its dialog.
+    panel.Running = std::make_unique<TIdleThread>(5);
+    panel.Status = 1;
+    Form->UpdateActions();
+    EXPECT_FALSE(Form->ActionConnect->isEnabled());
+    EXPECT_TRUE(Form->ActionDisconnect->isEnabled());
+    EXPECT_TRUE(Form->ActionStartLogging->isEnabled());
+    EXPECT_FALSE(Form->ActionStopLogging->isEnabled());
+    Env->Prompts->OnShowModal = [&](QDialog &dialog) {
+        if (auto *interval = qobject_cast<TFormSetInterval *>(&dialog)) {
+            EXPECT_EQ(interval->Interval(), 1); // at least 1
+            interval->SetInterval(30);
+            interval->SetIntervalType(0);
+        }
+    };
+    Form->ActionStartLogging->trigger();
+    EXPECT_EQ(panel.Running->GetLoggingInterval(), 30000u);
+    {
+        std::lock_guard lock(GaugeList().LockObject());
+        EXPECT_TRUE(GaugeList().FindByGaugeID(5)->LoggingEnabled);
+        EXPECT_EQ(GaugeList().FindByGaugeID(5)->Interval, 30);
+    }
+    EXPECT_TRUE(Form->ActionStopLogging->isEnabled());
+    Form->ActionStopLogging->trigger();
+    EXPECT_EQ(panel.Running->GetLoggingInterval(), 0u);
+    Form->ActionDisconnect->trigger();
+    EXPECT_EQ(panel.Disconnects, 1);
+    {
+        std::lock_guard lock(GaugeList().LockObject());
+        GaugeList().FindByGaugeID(5)->CommsForm = nullptr;
+    }
 }
 
 TEST_F(Viewer, TheTabChoiceIsRemembered)

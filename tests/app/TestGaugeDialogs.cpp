@@ -42,6 +42,7 @@ public:
     TThreadGaugeComms *Thread() const override { return nullptr; }
     bool GaugeConnectable() override { return true; }
     void ConnectGauge(int, bool) override {}
+    void DisconnectGauge(bool) override {}
 
 private:
     int FStatus;
