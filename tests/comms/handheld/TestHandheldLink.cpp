@@ -265,7 +265,7 @@ TEST(ThreadGaugeMobile, WaitsQuietlyForTheHandheld)
 // file of exactly the limit is read whole (and then judged by its content).
 TEST(ThreadGaugeMobile, AFileAboveTheSizeLimitIsRefused)
 {
-    const qint64 limit = TMobileLimits::MaxFileBytes.load();
+    const qint64 limit = TCommsTimings().MobileThread.MaxFileBytes;
     const struct
     {
         qint64 Size;

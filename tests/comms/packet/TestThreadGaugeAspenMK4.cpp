@@ -450,7 +450,7 @@ TEST(ThreadAspenMK4, TheBatchListBoundTakesExactlyItsNumberOfEntries)
     for (const int batches : {20, 21}) {
         SCOPED_TRACE(batches);
         TRun r(GaugeMode::Download);
-        r.W.Timings.Set(TPacketThreadTimings::MaxBatchListEntries, 20);
+        r.W.Timings.PacketThread.MaxBatchListEntries = 20;
         r.Sim.Locked([&](TSimPacketGauge &g) {
             for (int i = 0; i < batches; ++i)
                 g.Batches.append(Mk4ReadingsBatch(QStringLiteral("B%1").arg(i), i + 1, 1));
