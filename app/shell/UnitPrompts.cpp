@@ -61,6 +61,20 @@ public:
         return QFileDialog::getOpenFileNames(parent, title, start, filter);
     }
 
+    QString SaveFileName(QWidget *parent, const QString &title, const QString &start, const QString &filter,
+                         const QString &defaultExt) override
+    {
+        QFileDialog dialog(parent, title, start, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite); // the command asks its own question
+        dialog.setDefaultSuffix(defaultExt);
+        if (!start.isEmpty())
+            dialog.selectFile(start);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().front();
+    }
+
     int ShowModal(QDialog &dialog) override { return dialog.exec(); }
 };
 
@@ -96,6 +110,16 @@ public:
     QString OpenFileName(QWidget *parent, const QString &title, const QString &start, const QString &filter) override
     {
         return Service()->OpenFileName(parent, title, start, filter);
+    }
+    QStringList OpenFileNames(QWidget *parent, const QString &title, const QString &start,
+                              const QString &filter) override
+    {
+        return Service()->OpenFileNames(parent, title, start, filter);
+    }
+    QString SaveFileName(QWidget *parent, const QString &title, const QString &start, const QString &filter,
+                         const QString &defaultExt) override
+    {
+        return Service()->SaveFileName(parent, title, start, filter, defaultExt);
     }
     int ShowModal(QDialog &dialog) override { return Service()->ShowModal(dialog); }
 

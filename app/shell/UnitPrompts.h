@@ -40,6 +40,19 @@ public:
         const QString one = OpenFileName(parent, title, start, filter);
         return one.isEmpty() ? QStringList() : QStringList{one};
     }
+    // A file to write, starting at `start`; `defaultExt` (without the dot)
+    // is added to a name typed without extension. The caller asks before
+    // replacing a file. Empty when cancelled.
+    virtual QString SaveFileName(QWidget *parent, const QString &title, const QString &start, const QString &filter,
+                                 const QString &defaultExt)
+    {
+        (void)parent;
+        (void)title;
+        (void)start;
+        (void)filter;
+        (void)defaultExt;
+        return {};
+    }
     // Shows a dialog modally; returns its result.
     virtual int ShowModal(QDialog &dialog) = 0;
 };

@@ -13,6 +13,7 @@
 #include "app/panes/UnitFormLocal.h"
 #include "app/shell/UnitFormMain.h"
 #include "app/dialogs/UnitFormPleaseWait.h"
+#include "app/dialogs/UnitFormMiscUnit.h"
 #include "app/dialogs/UnitFormPreferences.h"
 #include "app/shell/UnitLogApp.h"
 #include "platform/UnitUIFont.h"
@@ -164,6 +165,7 @@ bool TTessalyProgram::Start(const QStringList &arguments)
         FSharedDialogs.push_back(std::make_unique<TFormDownloadTags>(FMain.get()));
         FSharedDialogs.push_back(std::make_unique<TFormSetInterval>(FMain.get()));
         FSharedDialogs.push_back(std::make_unique<TFormSelectGauge>(FMain.get()));
+        FSharedDialogs.push_back(std::make_unique<TFormMiscUnit>(FMain.get()));
     }
     FMain->FormPleaseWait = FPleaseWait.get();
     FMain->FormAdvert = FAdvert.get();

@@ -68,7 +68,7 @@ void TThreadZip::Run(const TResStringRec &step, const std::function<bool(TZippit
             if (goOn)
                 ShowStatus(BatchText(step, {ZipEntryFileName(name)}));
         };
-        ShowStatus(LoadResString(SPleaseWait));
+        ShowStatus(LoadResString(SZipPleaseWait));
         const auto keepSkipped = [this, &zip] {
             std::lock_guard lock(FMutex);
             FSkipped = zip.SkippedEntries();

@@ -11,7 +11,7 @@
 #include <functional>
 #include <mutex>
 
-inline constexpr TResStringRec SPleaseWait{4620, "SPleaseWait", "Please Wait..."};
+inline constexpr TResStringRec SZipPleaseWait{4620, "SZipPleaseWait", "Please Wait..."};
 inline constexpr TResStringRec SArchivingFile{4621, "SArchivingFile", "Archiving '%s'"};
 inline constexpr TResStringRec SRestoringFile{4622, "SRestoringFile", "Restoring '%s'"};
 

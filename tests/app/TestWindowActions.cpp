@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QListWidget>
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -241,11 +242,11 @@ TEST_F(Window, PreferencesWorkOnCopiesAndRestartTheMonitors)
     const QString reportTags = Root + QStringLiteral("Settings/report_tags.xml");
     Env->Prompts->OnShowModal = [](QDialog &dialog) {
         auto &preferences = dynamic_cast<TFormPreferences &>(dialog);
-        preferences.LoadControls();
-        EXPECT_TRUE(preferences.CheckPreviewImages->isChecked());
-        preferences.CheckOfficeView->setChecked(true);
-        preferences.CheckPreviewImages->setChecked(false);
-        preferences.StoreControls();
+        preferences.FormShow();
+        EXPECT_TRUE(preferences.CheckBoxPreviewImages->isChecked());
+        preferences.RadioButtonViewRight->setChecked(true);
+        preferences.CheckBoxPreviewImages->setChecked(false);
+        EXPECT_TRUE(preferences.StoreControls());
     };
     Env->Prompts->ModalResults = {QDialog::Rejected};
     Main->ActionPreferences->trigger();
