@@ -9,6 +9,7 @@
 #include "app/dialogs/UnitFormAdvert.h"
 #include "app/panes/UnitPaneStandIns.h"
 #include "app/shell/UnitFormMainImpl.h"
+#include "app/commands/UnitArchiveRestore.h"
 #include "app/dialogs/UnitFormPleaseWait.h"
 #include "app/dialogs/UnitFormSplash.h"
 #include "app/shell/UnitLogApp.h"
@@ -265,6 +266,7 @@ TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindo
 
 TFormMain::~TFormMain()
 {
+    FArchiveRestore.reset(); // its threads stop before anything they report to goes
     qApp->removeEventFilter(this);
     DisconnectTreeDragAndDrop();
     // Panes the program made stay the program's: they are given back.

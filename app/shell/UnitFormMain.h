@@ -36,6 +36,8 @@ class QTreeWidgetItem;
 class TElidedLabel;
 class TFormPleaseWait;
 class TFormAdvert;
+class TArchiveRestore;
+struct TCommandContext;
 class TFormAbout;
 class TFormAddGaugeWizard;
 class TFormPreferences;
@@ -191,14 +193,19 @@ public:
     void ActionFindExecute();
     void ActionPreferencesExecute();
     void ActionAddGaugeExecute();
-    // Commands built elsewhere (UnitFormMainPendingActions.cpp until then).
+    // Handheld import, exports, archive and restore (UnitFormMainZipExport.cpp).
     void ActionImportMobileExecute();
-    void ActionCreateCombineLinearExecute(bool linear);
-    void ActionClearMeasurementsExecute();
     void ActionExportToExcelExecute();
     void ActionExportToCsvExecute();
     void ActionArchiveToZipExecute();
     void ActionRestoreFromZipExecute();
+    // What a command of app/commands needs of the window.
+    TCommandContext CommandContext();
+    // The window's one archive and one restore thread, with their events.
+    TArchiveRestore &ArchiveRestore();
+    // Commands built elsewhere (UnitFormMainPendingActions.cpp until then).
+    void ActionCreateCombineLinearExecute(bool linear);
+    void ActionClearMeasurementsExecute();
     void ActionConnectExecute();
     void ActionDisconnectExecute();
     void ActionRemoveGaugeExecute();
@@ -420,6 +427,7 @@ private:
     std::unique_ptr<TThreadBlueToothMonitor> FBlueToothMonitor;
     std::unique_ptr<TThreadDirectory> FWatchers[2];
     QPointer<TTreeOperation> FOperation;
+    std::unique_ptr<TArchiveRestore> FArchiveRestore;
     QList<QAction *> FActions;
     QList<QAction *> FLanguageActions;
     TFocusSide FFocusSide = TFocusSide::Other;

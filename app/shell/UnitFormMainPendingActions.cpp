@@ -14,21 +14,12 @@ void NotYet(const char *action)
 
 using FormMainPendingImpl::NotYet;
 
-// Handheld batch import.
-void TFormMain::ActionImportMobileExecute() { NotYet("ActionImportMobile"); }
-
 // Combine and clear of the file pane's selected batches.
 void TFormMain::ActionCreateCombineLinearExecute(bool linear)
 {
     NotYet(linear ? "ActionCreateCombineLinear" : "ActionCreateCombineColumns");
 }
 void TFormMain::ActionClearMeasurementsExecute() { NotYet("ActionClearMeasurements"); }
-
-// Exports, archive and restore.
-void TFormMain::ActionExportToExcelExecute() { NotYet("ActionExportToExcel"); }
-void TFormMain::ActionExportToCsvExecute() { NotYet("ActionExportToCsv"); }
-void TFormMain::ActionArchiveToZipExecute() { NotYet("ActionArchiveToZip"); }
-void TFormMain::ActionRestoreFromZipExecute() { NotYet("ActionRestoreFromZip"); }
 
 // Gauge actions of the selected gauge's connection panel.
 void TFormMain::ActionConnectExecute() { NotYet("ActionConnect"); }

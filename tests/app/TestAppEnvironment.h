@@ -50,14 +50,24 @@ public:
         return answer;
     }
     QString SelectFolder(QWidget *, const QString &, const QString &) override { return Folder; }
-    QStringList Files;     // the files an open dialog returns
-    QString OpenFileName(QWidget *, const QString &, const QString &, const QString &) override
+    QStringList Files;       // the files an open dialog returns
+    QString SaveFile;        // what a save dialog returns
+    QStringList FileDialogs; // "title|start" of every file dialog, in order
+    QString OpenFileName(QWidget *, const QString &title, const QString &start, const QString &) override
     {
+        FileDialogs << title + u'|' + start;
         return Files.isEmpty() ? QString() : Files.first();
     }
-    QStringList OpenFileNames(QWidget *, const QString &, const QString &, const QString &) override
+    QStringList OpenFileNames(QWidget *, const QString &title, const QString &start, const QString &) override
     {
+        FileDialogs << title + u'|' + start;
         return Files;
+    }
+    QString SaveFileName(QWidget *, const QString &title, const QString &start, const QString &,
+                         const QString &) override
+    {
+        FileDialogs << title + u'|' + start;
+        return SaveFile;
     }
     int ShowModal(QDialog &dialog) override
     {
