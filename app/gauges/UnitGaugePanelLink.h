@@ -1,8 +1,10 @@
 #pragma once
 // What the main window and the batch viewer need of a gauge's connection
-// panel: its state, its download thread, connecting for live readings and
-// disconnecting, and enabling the window's gauge actions. A panel that does
-// not offer it is left alone.
+// panel: its state and thread, connecting and disconnecting, its Download
+// action and pictures, and enabling the window's gauge actions. The window
+// reaches panels only through it (the drop of a batch file on a gauge's
+// node starts live readings through it); a panel that does not offer it is
+// left alone.
 #include <QString>
 
 #include <cstdint>
@@ -28,4 +30,12 @@ public:
     // The caption of the panel's own Download action ("Download", or "Save"
     // for gauges that print their batches), as the window's shows it.
     virtual void SetDownloadCaption(const QString &caption) { (void)caption; }
+    // Failed connections since the last one that passed the hold-off.
+    virtual int GetFailureCount() const { return 0; }
+    virtual void SetFailureCount(int count) { (void)count; }
+    // Runs the panel's own Download action.
+    virtual void RunDownloadAction() {}
+    // The gauge's tree image from its state; the start-up screen picture.
+    virtual void UpdateTreeIcon() {}
+    virtual void UpdateWelcomeImage() {}
 };

@@ -91,7 +91,7 @@ public:
     void ReloadFileList();
     void UpdatePreview();
     void ClearFileList();
-    void SelectFile(const QString &path);
+    void SelectFile(const QString &path) override;
     void ClearSelection() override;
     void SelectAllFiles();
     void GetSelectedFiles(TFileList &list);

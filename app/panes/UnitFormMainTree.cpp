@@ -4,6 +4,7 @@
 #include "app/shell/UnitFormMain.h"
 
 #include "app/shell/UnitAppTexts.h"
+#include "app/gauges/UnitGaugePanelLink.h"
 #include "app/panes/UnitPaneStandIns.h"
 #include "app/shell/UnitFormMainImpl.h"
 #include "app/shell/UnitPrompts.h"
@@ -78,6 +79,8 @@ void TFormMain::CreateGaugePanel(int index)
     TGaugeList &gauges = GaugeList();
     QObject *old = nullptr;
     QString description;
+    QString typeId;
+    std::int32_t key = 0;
     {
         std::lock_guard lock(gauges.LockObject());
         if (index < 0 || index >= gauges.Count())
@@ -85,18 +88,32 @@ void TFormMain::CreateGaugePanel(int index)
         old = gauges.GetItem(index)->CommsForm;
         gauges.GetItem(index)->CommsForm = nullptr;
         description = gauges.GetItem(index)->Description;
+        typeId = gauges.GetItem(index)->GaugeTypeID;
+        key = gauges.GetItem(index)->GaugeID;
     }
     if (old && old == FDocked.data())
         Undock(FDocked);
-    delete old;
-    // The connection panel stands in with the gauge's name until it exists.
-    auto *panel = new TTitledPaneStandIn(QStringLiteral("FormGaugeComms"), description);
+    if (auto *pane = qobject_cast<TDockedPane *>(old))
+        DetachPane(pane);
+    delete old; // a panel stops its download thread and waits for it
+    // The program's connection panel, given the gauge's key and type; a
+    // stand-in with the gauge's name without one.
+    TDockedPane *panel = GaugePanelFactory ? GaugePanelFactory(key, typeId) : nullptr;
+    if (!panel)
+        panel = new TTitledPaneStandIn(QStringLiteral("FormGaugeComms"), description);
     AttachPane(panel);
-    std::lock_guard lock(gauges.LockObject());
-    if (index < gauges.Count())
-        gauges.GetItem(index)->CommsForm = panel;
-    else
-        delete panel;
+    {
+        std::lock_guard lock(gauges.LockObject());
+        if (index < gauges.Count() && gauges.GetItem(index)->GaugeID == key) {
+            gauges.GetItem(index)->CommsForm = panel;
+        } else {
+            DetachPane(panel);
+            delete panel;
+            return;
+        }
+    }
+    if (auto *link = dynamic_cast<IGaugePanelLink *>(panel))
+        link->UpdateTreeIcon();
 }
 
 void TFormMain::FreeGaugePanels()
@@ -112,7 +129,9 @@ void TFormMain::FreeGaugePanels()
     for (QObject *panel : panels) {
         if (panel == FDocked.data())
             Undock(FDocked);
-        delete panel;
+        if (auto *pane = qobject_cast<TDockedPane *>(panel))
+            DetachPane(pane);
+        delete panel; // a panel stops its download thread and waits for it
     }
     std::lock_guard lock(gauges.LockObject());
     gauges.Clear();

@@ -50,10 +50,6 @@ inline constexpr TResStringRec SFind{40035, "SFind", "Find"};
 inline constexpr TResStringRec SPreferences{40036, "SPreferences", "Preferences"};
 inline constexpr TResStringRec SAddGauge{40037, "SAddGauge", "Add Gauge"};
 inline constexpr TResStringRec SAddGaugeTitle{40038, "SAddGaugeTitle", "Add Gauge"};
-inline constexpr TResStringRec SAddGaugeStandIn{
-    40039, "SAddGaugeStandIn",
-    "The gauges registered on this computer. New gauges are added with the full add-gauge wizard, which this "
-    "version does not have yet."};
 inline constexpr TResStringRec SRemove{40040, "SRemove", "Remove"};
 inline constexpr TResStringRec SPreferencesTitle{40041, "SPreferencesTitle", "Preferences"};
 inline constexpr TResStringRec SOfficeView{40042, "SOfficeView", "Show files as a list beside the preview"};

@@ -30,6 +30,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 class QAction;
 class QMimeData;
@@ -95,6 +96,33 @@ public:
         (void)folder;
         (void)effect;
     }
+
+    // ---- What the gauge connection panels ask ----
+    // The please-wait window's message and progress (below 0: no bar), and
+    // what its Cancel does (empty: no Cancel button).
+    virtual void SetPleaseWaitProgress(const QString &text, int percent)
+    {
+        (void)text;
+        (void)percent;
+    }
+    virtual void SetPleaseWaitCancel(std::function<void()> cancel) { (void)cancel; }
+    // A gauge's node takes an image of the tree's image list (the
+    // selected-folder bar follows when the node is selected).
+    virtual void SetGaugeNodeImage(std::int32_t key, int image)
+    {
+        (void)key;
+        (void)image;
+    }
+    // A gauge's name changed: its node shows it.
+    virtual void GaugeRenamed(std::int32_t key, const QString &name)
+    {
+        (void)key;
+        (void)name;
+    }
+    // Shows a batch file (full path) in the file pane, its folder selected.
+    virtual void ShowBatchFile(const QString &path) { (void)path; }
+    // Closes open welcome-screen wizards (a gauge's error ends their transfer).
+    virtual void CloseWelcomeScreenWizards() {}
 };
 
 // Actions of a pane that the window's toolbar (and menus) show while the
@@ -212,6 +240,8 @@ public:
     virtual QString PasteFolder() const { return {}; }
     // Start editing the name of the current entry.
     virtual void StartRename() {}
+    // Select the entry of a file (full path) of the shown folder.
+    virtual void SelectFile(const QString &path) { (void)path; }
     virtual void SelectAll() {}
     // List the folder again, select the entry of `path` and start editing
     // its name (a file or folder the window just made); `focus` gives the

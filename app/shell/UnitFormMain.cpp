@@ -250,9 +250,9 @@ TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindo
     });
     FTimerBlueToothMonitor->start();
     FUSBMonitor = std::make_unique<TThreadUSBMonitor>();
-    FUSBMonitor->OnChange = [] {
-        // Automatic connection of attached gauges comes with the gauge panels.
-    };
+    // The monitor's own pointer: its last report may be served while the
+    // window lets it go.
+    FUSBMonitor->OnChange = [this, monitor = FUSBMonitor.get()] { USBMonitorChange(monitor->Gauges); };
     FUSBMonitor->Start();
     ConnectTreeDragAndDrop();
     // Wheel turns anywhere in the window pass through FormMouseWheel.
@@ -479,14 +479,12 @@ void TFormMain::StartGaugeMonitors()
 {
     StopGaugeMonitors();
     FMobileDetect = std::make_unique<TThreadMobileDetect>();
-    FMobileDetect->OnChange = [] {
-        // The handheld's transient gauge comes with the gauge panels.
-    };
+    FMobileDetect->OnChange = [this, detector = FMobileDetect.get()] { MobileDetectChange(detector->Connected()); };
     FMobileDetect->Start();
     FBlueToothMonitor =
         std::make_unique<TThreadBlueToothMonitor>(Settings().GetSetting(QStringLiteral("ConstantScan"))->GetAsBoolean());
-    FBlueToothMonitor->OnUpdate = [] {
-        // Automatic connection comes with the gauge panels.
+    FBlueToothMonitor->OnUpdate = [this, monitor = FBlueToothMonitor.get()] {
+        BlueToothMonitorUpdate(monitor->Gauges);
     };
     FBlueToothMonitor->Start();
 }

@@ -40,6 +40,8 @@ class TArchiveRestore;
 struct TCommandContext;
 class TFormAbout;
 class TFormAddGaugeWizard;
+class IGaugePanelLink;
+class TGaugeList;
 class TFormPreferences;
 class TThreadBatchSave;
 class TThreadBlueToothMonitor;
@@ -192,6 +194,15 @@ public:
     void ActionDateAndTimeExecute();
     void ActionFindExecute();
     void ActionPreferencesExecute();
+
+    // ---- Gauges (app/gauges/UnitFormMainGauges.cpp) ----
+    // Makes a gauge's connection panel (set by the program); without one a
+    // gauge's node docks a stand-in with the gauge's name.
+    std::function<TDockedPane *(std::int32_t key, const QString &typeId)> GaugePanelFactory;
+    // Opens the welcome-screen wizard of a screen (64 or 128 rows) for a
+    // connected gauge, and closes open ones; set where the wizards are made.
+    std::function<void(IGaugePanelLink &link, int pageBase)> ShowWelcomeScreenWizard;
+    std::function<void()> OnCloseWelcomeScreenWizards;
     void ActionAddGaugeExecute();
     // Handheld import, exports, archive and restore (UnitFormMainZipExport.cpp).
     void ActionImportMobileExecute();
@@ -206,14 +217,22 @@ public:
     // Commands built elsewhere (UnitFormMainPendingActions.cpp until then).
     void ActionCreateCombineLinearExecute(bool linear);
     void ActionClearMeasurementsExecute();
-    void ActionConnectExecute();
-    void ActionDisconnectExecute();
-    void ActionRemoveGaugeExecute();
-    void ActionDownloadExecute();
-    void ActionWelcomeScreenExecute();
 
     void ApplyToggleStates();
     void UpdateAverageCaption();
+    // Gauge commands of the selected gauge's connection panel.
+    void ActionRemoveGaugeExecute();
+    void ActionConnectExecute();
+    void ActionDisconnectExecute();
+    void ActionDownloadExecute();
+    void ActionWelcomeScreenExecute();
+    // The monitors' reports: present gauges are connected (live readings,
+    // errors only counted); the handheld comes and goes as a transient gauge.
+    void BlueToothMonitorUpdate(const TGaugeList &present);
+    void USBMonitorChange(const TGaugeList &present);
+    void MobileDetectChange(bool attached);
+    // The selected gauge's panel, or null.
+    IGaugePanelLink *SelectedGaugeLink() const;
     // The batch views take the toggles again.
     void RefreshViews();
 
@@ -342,6 +361,12 @@ public:
     std::int32_t SelectedGaugeKey() const override;
     void TransferFiles(const QStringList &files, const QStringList &names, const QString &folder,
                        Qt::DropAction effect) override;
+    void SetPleaseWaitProgress(const QString &text, int percent) override;
+    void SetPleaseWaitCancel(std::function<void()> cancel) override;
+    void SetGaugeNodeImage(std::int32_t key, int image) override;
+    void GaugeRenamed(std::int32_t key, const QString &name) override;
+    void ShowBatchFile(const QString &path) override;
+    void CloseWelcomeScreenWizards() override;
 
     TElidedLabel *StatusPanel0;
     TElidedLabel *StatusPanel1;
@@ -409,6 +434,12 @@ private:
     void PaneFilesChanged(const QString &folder);
     void PaneRenamedFolder(const QString &from, const QString &to);
     void ShowError(const QString &text);
+    QTreeWidgetItem *AddGaugeNode(const QString &description);
+    QTreeWidgetItem *GaugeNode(std::int32_t key) const;
+    // A gauge's panel (its thread stopped) and node go; the tree's selection
+    // moves to "My Gauges" when it was on the node.
+    void FreeGaugePanelAndNode(std::int32_t key, QObject *panel, void *node);
+    void ConnectPresentGauges(const TGaugeList &present, bool blueToothOrSerial);
 
     QStringList FArguments;
     bool FHidden = false;

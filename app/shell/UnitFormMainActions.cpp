@@ -8,7 +8,6 @@
 #include "app/gauges/UnitGaugeTexts.h"
 #include "app/shell/UnitAppTexts.h"
 #include "app/dialogs/UnitFormAbout.h"
-#include "app/gauges/UnitFormAddGaugeWizard.h"
 #include "app/gauges/UnitGaugePanelLink.h"
 #include "app/dialogs/UnitFormPreferences.h"
 #include "app/shell/UnitPrompts.h"
@@ -364,97 +363,6 @@ void TFormMain::ActionPreferencesExecute()
     QTreeWidgetItem *node = TreeViewMain->currentItem();
     if (node && !IsDataNode(node) && node != SearchNode)
         TreeViewMainChange(node);
-}
-
-void TFormMain::ActionAddGaugeExecute()
-{
-    StopGaugeMonitors();
-    struct TRestartMonitors
-    {
-        TFormMain *W;
-        ~TRestartMonitors() { W->StartGaugeMonitors(); }
-    } restart{this};
-    TGaugeList &gauges = GaugeList();
-    TGaugeList working;
-    working.Assign(gauges);
-    QList<std::int32_t> added;
-    if (FormAddGaugeWizard) {
-        FormAddGaugeWizard->Gauges.Assign(working);
-        if (Prompts().ShowModal(*FormAddGaugeWizard) == QDialog::Accepted) {
-            working.Assign(FormAddGaugeWizard->Gauges);
-            for (int i = 0; i < working.Count(); ++i)
-                if (working.GetItem(i)->GaugeID == 0) {
-                    working.GetItem(i)->GaugeID = working.NextGaugeID();
-                    added << working.GetItem(i)->GaugeID;
-                }
-        }
-    }
-    // Gauges the wizard removed: their panels are freed outside the lock.
-    struct TGone
-    {
-        std::int32_t Id;
-        QObject *Panel;
-        void *Node;
-    };
-    std::vector<TGone> gone;
-    {
-        std::lock_guard lock(gauges.LockObject());
-        for (int i = 0; i < gauges.Count(); ++i)
-            if (!working.FindByGaugeID(gauges.GetItem(i)->GaugeID))
-                gone.push_back({gauges.GetItem(i)->GaugeID, gauges.GetItem(i)->CommsForm, gauges.GetItem(i)->TreeNode});
-    }
-    for (const TGone &g : gone) {
-        auto *node = static_cast<QTreeWidgetItem *>(g.Node);
-        for (QTreeWidgetItem *c = TreeViewMain->currentItem(); c && node; c = c->parent())
-            if (c == node) {
-                TreeViewMain->setCurrentItem(GaugesNode);
-                break;
-            }
-        delete node;
-        if (g.Panel && g.Panel == DockedForm())
-            Undock(DockedForm());
-        delete g.Panel;
-    }
-    std::int32_t select = 0;
-    {
-        std::lock_guard lock(gauges.LockObject());
-        for (const TGone &g : gone)
-            for (int i = gauges.Count() - 1; i >= 0; --i)
-                if (gauges.GetItem(i)->GaugeID == g.Id)
-                    gauges.Delete(i);
-        for (int i = 0; i < working.Count(); ++i)
-            if (!gauges.FindByGaugeID(working.GetItem(i)->GaugeID))
-                select = working.GetItem(i)->GaugeID;
-        gauges.Assign(working);
-    }
-    try {
-        SaveGauges();
-    } catch (const std::exception &e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-    for (const std::int32_t id : added) {
-        int index = -1;
-        {
-            std::lock_guard lock(gauges.LockObject());
-            for (int i = 0; i < gauges.Count(); ++i)
-                if (gauges.GetItem(i)->GaugeID == id)
-                    index = i;
-            if (index < 0)
-                continue;
-            auto *node = new QTreeWidgetItem(GaugesNode, {gauges.GetItem(index)->Description});
-            node->setFlags(node->flags() | Qt::ItemIsEditable);
-            gauges.GetItem(index)->TreeNode = node;
-        }
-        CreateGaugePanel(index);
-    }
-    QTreeWidgetItem *selectNode = nullptr;
-    {
-        std::lock_guard lock(gauges.LockObject());
-        if (TGaugeItem *gauge = select ? gauges.FindByGaugeID(select) : nullptr)
-            selectNode = static_cast<QTreeWidgetItem *>(gauge->TreeNode);
-    }
-    if (selectNode)
-        TreeViewMain->setCurrentItem(selectNode);
 }
 
 // ---- Enabling -------------------------------------------------------------------

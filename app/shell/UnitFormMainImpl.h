@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the units that implement TFormMain.
+#include "app/gauges/UnitGaugePictures.h"
 #include "core/text/UnitUtilsNames.h"
 
 #include <QApplication>
@@ -31,6 +32,15 @@ inline QIcon NodeIcon(int image)
     case 4: return style->standardIcon(QStyle::SP_DirHomeIcon);
     case 5: return style->standardIcon(QStyle::SP_DirIcon);
     case 11: return style->standardIcon(QStyle::SP_FileDialogInfoView);
+    // Gauges by connection kind, connected (odd) or not (even).
+    case 7: return GaugeStateIcon(0, true);
+    case 8: return GaugeStateIcon(0, false);
+    case 9: return GaugeStateIcon(1, true);
+    case 10: return GaugeStateIcon(1, false);
+    case 13: return GaugeStateIcon(2, true);
+    case 14: return GaugeStateIcon(2, false);
+    case 15: return GaugeStateIcon(3, true);
+    case 16: return GaugeStateIcon(3, false);
     default: return style->standardIcon(QStyle::SP_DriveNetIcon);
     }
 }

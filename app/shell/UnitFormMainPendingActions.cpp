@@ -20,10 +20,3 @@ void TFormMain::ActionCreateCombineLinearExecute(bool linear)
     NotYet(linear ? "ActionCreateCombineLinear" : "ActionCreateCombineColumns");
 }
 void TFormMain::ActionClearMeasurementsExecute() { NotYet("ActionClearMeasurements"); }
-
-// Gauge actions of the selected gauge's connection panel.
-void TFormMain::ActionConnectExecute() { NotYet("ActionConnect"); }
-void TFormMain::ActionDisconnectExecute() { NotYet("ActionDisconnect"); }
-void TFormMain::ActionRemoveGaugeExecute() { NotYet("ActionRemoveGauge"); }
-void TFormMain::ActionDownloadExecute() { NotYet("ActionDownload"); }
-void TFormMain::ActionWelcomeScreenExecute() { NotYet("ActionWelcomeScreen"); }

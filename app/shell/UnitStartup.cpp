@@ -3,6 +3,7 @@
 #include "app/dialogs/UnitFormDownloadBatches.h"
 #include "app/gauges/UnitFormAuthOptions.h"
 #include "app/gauges/UnitFormDownloadTags.h"
+#include "app/gauges/UnitFormGaugeComms.h"
 #include "app/gauges/UnitFormSelectBatch.h"
 #include "app/gauges/UnitFormSelectGauge.h"
 #include "app/gauges/UnitFormSetInterval.h"
@@ -151,6 +152,13 @@ bool TTessalyProgram::Start(const QStringList &arguments)
     FAdvert = std::make_unique<TFormAdvert>();
     FPreferences = std::make_unique<TFormPreferences>(FMain.get());
     FAddGaugeWizard = std::make_unique<TFormAddGaugeWizard>(FMain.get());
+    // Each registered gauge's node docks its connection panel.
+    FMain->GaugePanelFactory = [](std::int32_t key, const QString &typeId) -> TDockedPane * {
+        auto *panel = new TFormGaugeComms;
+        panel->GaugeID = key;
+        panel->GaugeTypeID = typeId;
+        return panel;
+    };
     // The file pane serves the Data folders and, in search mode, the Search node.
     FMain->SetNodePane(TPaneNode::Data, FLocal.get());
     FMain->SetNodePane(TPaneNode::Search, FLocal.get());

@@ -38,6 +38,7 @@
 #include <QListWidget>
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QHeaderView>
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -277,11 +278,9 @@ TEST_F(Window, AddGaugeAppliesWhatTheWindowReturns)
     ASSERT_EQ(Main->GaugesNode->childCount(), 2);
     auto edit = [](QDialog &dialog) {
         auto &wizard = dynamic_cast<TFormAddGaugeWizard &>(dialog);
-        wizard.LoadControls();
-        ASSERT_EQ(wizard.ListGauges->count(), 2);
-        wizard.RemoveGauge(0);
-        std::lock_guard lock(wizard.Gauges.LockObject());
-        TGaugeItem *added = wizard.Gauges.Add();
+        ASSERT_EQ(wizard.CurrentGauges.Count(), 2);
+        wizard.CurrentGauges.Delete(0);
+        TGaugeItem *added = wizard.CurrentGauges.Add();
         added->Description = QStringLiteral("Third");
         added->GaugeTypeID = QStringLiteral("VOSTREL_HOLLY");
     };
