@@ -6,8 +6,12 @@ Parameters (JSON): {"adapters": [{"name": "hci0", "powered": true}],
                     "gauges": [{"adapter": "hci0", "address": "00:19:...",
                                 "name": "Vostrel-Aspen/4 1", "pin": "1234",
                                 "paired": false, "ask_for": "<other path>",
-                                "asks": "pin code" or "passkey"}]}
+                                "asks": "pin code" or "passkey",
+                                "returns": false}]}
 A gauge without "name" has not told its name yet (SetGaugeName gives it).
+A gauge that "returns" is known again, connected and not paired, right
+after RemoveDevice forgot it: a gauge in range that the program then
+reaches by its address, which BlueZ takes up again when the link comes.
 The log (-l) tells how each pairing went, never the PIN.'''
 
 import dbus
@@ -73,6 +77,8 @@ def _add_gauge(mock, g):
     if g.get('ask_for'):
         device.ask_for = g['ask_for']
     device.asks = g.get('asks', 'pin code')
+    if g.get('returns'):
+        device.returns = dict(g, paired=False, connected=True)
     if g.get('paired'):
         bluez5.PairDevice(None, adapter, address, bluez5.MOCK_PHONE_CLASS)
     if g.get('connected'):
@@ -80,6 +86,17 @@ def _add_gauge(mock, g):
     # AddDevice put the template's Pair in place: ours goes over it.
     device.methods[DEVICE_IFACE]['Pair'] = ('', '', '', _make_pair())
     return path
+
+
+def _make_remove(mock):
+    @dbus.service.method(ADAPTER_IFACE, in_signature='o', out_signature='')
+    def RemoveDevice(adapter, path):
+        device = mockobject.objects.get(str(path))
+        again = getattr(device, 'returns', None)
+        bluez5.RemoveDevice(adapter, path)
+        if again:
+            _add_gauge(mock, again)
+    return RemoveDevice
 
 
 def load(mock, parameters):
@@ -92,6 +109,7 @@ def load(mock, parameters):
         for method, on in (('StartDiscovery', 'True'), ('StopDiscovery', 'False')):
             adapter.AddMethod(ADAPTER_IFACE, method, '', '',
                               f"self.props['{ADAPTER_IFACE}']['Discovering'] = dbus.Boolean({on}, variant_level=1)")
+        adapter.methods[ADAPTER_IFACE]['RemoveDevice'] = ('o', '', '', _make_remove(mock))
         if not a.get('powered', True):
             mockobject.objects[path].props[ADAPTER_IFACE]['Powered'] = dbus.Boolean(False, variant_level=1)
     for g in parameters.get('gauges', []):
