@@ -53,15 +53,23 @@ struct TWizardRun
 {
     TWizardRun()
     {
-        // No Bluetooth stack bound (a program run before may have bound one).
+        // No Bluetooth stack and no FTDI library, whatever this machine has
+        // and a program run before bound; a test that wants one binds it.
         FinalizeBlueToothStacks();
+        SetD2xxLibraryFile(QStringLiteral("/nonexistent/libftd2xx.so"));
+        LoadFTDILibrary();
         ComPortTable().Map(7, QStringLiteral("/dev/null"));
         Wizard.show();
     }
-    ~TWizardRun() { Wizard.reject(); }
+    ~TWizardRun()
+    {
+        Wizard.reject();
+        SetD2xxLibraryFile(FtdiFile);
+    }
     void Next() { Wizard.button(QWizard::NextButton)->click(); }
     void Back() { Wizard.button(QWizard::CustomButton1)->click(); }
 
+    const QString FtdiFile = D2xxLibraryFile();
     TGaugeWorld World;
     TFormAddGaugeWizard Wizard;
 };
