@@ -1,4 +1,5 @@
 #include "controls/UnitGridFormat.h"
+#include "platform/UnitRounding.h"
 
 #include <QStringList>
 #include <cmath>
@@ -282,7 +283,7 @@ QString GridFormatFloat(const QString &pattern, double v, const QLocale &locale)
     };
     if (first < 0)
         return literal(sec);
-    QString num = QString::number(std::fabs(v), 'f', decAll);
+    QString num = FormatFixed(std::fabs(v), decAll);
     QString intPart = num.section(QLatin1Char('.'), 0, 0);
     QString decPart = decAll > 0 ? num.section(QLatin1Char('.'), 1, 1) : QString();
     while (decPart.size() > decZeros && decPart.endsWith(QLatin1Char('0')))

@@ -1,4 +1,5 @@
 #include "platform/UnitFormat.h"
+#include "platform/UnitRounding.h"
 
 #include <vector>
 
@@ -78,7 +79,7 @@ QString FormatText(const QString &format, std::initializer_list<QVariant> args)
             if (format[j] == QLatin1Char('X'))
                 text = text.toUpper();
         } else if (type == QLatin1Char('f')) {
-            text = QString::number(arg.toDouble(), 'f', precision < 0 ? 2 : precision);
+            text = FormatFixed(arg.toDouble(), precision < 0 ? 2 : precision);
         } else if (type == QLatin1Char('e')) {
             text = QString::number(arg.toDouble(), 'E', precision < 0 ? 15 : precision);
         } else if (type == QLatin1Char('g')) {

@@ -3,7 +3,8 @@
 // resource strings: "Copy (%d) of %s".
 //
 //   %s  text        %d  integer        %u  unsigned      %x / %X  hexadecimal
-//   %f  fixed (default 2 decimals)     %e  scientific    %g  shortest
+//   %f  fixed (default 2 decimals, rounded as shown values are: FormatFixed)
+//   %e  scientific    %g  shortest
 //   %%  a percent sign
 // Each may carry a '-' (left-justify), a width and a precision ("%5.1f",
 // "%-10s", "%.3d" pads with zeros). Arguments are taken in order; a

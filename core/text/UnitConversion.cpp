@@ -4,7 +4,6 @@
 #include "core/text/UnitPerformance.h"
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <mutex>
 
@@ -45,98 +44,6 @@ bool Imperial()
 }
 
 } // namespace ConversionImpl
-
-std::int64_t RoundHalfAwayWide(long double x)
-{
-    // rint rounds an exact half to the even neighbour (the default rounding
-    // mode; unlike nearbyint it need not save the floating-point state, which
-    // costs more than the rest together); the division by 10 then drops the
-    // remainder.
-    const long double t = x > 0 ? std::rint(10.0L * x + 5.0L) : std::rint(10.0L * x - 5.0L);
-    if (std::isnan(t))
-        return 0;
-    constexpr long double limit = 9.2e18L;
-    if (t >= limit)
-        return std::int64_t(limit) / 10;
-    if (t <= -limit)
-        return -std::int64_t(limit) / 10;
-    // t is whole already: llrint converts it without switching the FPU to
-    // truncation, which a plain cast would do on every call.
-    return std::int64_t(std::llrint(t)) / 10;
-}
-
-std::int32_t RoundHalfAway(long double x)
-{
-    return static_cast<std::int32_t>(RoundHalfAwayWide(x));
-}
-
-QString FormatFixed(double value, int decimals, QChar decimalPoint)
-{
-    decimals = std::clamp(decimals, 0, 40);
-    if (!std::isfinite(value))
-        return std::isnan(value) ? QStringLiteral("NAN") : (value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
-    // 18 significant decimal digits of the value, then decimal rounding with
-    // halves away from zero at the requested place.
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17);
-    *res.ptr = 0;
-    // buf: d.ddddddddddddddddde[+-]xx
-    std::string digits;
-    digits.push_back(buf[0]);
-    const char *p = buf + 1;
-    if (*p == '.') {
-        ++p;
-        while (*p != 'e')
-            digits.push_back(*p++);
-    }
-    const int exponent = std::atoi(p + 1);
-    // digits represent 0.d1d2d3... x 10^(exponent+1)
-    int pointPos = exponent + 1; // number of digits before the decimal point
-    // Bring to a fixed string of integer and fraction digits.
-    std::string intPart, fracPart;
-    if (pointPos <= 0) {
-        intPart = "0";
-        fracPart = std::string(size_t(-pointPos), '0') + digits;
-    } else if (pointPos >= int(digits.size())) {
-        intPart = digits + std::string(size_t(pointPos - int(digits.size())), '0');
-    } else {
-        intPart = digits.substr(0, size_t(pointPos));
-        fracPart = digits.substr(size_t(pointPos));
-    }
-    bool roundUp = int(fracPart.size()) > decimals && fracPart[size_t(decimals)] >= '5';
-    fracPart.resize(size_t(decimals), '0');
-    std::string all = intPart + fracPart;
-    if (roundUp) {
-        int i = int(all.size()) - 1;
-        while (i >= 0) {
-            if (all[size_t(i)] == '9') {
-                all[size_t(i)] = '0';
-                --i;
-            } else {
-                ++all[size_t(i)];
-                break;
-            }
-        }
-        if (i < 0)
-            all.insert(all.begin(), '1');
-    }
-    const size_t intLen = all.size() - size_t(decimals);
-    bool zero = true;
-    for (char c : all)
-        if (c != '0') {
-            zero = false;
-            break;
-        }
-    QString out;
-    if (value < 0 && !zero)
-        out.append(u'-');
-    out.append(QLatin1String(all.data(), qsizetype(intLen)));
-    if (decimals > 0) {
-        out.append(decimalPoint);
-        out.append(QLatin1String(all.data() + intLen, decimals));
-    }
-    return out;
-}
 
 void SetReportUnits(int unit)
 {

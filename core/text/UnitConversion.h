@@ -1,22 +1,11 @@
 #pragma once
-// Rounding of shown values, report lengths in the program-wide report unit,
-// paper sizes and the printer's paper.
+// Report lengths in the program-wide report unit,
+// paper sizes and the printer's paper. The rounding of shown values
+// (RoundHalfAway, FormatFixed) is platform/UnitRounding.h.
+#include "platform/UnitRounding.h"
 #include <QString>
 #include <cstdint>
 #include <memory>
-
-// An integer near x, halves away from zero, taken through tenths so that a
-// value just below a half because of its binary form still rounds away:
-// 2.45 and 2.5 give 3, 2.44 gives 2, -2.5 gives -3. Extended precision.
-std::int32_t RoundHalfAway(long double x);
-// The same without the 32-bit limit, for values counted in resolution steps;
-// saturates beyond 64 bits, 0 for NaN.
-std::int64_t RoundHalfAwayWide(long double x);
-
-// value with the given number of decimals, rounded half away from zero on its
-// decimal digits (as the Windows program's "%.nf" formats), with decimalPoint
-// as separator. Never in exponent form.
-QString FormatFixed(double value, int decimals, QChar decimalPoint = QLatin1Char('.'));
 
 // Program-wide report unit: 0 metric (mm, m), 1 imperial (in, ft). Set from
 // the settings by the application; 0 until set.

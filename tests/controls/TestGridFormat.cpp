@@ -69,7 +69,7 @@ TEST(GridFormat, DisplayPatterns)
         {"0.00", 7.5, "7.50"},          {"0.0", 98.75, "98.8"},         {"#,##0.0", 1234567.25, "1,234,567.3"},
         {"0.##", 2.5, "2.5"},           {"0.##", 2, "2"},               {"000", 7, "007"},
         {"#.00", 0.5, ".50"},           {"0.0", -1.25, "-1.3"},         {"0.0;(0.0)", -1.5, "(1.5)"},
-        {"0.0;;'zero'", 0, "zero"},     {"'Depth: '0.0' mm'", 3, "Depth: 3.0 mm"},
+        {"0.0;;'zero'", 0, "zero"},     {"0.00", 0.075, "0.08"},        {"0.00", -0.075, "-0.08"},     {"'Depth: '0.0' mm'", 3, "Depth: 3.0 mm"},
     };
     for (const Case &c : numbers)
         EXPECT_EQ(GridFormatFloat(c.Pattern, c.Value, uk), c.Expected) << c.Pattern.toStdString();

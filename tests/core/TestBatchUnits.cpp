@@ -48,13 +48,26 @@ TEST(FormatFixed, RoundsDecimalDigitsHalfAway)
 {
     struct Case { double v; int decimals; const char *expected; };
     const Case cases[] = {
-        {2.5, 0, "3"}, {-2.5, 0, "-3"}, {0.125, 2, "0.13"}, {1.005, 2, "1.00"}, {0.98, 2, "0.98"},
+        {2.5, 0, "3"}, {-2.5, 0, "-3"}, {0.125, 2, "0.13"}, {0.98, 2, "0.98"},
+        // Counted in steps of the last shown decimal and rounded through tenths,
+        // as the batch's shown values are: binary forms just below the half
+        // still round away.
+        {0.075, 2, "0.08"}, {-0.075, 2, "-0.08"}, {1.005, 2, "1.01"}, {2.675, 2, "2.68"}, {2.44, 0, "2"},
+        {0.0744, 2, "0.07"}, {999999.995, 2, "1000000.00"}, {123456789012.345, 3, "123456789012.345"},
         {99.95, 1, "100.0"}, {-0.004, 2, "0.00"}, {1234567.0, 0, "1234567"}, {1.5e-7, 3, "0.000"},
         {0.0, 3, "0.000"}, {12.0, -1, "12"}, {1e20, 1, "100000000000000000000.0"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FormatFixed(c.v, c.decimals), QString::fromLatin1(c.expected)) << c.v;
     EXPECT_EQ(FormatFixed(2.25, 1, QLatin1Char(',')), QStringLiteral("2,3"));
+
+    // A batch's reading, limit and spread show as the helper shows the value.
+    TBatchItem b;
+    b.BatchType = btMiscellaneous;
+    b.BatchResolution = 2;
+    for (double v : {0.075, 0.125, 1.005, -2.675, 0.0749, 12.5})
+        EXPECT_EQ(b.FormatReading(v).replace(QLatin1Char(','), QLatin1Char('.')), FormatFixed(v, 2)) << v;
+    EXPECT_EQ(b.FormatSpread(0.075).replace(QLatin1Char(','), QLatin1Char('.')), QStringLiteral("0.08"));
 }
 
 TEST(Vocabulary, NamesOfCodes)

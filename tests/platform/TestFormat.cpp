@@ -14,6 +14,7 @@ TEST(FormatText, FillsPlaceholdersInOrder)
         {"[%5s][%-5s]", {QStringLiteral("ab"), QStringLiteral("cd")}, "[   ab][cd   ]"},
         {"%.3d|%x|%X|%u", {7, 255, 255, 42}, "007|ff|FF|42"},
         {"%.1f|%f|%g", {2.26, 1.0, 0.5}, "2.3|1.00|0.5"},
+        {"%.2f|%.0f|%f", {0.075, 2.5, -1.005}, "0.08|3|-1.01"}, // shown values: halves away
         {"%d of %d", {3}, "3 of %d"},                       // missing argument: left as written
         {"%q %s", {QStringLiteral("x")}, "%q x"},            // unknown placeholder
         {"end %", {QStringLiteral("x")}, "end %"},

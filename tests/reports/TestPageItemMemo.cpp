@@ -354,6 +354,7 @@ TEST(PageItemMemo, CalculationsTable)
         {"{AVERAGE(1;2;6)}", "3.0"},
         {"{STDEV(5)}", "0.0"},
         {"{AVERAGE(1;2;6),2}", "3.00"},
+        {"{0.075,2}", "0.08"},                 // just below the half in binary: shown halves away
         {"{MAX(-5;-3)}", "-3.0"},
         {"{MIN(2;7)}", "2.0"},
         {"{TAN(0.7853981633974483)}", "1.0"},
