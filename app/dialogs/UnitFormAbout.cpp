@@ -21,7 +21,7 @@ TFormAbout::TFormAbout(QWidget *parent) : QDialog(parent)
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setGeometry(4, 252, 429, 2);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *ok = new QPushButton(LoadResString(SButtonOK), this);
     ok->setObjectName(QStringLiteral("ButtonOK"));
     ok->setGeometry(437 - 88, 260, 80, 25);
     ok->setDefault(true);

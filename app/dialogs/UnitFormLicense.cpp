@@ -16,7 +16,7 @@ TFormLicense::TFormLicense(QWidget *parent) : QDialog(parent)
     MemoLicense->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoLicense->setPlainText(LoadResString(SMakerLicense));
     MemoLicense->setGeometry(8, 8, 437, 228);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *ok = new QPushButton(LoadResString(SButtonOK), this);
     ok->setGeometry(453 - 88, 246, 80, 25);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -24,6 +24,8 @@ inline constexpr TResStringRec SColumnLinkedGauge{40015, "SColumnLinkedGauge", "
 inline constexpr TResStringRec SColumnPath{40016, "SColumnPath", "Path"};
 inline constexpr TResStringRec SReadingsLabel{40017, "SReadingsLabel", "Readings:"};
 inline constexpr TResStringRec SAbout{40018, "SAbout", "About"};
+// The OK button of the About and licence boxes.
+inline constexpr TResStringRec SButtonOK{41900, "SOK", "OK"};
 inline constexpr TResStringRec SSoftwareLicense{40019, "SSoftwareLicense", "Software License"};
 inline constexpr TResStringRec SCancel{40020, "SCancel", "Cancel"};
 inline constexpr TResStringRec SMakerName{40021, "SMakerName", "Vostrel"};

@@ -1,5 +1,6 @@
 #include "reports/designer/UnitFormPageDesign.h"
 
+#include "reports/pages/UnitEditorTexts.h"
 #include "controls/UnitUIHelpers.h"
 #include "core/settings/UnitApplicationSettings.h"
 #include "core/batch/UnitBatchFile.h"
@@ -234,8 +235,7 @@ TFormPageDesign::TFormPageDesign(QWidget *parent) : QDialog(parent), ReportFile(
     FormPropertyEditor->setObjectName(QStringLiteral("FormPropertyEditor"));
     FormPropertyEditor->ChoosePictureFile = [this] {
         return ReportHost().OpenFileName(
-            this, QStringLiteral("Select Picture"), QString(),
-            QStringLiteral("All Graphics (*.jpg *.bmp *.emf *.wmf);;Bitmaps (*.bmp *.jpg);;Metafiles (*.emf *.wmf);;All Files (*)"));
+            this, LoadResString(EditorTexts::SSelectPicture), QString(), LoadResString(EditorTexts::SPictureFilter));
     };
     side->setStretchFactor(0, 1);
     side->setStretchFactor(1, 3);

@@ -1,5 +1,6 @@
 #include "reports/designer/UnitFormPropertyEditor.h"
 
+#include "reports/pages/UnitEditorTexts.h"
 #include "controls/UnitDataGrid.h"
 #include "controls/UnitUIHelpers.h"
 #include "core/pictures/UnitVostGraphic.h"
@@ -29,14 +30,13 @@ bool DialogColor(int &color)
 QString DialogPictureFile()
 {
     return QFileDialog::getOpenFileName(
-        nullptr, QStringLiteral("Select Picture"), QString(),
-        QStringLiteral("All Graphics (*.jpg *.bmp *.emf *.wmf);;Bitmaps (*.bmp *.jpg);;Metafiles (*.emf *.wmf);;All Files (*)"));
+        nullptr, LoadResString(EditorTexts::SSelectPicture), QString(), LoadResString(EditorTexts::SPictureFilter));
 }
 
 } // namespace FormPropertyEditorImpl
 
 TFormPropertyEditor::TFormPropertyEditor(QWidget *parent)
-    : QWidget(parent), FAnchorTexts(::AnchorTexts()), FHeader(new QLabel(QStringLiteral("Property Editor"), this)),
+    : QWidget(parent), FAnchorTexts(::AnchorTexts()), FHeader(new QLabel(LoadResString(EditorTexts::SPropertyEditorTitle), this)),
       FGrid(new TDataGrid(this))
 {
     ChooseColor = &FormPropertyEditorImpl::DialogColor;

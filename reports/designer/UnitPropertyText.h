@@ -4,6 +4,7 @@
 // stored in millimetres; styles and colours by their names.
 #include "platform/UnitException.h"
 #include "platform/UnitResString.h"
+#include "reports/pages/UnitEditorTexts.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,10 +21,11 @@ inline constexpr TResStringRec STrueText{30306, "STrueText", "True"};
 inline constexpr TResStringRec SFalseText{30307, "SFalseText", "False"};
 inline constexpr TResStringRec SGraphicNone{30308, "SGraphicNone", "(None)"};
 inline constexpr TResStringRec SGraphicPresent{30309, "SGraphicPresent", "(Graphic)"};
-inline constexpr TResStringRec SAnchorLeft{30310, "SAnchorLeft", "Left"};
-inline constexpr TResStringRec SAnchorTop{30311, "SAnchorTop", "Top"};
-inline constexpr TResStringRec SAnchorRight{30312, "SAnchorRight", "Right"};
-inline constexpr TResStringRec SAnchorBottom{30313, "SAnchorBottom", "Bottom"};
+// The anchor sides, named as the anchor editor names them.
+using EditorTexts::SAnchorLeft;
+using EditorTexts::SAnchorTop;
+using EditorTexts::SAnchorRight;
+using EditorTexts::SAnchorBottom;
 
 QString BooleanText(bool value);
 // "True"/"False" in any letter case; raises "Invalid boolean value '%1'".

@@ -1,5 +1,6 @@
 #include "reports/pages/UnitFormAnchor.h"
 
+#include "reports/pages/UnitEditorTexts.h"
 #include "controls/UnitUIHelpers.h"
 #include "reports/pages/UnitPageItem.h"
 #include "reports/pages/UnitProperty.h"
@@ -34,13 +35,13 @@ void DestroyInstance() { delete Instance.data(); }
 TFormAnchor::TFormAnchor(QWidget *parent) : TPropertyForm(parent)
 {
     using FormAnchorImpl::MakeToggle;
-    setWindowTitle(QStringLiteral("Anchor"));
+    setWindowTitle(LoadResString(EditorTexts::SAnchorTitle));
     setWindowFlag(Qt::Tool);
     auto *layout = new QGridLayout(this);
-    ActionTop = MakeToggle(*this, *layout, QStringLiteral("Top"), 0, 1);
-    ActionLeft = MakeToggle(*this, *layout, QStringLiteral("Left"), 1, 0);
-    ActionRight = MakeToggle(*this, *layout, QStringLiteral("Right"), 1, 2);
-    ActionBottom = MakeToggle(*this, *layout, QStringLiteral("Bottom"), 2, 1);
+    ActionTop = MakeToggle(*this, *layout, LoadResString(EditorTexts::SAnchorTop), 0, 1);
+    ActionLeft = MakeToggle(*this, *layout, LoadResString(EditorTexts::SAnchorLeft), 1, 0);
+    ActionRight = MakeToggle(*this, *layout, LoadResString(EditorTexts::SAnchorRight), 1, 2);
+    ActionBottom = MakeToggle(*this, *layout, LoadResString(EditorTexts::SAnchorBottom), 2, 1);
     resize(233, 88);
     ApplyUIFont(this);
 }

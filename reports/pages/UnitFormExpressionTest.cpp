@@ -1,5 +1,6 @@
 #include "reports/pages/UnitFormExpressionTest.h"
 
+#include "reports/pages/UnitEditorTexts.h"
 #include "controls/UnitUIHelpers.h"
 #include "core/settings/UnitSettings.h"
 #include "reports/designer/UnitPropertyText.h"
@@ -43,10 +44,10 @@ void DestroyInstance() { delete Instance.data(); }
 TFormExpressionTest::TFormExpressionTest(QWidget *parent) : TPropertyForm(parent)
 {
     using FormExpressionTestImpl::ColorBox;
-    setWindowTitle(QStringLiteral("Memo Expression Test"));
+    setWindowTitle(LoadResString(EditorTexts::SExpressionTestTitle));
     auto *layout = new QVBoxLayout(this);
 
-    auto *heading = new QLabel(QStringLiteral("Expression"), this);
+    auto *heading = new QLabel(LoadResString(EditorTexts::SExpressionHeading), this);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
@@ -54,8 +55,11 @@ TFormExpressionTest::TFormExpressionTest(QWidget *parent) : TPropertyForm(parent
     auto *row = new QHBoxLayout;
     EditExpressionLeft = new QLineEdit(this);
     ComboBoxExpressionCompare = new QComboBox(this);
-    ComboBoxExpressionCompare->addItems({"less than", "greater than", "equals", "less than or equal",
-                                         "greater than or equal", "does not equal"});
+    // In the order of the stored comparison codes.
+    for (const TResStringRec *compare :
+         {&EditorTexts::SCompareLess, &EditorTexts::SCompareGreater, &EditorTexts::SCompareEquals,
+          &EditorTexts::SCompareLessOrEqual, &EditorTexts::SCompareGreaterOrEqual, &EditorTexts::SCompareNotEqual})
+        ComboBoxExpressionCompare->addItem(LoadResString(*compare));
     EditExpressionRight = new QLineEdit(this);
     row->addWidget(EditExpressionLeft, 1);
     row->addWidget(ComboBoxExpressionCompare);
@@ -63,28 +67,28 @@ TFormExpressionTest::TFormExpressionTest(QWidget *parent) : TPropertyForm(parent
     layout->addLayout(row);
 
     auto *grid = new QGridLayout;
-    CheckBoxChangeColor = new QCheckBox(QStringLiteral("Depending on above change the text colour"), this);
+    CheckBoxChangeColor = new QCheckBox(LoadResString(EditorTexts::SChangeColour), this);
     ColorBoxColorIfTrue = ColorBox(this);
     ColorBoxColorIfFalse = ColorBox(this);
     grid->addWidget(CheckBoxChangeColor, 0, 0, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("Colour if TRUE"), this), 1, 0);
+    grid->addWidget(new QLabel(LoadResString(EditorTexts::SColourIfTrue), this), 1, 0);
     grid->addWidget(ColorBoxColorIfTrue, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Colour if FALSE"), this), 1, 2);
+    grid->addWidget(new QLabel(LoadResString(EditorTexts::SColourIfFalse), this), 1, 2);
     grid->addWidget(ColorBoxColorIfFalse, 1, 3);
-    CheckBoxChangeText = new QCheckBox(QStringLiteral("Depending on above change the text"), this);
+    CheckBoxChangeText = new QCheckBox(LoadResString(EditorTexts::SChangeText), this);
     EditTextIfTrue = new QLineEdit(this);
     EditTextIfFalse = new QLineEdit(this);
     grid->addWidget(CheckBoxChangeText, 2, 0, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("Text if TRUE"), this), 3, 0);
+    grid->addWidget(new QLabel(LoadResString(EditorTexts::STextIfTrue), this), 3, 0);
     grid->addWidget(EditTextIfTrue, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Text if FALSE"), this), 3, 2);
+    grid->addWidget(new QLabel(LoadResString(EditorTexts::STextIfFalse), this), 3, 2);
     grid->addWidget(EditTextIfFalse, 3, 3);
     layout->addLayout(grid);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ButtonOK = new QPushButton(LoadResString(EditorTexts::SOK), this);
+    ButtonCancel = new QPushButton(LoadResString(EditorTexts::SCancelButton), this);
     buttons->addWidget(ButtonOK);
     buttons->addWidget(ButtonCancel);
     layout->addLayout(buttons);

@@ -1,5 +1,6 @@
 #include "reports/pages/UnitFormMemoEditor.h"
 
+#include "reports/pages/UnitEditorTexts.h"
 #include "controls/UnitUIHelpers.h"
 #include "reports/pages/UnitMemoFields.h"
 #include "reports/pages/UnitProperty.h"
@@ -21,24 +22,27 @@ namespace FormMemoEditorImpl {
 // The field buttons by row and column: caption and field.
 struct TFieldButton
 {
-    const char *Caption;
+    const TResStringRec *Caption;
     int Field;
 };
+using namespace EditorTexts;
 const TFieldButton Buttons[8][6] = {
-    {{"Batch ID", 0}, {"Batch Group Name", 45}, {"Probe Serial", 38}, {"Todays Date", 2}, {"n < Limit", 15},
-     {"% of Limit before fail", 31}},
-    {{"Batch Type", 43}, {"Batch Column", 46}, {"Probe Type", 39}, {"Readings", 4}, {"n > Limit", 16},
-     {"% of values < Limit before fail", 32}},
-    {{"File Path", 1}, {"Offset", 41}, {"Probe Sub Types", 40}, {"Average", 10}, {"% < Limit", 17},
-     {"Multiple of Nominal", 33}},
-    {{"Rows", 3}, {"High Limit", 7}, {"Gauge Type", 42}, {"Std. Dev.", 11}, {"% > Limit", 18}, {"80/20 Rule", 27}},
-    {{"Note", 9}, {"Nominal", 26}, {"Gauge Measure Type", 36}, {"Coef.", 25}, {"n >>", 21},
-     {"No. Below Reasonable", 28}},
-    {{"Custom Tag Names", 34}, {"Low Limit", 8}, {"Calibration Method", 37}, {"Max", 12}, {"n <<", 22},
-     {"Mean above nominal", 29}},
-    {{"Custom Tag Values", 35}, {"Units", 20}, {"Create Date", 5}, {"Min", 13}, {"% >>", 23},
-     {"Max below x * Nominal", 30}},
-    {{"Page No.", 19}, {"Units Description", 44}, {"Update Date", 6}, {"Range", 14}, {"% <<", 24}, {nullptr, -1}},
+    {{&SFieldBatchID, 0}, {&SFieldBatchGroupName, 45}, {&SFieldProbeSerial, 38}, {&SFieldTodaysDate, 2},
+     {&SFieldBelowLimit, 15}, {&SField8020PercentOfLow, 31}},
+    {{&SFieldBatchType, 43}, {&SFieldBatchColumn, 46}, {&SFieldProbeType, 39}, {&SFieldReadings, 4},
+     {&SFieldAboveLimit, 16}, {&SField8020PercentBeforeFail, 32}},
+    {{&SFieldFilePath, 1}, {&SFieldOffset, 41}, {&SFieldProbeSubTypes, 40}, {&SFieldAverage, 10},
+     {&SFieldPerBelowLimit, 17}, {&SField8020MultipleOfNominal, 33}},
+    {{&SFieldRows, 3}, {&SFieldHighLimit, 7}, {&SFieldGaugeType, 42}, {&SFieldStdDev, 11},
+     {&SFieldPerAboveLimit, 18}, {&SField8020Rule, 27}},
+    {{&SFieldNote, 9}, {&SFieldNominal, 26}, {&SFieldGaugeMeasureType, 36}, {&SFieldCoefficient, 25},
+     {&SFieldOverRange, 21}, {&SFieldBelowReasonable, 28}},
+    {{&SFieldCustomTagNames, 34}, {&SFieldLowLimit, 8}, {&SFieldCalibrationMethod, 37}, {&SFieldMax, 12},
+     {&SFieldUnderRange, 22}, {&SFieldMeanAboveNominal, 29}},
+    {{&SFieldCustomTagValues, 35}, {&SFieldUnits, 20}, {&SFieldCreateDate, 5}, {&SFieldMin, 13},
+     {&SFieldPerOverRange, 23}, {&SFieldMaxBelowNominal, 30}},
+    {{&SFieldPageNumber, 19}, {&SFieldUnitsDescription, 44}, {&SFieldUpdateDate, 6}, {&SFieldRange, 14},
+     {&SFieldPerUnderRange, 24}, {nullptr, -1}},
 };
 
 // A push button whose caption wraps onto two lines.
@@ -66,7 +70,7 @@ void DestroyInstance() { delete Instance.data(); }
 TFormMemoEditor::TFormMemoEditor(QWidget *parent) : TPropertyForm(parent)
 {
     using namespace FormMemoEditorImpl;
-    setWindowTitle(QStringLiteral("Text Editor"));
+    setWindowTitle(LoadResString(EditorTexts::SMemoEditorTitle));
     setSizeGripEnabled(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
@@ -93,7 +97,7 @@ TFormMemoEditor::TFormMemoEditor(QWidget *parent) : TPropertyForm(parent)
             const TFieldButton &b = Buttons[row][column];
             if (!b.Caption)
                 continue;
-            QPushButton *button = WrappedButton(QString::fromUtf8(b.Caption), group);
+            QPushButton *button = WrappedButton(LoadResString(*b.Caption), group);
             button->setProperty("tag", b.Field);
             button->setFocusPolicy(Qt::NoFocus);
             const int field = b.Field;
@@ -108,10 +112,10 @@ TFormMemoEditor::TFormMemoEditor(QWidget *parent) : TPropertyForm(parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    ButtonOK = new QPushButton(QStringLiteral("OK"), this);
+    ButtonOK = new QPushButton(LoadResString(EditorTexts::SOK), this);
     ButtonOK->setDefault(false);
     ButtonOK->setAutoDefault(false);
-    ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ButtonCancel = new QPushButton(LoadResString(EditorTexts::SCancelButton), this);
     ButtonCancel->setAutoDefault(false);
     buttons->addWidget(ButtonOK);
     buttons->addWidget(ButtonCancel);
