@@ -1,8 +1,10 @@
 // Listing a data folder of 10 000 batch files: the first scan, which reads
 // every file's header to learn its reading count and writes the folder cache,
 // and the listing from the cache, which reads only "cache.tsc" and the
-// directory. References: reading every file's bytes, and a plain directory
-// walk with stat.
+// directory. The first scan goes the file pane's way: its model shows every
+// row's cells, then sorts by the Readings column. References: reading every
+// file's bytes, and a plain directory walk with stat.
+#include "app/panes/UnitFileListModel.h"
 #include "bench/BenchRatios.h"
 #include "core/batch/UnitBatchItem.h"
 #include "core/files/UnitFileList.h"
@@ -13,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -56,7 +58,8 @@ TFolder &Folder()
     return folder;
 }
 
-// The first visit: no cache; every batch file is read once.
+// The first visit: no cache. The pane's model shows every row (scrolled
+// through once), the Readings column is clicked, the cache is written.
 void BM_FirstScan(benchmark::State &state)
 {
     TFolder &folder = Folder();
@@ -67,10 +70,18 @@ void BM_FirstScan(benchmark::State &state)
         TFileList list;
         list.SetFolder(folder.Path);
         list.Reconcile();
-        for (int i = 0; i < list.Count(); ++i)
-            list.GetItem(i)->LoadHeader();
+        TFileListModel model(list);
+        model.SetItemCount(list.Count());
+        std::int64_t shown = 0;
+        for (int row = 0; row < model.rowCount(); ++row)
+            for (int column = 0; column < model.columnCount(); ++column)
+                shown += model.data(model.index(row, column), Qt::DisplayRole).toString().size();
+        model.ReadCounts();
+        list.Sort(1, 1);
         list.SaveCache();
-        benchmark::DoNotOptimize(list.Count());
+        if (list.Count() != FileCount || shown == 0)
+            state.SkipWithError("the folder was not listed");
+        benchmark::DoNotOptimize(shown);
     }
     state.SetBytesProcessed(state.iterations() * folder.Bytes);
     state.counters["files"] = FileCount;
@@ -154,7 +165,9 @@ BENCHMARK(BM_ReferenceWalkStat)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     // The folder is written once; its flushes are the disk's time.
     FileSyncToDisk = false;
     return BenchRatios::RunWithRatios(argc, argv,

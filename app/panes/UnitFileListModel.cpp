@@ -66,9 +66,20 @@ QString TFileListModel::Caption(const TFileItem &item)
 void TFileListModel::EnsureRead(TFileItem &item) const
 {
     if (item.IsBatchFile() && item.LoadState == LoadStates::Unknown) {
-        item.Load();
+        // A row shows the name and the reading count: a single batch file's
+        // header tells both, the rest of the file is read when opened.
+        item.LoadHeader();
         if (EntryRead)
             EntryRead();
+    }
+}
+
+void TFileListModel::ReadCounts() const
+{
+    for (int i = 0; i < FList.Count(); ++i) {
+        TFileItem &item = *FList.GetItem(i);
+        if (item.IsBatchFile() && item.LoadState == LoadStates::Unknown)
+            item.LoadHeader();
     }
 }
 

@@ -52,8 +52,12 @@ public:
     // The icon of an entry (fixed images 0 single batch, 1 folder, 4 multi
     // batch, the desktop's icon for other files).
     QIcon IconOf(const TFileItem &item) const;
-    // Reads a batch file entry that has not been read.
+    // Reads what a row shows of a batch file entry that has not been read
+    // (its header where that tells the name and the count).
     void EnsureRead(TFileItem &item) const;
+    // Reads the reading count of every batch file entry not read yet, as
+    // sorting by the Readings column needs; the same reads as showing rows.
+    void ReadCounts() const;
     // Drops the desktop icons (when the folder changes).
     void ResetIconCache();
 

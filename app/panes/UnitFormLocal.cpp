@@ -468,7 +468,8 @@ int TFormLocal::SelectedNonStandardUnitCount()
         TFileItem *item = FileList.GetItem(row);
         if (!item->IsBatchFile())
             continue;
-        if (item->LoadState == LoadStates::Unknown)
+        // The units are not in what a listing reads of a file.
+        if (item->LoadState != LoadStates::Loaded)
             item->Load();
         if (!item->Batch->HasStandardUnits())
             ++n;
@@ -876,11 +877,7 @@ void TFormLocal::ColumnClicked(int section)
 void TFormLocal::SortBy(int method)
 {
     if (method == 1) {
-        for (int i = 0; i < FileList.Count(); ++i) {
-            TFileItem *item = FileList.GetItem(i);
-            if (item->IsBatchFile() && item->LoadState == LoadStates::Unknown)
-                item->Load();
-        }
+        Model->ReadCounts();
         if (!FSearchMode && FileList.Dirty) {
             try {
                 FileList.SaveCache();

@@ -422,6 +422,14 @@ TEST_F(FilePane, SortingByNameAndReadings)
     for (int i = 0; i < Pane->FileList.Count(); ++i)
         if (Pane->FileList.GetItem(i)->IsBatchFile())
             EXPECT_NE(Pane->FileList.GetItem(i)->LoadState, LoadStates::Unknown);
+    // A single batch file's count comes from its header; shown rows read no more.
+    for (int i = 0; i < Pane->FileList.Count(); ++i) {
+        const TFileItem &item = *Pane->FileList.GetItem(i);
+        for (int column = 0; column < Pane->Model->columnCount(); ++column)
+            Pane->Model->data(Pane->Model->index(i, column), Qt::DisplayRole);
+        if (item.FileType == FileTypes::SingleBatch)
+            EXPECT_EQ(item.LoadState, LoadStates::Header) << item.FileName.toStdString();
+    }
     EXPECT_EQ(Settings().GetSetting(QStringLiteral("SortMethod"))->GetAsInteger(), 1);
     EXPECT_LT(names().indexOf(QStringLiteral("one")), names().indexOf(QStringLiteral("two")));
     EXPECT_EQ(Pane->Model->headerData(1, Qt::Horizontal, Qt::DecorationRole).isNull(), false);
