@@ -2,11 +2,13 @@
 //
 // BM_SearchWarmCaches: a name search over 10 000 batch files in 100 folders
 // whose caches are up to date (target: under 150 ms).
-// BM_SearchHeaders: the same tree searched in a header field, which opens
-// every batch file (no target; for comparison).
+// BM_SearchHeaders: the same tree searched in a header field (the note),
+// which opens every batch file; target: at most twice BM_ReferenceGrep,
+// `grep -rli` of the same text over the same files, printed as a ratio.
 // BM_WatcherBurst: 10 000 files created in a watched folder as fast as
 // possible. Counters: the events posted (target: a handful) and the
 // watcher's CPU time in per cent of the burst's wall time (target: under 5).
+#include "bench/BenchRatios.h"
 #include "core/batch/UnitBatchItem.h"
 #include "core/files/UnitFileList.h"
 #include "core/folders/UnitThreadBatchSearch.h"
@@ -23,7 +25,9 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -114,6 +118,34 @@ void BM_SearchHeaders(benchmark::State &state)
         benchmark::Counter(double(FolderCount * FilesPerFolder), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// grep -rli over the tree, its output thrown away; the exit status (1: no
+// file matched) is the result.
+int Grep(const QString &text)
+{
+    const QByteArray pattern = text.toUtf8(), root = QFile::encodeName(Tree().Root);
+    char *const argv[] = {const_cast<char *>("grep"), const_cast<char *>("-rli"), const_cast<char *>(pattern.constData()),
+                          const_cast<char *>(root.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawnp(&pid, "grep", &actions, nullptr, argv, environ) == 0)
+        ::waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_ReferenceGrep(benchmark::State &state)
+{
+    Tree();
+    int status = 0;
+    for (auto _ : state)
+        status = Grep(QStringLiteral("third coat"));
+    if (status != 1)
+        state.SkipWithError("grep did not run, or found the text");
+}
+
 class TCounter : public QObject
 {
 public:
@@ -185,6 +217,7 @@ void BM_WatcherBurst(benchmark::State &state)
 
 BENCHMARK(BM_SearchWarmCaches)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchHeaders)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ReferenceGrep)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_WatcherBurst)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace BenchFolderThreads
@@ -192,8 +225,5 @@ BENCHMARK(BM_WatcherBurst)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRatios::RunWithRatios(argc, argv, {{"BM_SearchHeaders", "BM_ReferenceGrep", 2.0}});
 }

@@ -5,9 +5,12 @@
 #include "core/batch/UnitBatchTypes.h"
 #include "core/settings/UnitGaugeTypeList.h"
 
+#include "platform/UnitFileIO.h"
+
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -38,6 +41,50 @@ QString Upper(const QString &text)
     return QLocale().toUpper(text);
 }
 
+// Criteria whose field stands in the file as it was written: a file whose
+// bytes cannot hold the text cannot match them. The others show names made
+// from codes (or joined), which are not in the file.
+constexpr std::uint16_t WrittenCriteria =
+    SearchCriteria::Note | SearchCriteria::Tags | SearchCriteria::ProbeSerial | SearchCriteria::ProbeType;
+
+// The search text as bytes when a field holding it must hold those bytes in
+// the file: printable ASCII, none of the characters XML escapes. Empty
+// otherwise (every file is then read whole).
+QByteArray PlainPattern(const QString &text)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7e || u == '&' || u == '<' || u == '>' || u == '"' || u == '\'')
+            return {};
+        out.append(char(u));
+    }
+    return out;
+}
+
+char FoldCase(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+// True only when no text field read from `bytes` can contain `pattern`
+// (compared in upper case as the fields are, whatever the locale): the file
+// is plain ASCII without references, comments, sections or instructions
+// after the declaration, so each field is a run of its bytes, and no run
+// holds the pattern in any letter case.
+bool CannotHold(const QByteArray &bytes, const QByteArray &pattern)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c > 0x7e || c == '&')
+            return false;
+        if (c == '<' && i + 1 < bytes.size() && (bytes[i + 1] == '!' || (bytes[i + 1] == '?' && i > 0)))
+            return false;
+    }
+    const auto same = [](char a, char b) { return FoldCase(a) == FoldCase(b); };
+    return std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end(), same) == bytes.end();
+}
+
 } // namespace ThreadBatchSearchImpl
 
 TThreadBatchSearch::TThreadBatchSearch(const QString &folder, std::uint16_t criteria, const QString &searchText)
@@ -54,6 +101,7 @@ void TThreadBatchSearch::Execute()
 {
     try {
         FUpperText = ThreadBatchSearchImpl::Upper(SearchText);
+        FPlainPattern = ThreadBatchSearchImpl::PlainPattern(SearchText);
         SearchFolder(Folder);
     } catch (const std::exception &e) {
         qCWarning(lcCore) << "Batch search ended:" << e.what();
@@ -108,6 +156,14 @@ bool TThreadBatchSearch::Matches(const TFileItem &entry)
         return true;
     if (!entry.IsBatchFile() || (Criteria & ~SearchCriteria::FileName) == 0)
         return false;
+    // Most files of a search hold nothing like the text: their bytes tell so
+    // without making a batch of them.
+    using namespace ThreadBatchSearchImpl;
+    if (!FPlainPattern.isEmpty() && (Criteria & ~(WrittenCriteria | SearchCriteria::FileName)) == 0) {
+        QByteArray bytes;
+        if (ReadRegularFile(entry.FileName, bytes).Ok() && CannotHold(bytes, FPlainPattern))
+            return false;
+    }
     // The header describes the file's first batch once loaded; a file that
     // cannot be loaded matches no header criterion.
     FileItem = std::make_unique<TFileItem>();

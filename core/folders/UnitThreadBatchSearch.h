@@ -71,5 +71,8 @@ private:
     void Report(const TFileItem &entry);
 
     QString FUpperText;
+    // The text as the bytes a file must hold to match a written field; empty
+    // when no such bytes can be told.
+    QByteArray FPlainPattern;
     std::atomic<int> FFilesExamined{0};
 };

@@ -143,6 +143,49 @@ TEST_F(BatchSearch, EachCriterionFindsItsField)
         EXPECT_EQ(Sorted(Search(Root, c.Criteria, c.Text)), Sorted(c.Expected)) << c.What;
 }
 
+// A file is passed over unread only when its bytes cannot hold the text:
+// fields written escaped or in other characters, and letters in another
+// case, are still found.
+TEST_F(BatchSearch, WrittenFieldsAreFoundHoweverTheFileSpellsThem)
+{
+    const QString folder = Root + "sub/awkward/";
+    QDir().mkpath(folder);
+    const auto batch = [&](const char *name, const QString &note, const QString &tag) {
+        TBatchItem b;
+        FillBatch(b, 2);
+        b.Note = note;
+        b.Tags.Add(QStringLiteral("Site"), tag);
+        b.SaveToFile(folder + QString::fromUtf8(name));
+    };
+    batch("Escaped.tsb", QStringLiteral("Salt & pepper <coat>"), QStringLiteral("\"quoted\" & 'kept'"));
+    batch("Folded.tsb", QStringLiteral("Stra\u00dfe 5"), QStringLiteral("Z\u00fcrich"));
+    batch("Cased.tsb", QStringLiteral("DECK plates\tsecond coat"), QStringLiteral("north PIER"));
+    const struct
+    {
+        const char *What;
+        std::uint16_t Criteria;
+        QString Text;
+        QStringList Expected;
+    } cases[] = {
+        {"plain text in an escaped note", C::Note, "salt", {"Escaped.tsb"}},
+        {"text with an escaped character", C::Note, "t & p", {"Escaped.tsb"}},
+        {"text around an escaped character", C::Note, "pepper <", {"Escaped.tsb"}},
+        {"a tag value in quotes", C::Tags, "\"QUOTED\"", {"Escaped.tsb"}},
+        {"a letter that is two in upper case", C::Note, "strasse", {"Folded.tsb"}},
+        {"plain text in a file with other characters", C::Tags, "rich", {"Folded.tsb"}},
+        {"letters in another case", C::Note | C::Tags, "deck PLATES", {"Cased.tsb"}},
+        {"beside a tab", C::Note, "SECOND", {"Cased.tsb"}},
+        {"a tag value in another case", C::Tags | C::ProbeSerial, "th pi", {"Cased.tsb"}},
+        {"nowhere", C::Note | C::Tags | C::ProbeType, "third coat", {}},
+    };
+    for (const auto &c : cases) {
+        QStringList expected;
+        for (const QString &name : c.Expected)
+            expected << "sub/awkward/" + name;
+        EXPECT_EQ(Sorted(Search(folder, c.Criteria, c.Text)), Sorted(expected)) << c.What;
+    }
+}
+
 TEST_F(BatchSearch, EmptyTextReportsEveryFileOnceAndNoFolder)
 {
     const QStringList hits = Search(Root, C::FileName, QString());
