@@ -3,6 +3,8 @@
 #include "app/shell/UnitAppTexts.h"
 #include "app/panes/UnitFileListModel.h"
 #include "app/panes/UnitFileNameValidator.h"
+#include "app/panes/UnitPanelSearch.h"
+#include "app/panes/UnitBatchSearchRunner.h"
 #include "app/viewer/UnitFormViewBatch.h"
 #include "app/viewer/UnitFormViewImage.h"
 #include "app/viewer/UnitFormViewOle.h"
@@ -24,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QDir>
@@ -141,17 +144,8 @@ TFormLocal::TFormLocal(QWidget *parent) : TDockedPane(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    PanelSearch = new QWidget(this);
-    PanelSearch->setObjectName(QStringLiteral("PanelSearch"));
-    PanelSearch->setFixedHeight(31);
+    PanelSearch = new TPanelSearch(this);
     PanelSearch->hide(); // shown by the main window's Find action
-    auto *search = new QHBoxLayout(PanelSearch);
-    search->setContentsMargins(4, 2, 4, 2);
-    EditSearch = new QLineEdit(PanelSearch);
-    EditSearch->setObjectName(QStringLiteral("EditSearch"));
-    EditSearch->setPlaceholderText(LoadResString(SSearchStandIn));
-    EditSearch->setEnabled(false);
-    search->addWidget(EditSearch);
     BevelFindOffice2003 = new QFrame(this);
     BevelFindOffice2003->setFrameShape(QFrame::HLine);
     BevelFindNonOffice2003 = new QFrame(this);
@@ -250,6 +244,7 @@ TFormLocal::TFormLocal(QWidget *parent) : TDockedPane(parent)
     TimerSearchUpdate->setInterval(2000);
     connect(TimerSearchUpdate, &QTimer::timeout, this, [this] { TimerSearchUpdateTimer(); });
     TimerSearchUpdate->start();
+    SetupSearchPanel();
     ApplyUIFont(this);
 }
 
@@ -317,9 +312,15 @@ void TFormLocal::ReloadFileList()
         folderChanged = true;
     }
     ListViewLocal->selectionModel()->clearSelection();
-    FileList.SetFolder(FFolder);
-    if (!FileList.CacheError().isEmpty())
-        qCWarning(lcApp) << "folder cache rebuilt:" << FileList.CacheError();
+    if (FSearchMode) {
+        // Results of many folders: checked against the disk once no search adds to them.
+        if (!SearchRunning())
+            FileList.Refresh();
+    } else {
+        FileList.SetFolder(FFolder);
+        if (!FileList.CacheError().isEmpty())
+            qCWarning(lcApp) << "folder cache rebuilt:" << FileList.CacheError();
+    }
     if (!Host() || Host()->TreeHasSelection()) {
         if (!FSearchMode) {
             if (FileList.Reconcile()) {
@@ -475,16 +476,6 @@ int TFormLocal::SelectedNonStandardUnitCount()
             ++n;
     }
     return n;
-}
-
-void TFormLocal::SetSearchMode(bool on)
-{
-    if (on == FSearchMode)
-        return;
-    SaveColumnWidths();
-    FSearchMode = on;
-    Model->SetSearchMode(on);
-    ApplyViewStyle();
 }
 
 QList<TPreviewForm *> TFormLocal::PreviewForms() const
@@ -726,7 +717,7 @@ void TFormLocal::TimerSearchUpdateTimer()
         ReloadFileList();
         TimerSearchUpdate->setInterval(std::clamp<int>(static_cast<int>(clock.elapsed() * 2), 2000, 10000));
     } else if (FSearchMode) {
-        FileList.Refresh();
+        RefreshChangedFiles();
         TimerSearchUpdate->setInterval(2000);
     }
 }
@@ -769,8 +760,8 @@ void TFormLocal::SetFindPanelVisible(bool visible)
 {
     PanelSearch->setVisible(visible);
     UpdateFindBevels();
-    if (isVisible() && EditSearch->isVisible() && EditSearch->isEnabled())
-        EditSearch->setFocus();
+    if (isVisible() && PanelSearch->ComboBoxSearchText->isVisible() && PanelSearch->ComboBoxSearchText->isEnabled())
+        PanelSearch->ComboBoxSearchText->setFocus();
 }
 
 void TFormLocal::SetContextActions(const QList<QAction *> &actions)
@@ -1006,6 +997,7 @@ void TFormLocal::SplitterTopMainMoved()
 void TFormLocal::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    PanelSearch->LoadSettings();
     ApplyViewStyle();
     Ready = true;
     UpdateSortImages();

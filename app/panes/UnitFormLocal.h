@@ -24,11 +24,13 @@ class QMenu;
 class QSplitter;
 class QTimer;
 class QTreeView;
+class TBatchSearchRunner;
 class TFileListModel;
 class TFormViewBatch;
 class TFormViewOle;
 class TFormViewPDF;
 class TFormViewImage;
+class TPanelSearch;
 
 class TFormLocal : public TDockedPane
 {
@@ -70,8 +72,7 @@ public:
     void StartRename() override;
     void SelectAll() override { SelectAllFiles(); }
 
-    QWidget *PanelSearch;
-    QLineEdit *EditSearch; // stands in until the batch search exists
+    TPanelSearch *PanelSearch;
     QWidget *PanelLocalTop;
     QHeaderView *HeaderControlLocal; // office view: "Name" and "Modified"
     QTreeView *ListViewLocal;
@@ -115,6 +116,16 @@ public:
     bool RenameEntry(int row, const QString &text);
     void OpenEntry(int row); // double click
 
+    // The batch search (search mode shows its results, with their folder).
+    void ActionFindNowExecute();
+    void ActionStopExecute();
+    bool SearchRunning() const;
+    void SpeedButtonSelectFolderClick();
+    // Reads again the shown and the selected results that changed on disk.
+    void RefreshChangedFiles();
+    // The search runs (tests wait on it).
+    TBatchSearchRunner &SearchThread() const { return *FSearchThread; }
+
     // Views and sorting.
     void ApplyViewStyle();
     void UpdateFindBevels();
@@ -145,6 +156,10 @@ private:
     void PreviewSavedBatchFile(const TBatchFile &file);
     void ScheduleCacheSave();
     TFileItem *Entry(int row) const;
+    void SetupSearchPanel();
+    void SearchFoundFile(const TFileItem &item);
+    void SearchFinished();
+    QString StorageRelative(const QString &folder) const;
 
     QString FFolder;
     bool FSearchMode = false;
@@ -152,4 +167,6 @@ private:
     QPointer<TPreviewForm> FPreview;
     bool FCacheSaveQueued = false;
     bool FLayingOut = false;
+    // Last, so it goes first: its searches end before the lists they fill.
+    std::unique_ptr<TBatchSearchRunner> FSearchThread;
 };

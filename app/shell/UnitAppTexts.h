@@ -62,4 +62,3 @@ inline constexpr TResStringRec SCut{40046, "SCut", "Cut"};
 inline constexpr TResStringRec SCopy{40047, "SCopy", "Copy"};
 inline constexpr TResStringRec SPaste{40048, "SPaste", "Paste"};
 inline constexpr TResStringRec SBack{40049, "SBack", "Back"};
-inline constexpr TResStringRec SSearchStandIn{40050, "SSearchStandIn", "Batch search is not available yet"};

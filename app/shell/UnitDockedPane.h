@@ -82,6 +82,12 @@ public:
     // The key (GaugeID) of the gauge whose node is selected, -1 when none.
     virtual std::int32_t SelectedGaugeKey() const = 0;
 
+    // The window's Find toggle, which shows the file pane's search panel,
+    // and its "Search" node, whose pane shows search results.
+    virtual bool FindChecked() const { return false; }
+    virtual void ToggleFind() {}
+    virtual void SelectSearchNode() {}
+
     // Copies or moves `files` into `folder` (trailing '/') as a drop or a
     // paste does: on a thread, with the please-wait window and Cancel, the
     // folder watchers stopped meanwhile and always started again, the

@@ -359,6 +359,9 @@ public:
     TBatchFile &ReportSampleBatch() override { return *ReportBatch; }
     const TFileList &StandardReports() const override { return BarReports; }
     std::int32_t SelectedGaugeKey() const override;
+    bool FindChecked() const override;
+    void ToggleFind() override;
+    void SelectSearchNode() override;
     void TransferFiles(const QStringList &files, const QStringList &names, const QString &folder,
                        Qt::DropAction effect) override;
     void SetPleaseWaitProgress(const QString &text, int percent) override;

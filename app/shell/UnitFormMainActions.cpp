@@ -329,6 +329,22 @@ void TFormMain::ActionFindExecute()
         pane->SetFindPanelVisible(visible);
 }
 
+bool TFormMain::FindChecked() const
+{
+    return ActionFind->isChecked();
+}
+
+void TFormMain::ToggleFind()
+{
+    ActionFind->trigger();
+}
+
+void TFormMain::SelectSearchNode()
+{
+    if (TreeViewMain->currentItem() != SearchNode)
+        TreeViewMain->setCurrentItem(SearchNode);
+}
+
 // ---- Preferences and gauges ---------------------------------------------------
 
 void TFormMain::ActionPreferencesExecute()

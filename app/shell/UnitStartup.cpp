@@ -12,6 +12,8 @@
 #include "app/dialogs/UnitFormAdvert.h"
 #include "app/dialogs/UnitFormLicense.h"
 #include "app/panes/UnitFormLocal.h"
+#include "app/viewer/UnitFormAdvancedBatch.h"
+#include "app/viewer/UnitFormViewBatch.h"
 #include "app/shell/UnitFormMain.h"
 #include "app/dialogs/UnitFormPleaseWait.h"
 #include "app/dialogs/UnitFormMiscUnit.h"
@@ -36,6 +38,7 @@
 #include "reports/pages/UnitReport.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -174,6 +177,17 @@ bool TTessalyProgram::Start(const QStringList &arguments)
         FSharedDialogs.push_back(std::make_unique<TFormSetInterval>(FMain.get()));
         FSharedDialogs.push_back(std::make_unique<TFormSelectGauge>(FMain.get()));
         FSharedDialogs.push_back(std::make_unique<TFormMiscUnit>(FMain.get()));
+        // The viewer's "Advanced" drop-down over the window's analysis switches.
+        auto advanced = std::make_unique<TFormAdvancedBatch>(
+            TAdvancedActions{FMain->ActionCombineLinear, FMain->ActionAverage, FMain->PopupMenuAverage,
+                             FMain->ActionSSPC, FMain->ActionDateAndTime},
+            FMain.get());
+        FLocal->FormViewBatch->Dialogs.ShowAdvanced = [panel = QPointer<TFormAdvancedBatch>(advanced.get())](
+                                                          QWidget *button) {
+            if (panel)
+                panel->Open(button);
+        };
+        FSharedDialogs.push_back(std::move(advanced));
     }
     FMain->FormPleaseWait = FPleaseWait.get();
     FMain->FormAdvert = FAdvert.get();

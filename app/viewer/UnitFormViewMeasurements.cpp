@@ -13,6 +13,7 @@
 #include "core/batch/UnitBatchList.h"
 #include "core/settings/UnitSettings.h"
 
+#include <QCheckBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
