@@ -14,6 +14,7 @@
 #include "platform/UnitShellExecute.h"
 #include "app/gauges/UnitFormAddGaugeWizard.h"
 #include "app/panes/UnitFormLocal.h"
+#include "app/panes/UnitPanelSearch.h"
 #include "app/shell/UnitFormMain.h"
 #include "app/dialogs/UnitFormPreferences.h"
 #include "app/gauges/UnitGaugePanelLink.h"
