@@ -56,7 +56,7 @@ int TFileListModel::columnCount(const QModelIndex &parent) const
 QString TFileListModel::Caption(const TFileItem &item)
 {
     if (item.IsBatchFile())
-        return item.Batch->Name;
+        return item.Batch.Name();
     QString name = item.FileName;
     if (name.endsWith(u'/'))
         name.chop(1);

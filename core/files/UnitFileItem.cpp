@@ -59,6 +59,13 @@ void TFileBatch::SetHeader(const QString &path, std::int32_t readings)
     FHeaderReadings = readings;
 }
 
+QString TFileBatch::Name() const
+{
+    if (const TBatchItem *made = FMade.load(std::memory_order_acquire))
+        return made->Name;
+    return FHeaderPath.isEmpty() ? get()->Name : FileListImpl::BaseNameOf(FHeaderPath);
+}
+
 std::int32_t TFileBatch::Readings() const
 {
     const TBatchItem *made = FMade.load(std::memory_order_acquire);

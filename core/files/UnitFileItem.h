@@ -90,6 +90,8 @@ public:
     // `readings`. Kept aside until the batch is made.
     void SetHeader(const QString &path, std::int32_t readings);
     std::int32_t Readings() const;
+    // The batch's name; a header's without making the batch.
+    QString Name() const;
     bool IsMade() const { return FMade.load(std::memory_order_acquire) != nullptr; }
 
 private:

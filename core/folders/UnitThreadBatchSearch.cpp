@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QLocale>
 
-#include <algorithm>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -71,19 +70,36 @@ char FoldCase(char c)
 // (compared in upper case as the fields are, whatever the locale): the file
 // is plain ASCII without references, comments, sections or instructions
 // after the declaration, so each field is a run of its bytes, and no run
-// holds the pattern in any letter case.
+// holds the pattern in any letter case. One pass over the bytes.
 bool CannotHold(const QByteArray &bytes, const QByteArray &pattern)
 {
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c > 0x7e || c == '&')
-            return false;
-        if (c == '<' && i + 1 < bytes.size() && (bytes[i + 1] == '!' || (bytes[i + 1] == '?' && i > 0)))
-            return false;
+    const char *const data = bytes.constData();
+    const qsizetype size = bytes.size(), length = pattern.size();
+    const char first = FoldCase(pattern[0]);
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c >= 0x20 && c <= 0x7e && c != '&' && c != '<') {
+            if (FoldCase(char(c)) == first && size - i >= length) {
+                qsizetype k = 1;
+                while (k < length && FoldCase(data[i + k]) == FoldCase(pattern[k]))
+                    ++k;
+                if (k == length)
+                    return false; // may be in a field: read as a batch
+            }
+            continue;
+        }
+        if (c == '<') {
+            if (i + 1 < size && (data[i + 1] == '!' || (data[i + 1] == '?' && i > 0)))
+                return false;
+        } else if (c != '\t' && c != '\n' && c != '\r') {
+            return false; // a reference or a byte outside ASCII
+        }
     }
-    const auto same = [](char a, char b) { return FoldCase(a) == FoldCase(b); };
-    return std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end(), same) == bytes.end();
+    return true;
 }
+
+// Files larger than this are read whole as batches, never looked at first.
+constexpr qsizetype LookLimit = qsizetype(64) << 20;
 
 } // namespace ThreadBatchSearchImpl
 
@@ -161,7 +177,9 @@ bool TThreadBatchSearch::Matches(const TFileItem &entry)
     using namespace ThreadBatchSearchImpl;
     if (!FPlainPattern.isEmpty() && (Criteria & ~(WrittenCriteria | SearchCriteria::FileName)) == 0) {
         QByteArray bytes;
-        if (ReadRegularFile(entry.FileName, bytes).Ok() && CannotHold(bytes, FPlainPattern))
+        // Read up to the size the file had when opened (no read to see its end).
+        if (ReadRegularFile(entry.FileName, bytes, LookLimit).Ok() && bytes.size() < LookLimit &&
+            CannotHold(bytes, FPlainPattern))
             return false;
     }
     // The header describes the file's first batch once loaded; a file that

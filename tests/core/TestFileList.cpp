@@ -612,6 +612,14 @@ TEST_F(FileListTest, HeaderCountIsTheWholeLoadsCount)
             EXPECT_EQ(header.Batch->Name, whole.Batch->Name);
         }
     }
+    // A listing shows a header's name without making its batch.
+    TFileItem fresh;
+    fresh.FileName = Path("plain.tsb");
+    fresh.FileType = FileTypes::SingleBatch;
+    ASSERT_TRUE(fresh.LoadHeader());
+    EXPECT_EQ(fresh.Batch.Name(), QStringLiteral("plain"));
+    EXPECT_FALSE(fresh.Batch.IsMade());
+    EXPECT_EQ(fresh.Batch->Name, QStringLiteral("plain"));
 }
 
 TEST_F(FileListTest, BatchFilesCombineAndSave)
