@@ -475,7 +475,7 @@ void TFormPageDesign::DeleteSelection()
         return;
     const QString question = count == 1
         ? LoadResStringCached(SConfirmDeleteItem).arg(page.LastSelected()->Name())
-        : LoadResStringCached(SConfirmDeleteItems).arg(count);
+        : LoadResStringCached(SConfirmDeletePageItems).arg(count);
     if (ReportHost().Message(this, question, QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) !=
         QMessageBox::Yes)
         return;

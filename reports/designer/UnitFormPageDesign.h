@@ -64,7 +64,7 @@ inline constexpr TResStringRec SConfirmSaveDesign{14324, "SConfirmSaveDesign",
 inline constexpr TResStringRec SConfirmAbandonDesign{14325, "SConfirmAbandonDesign",
                                                      "Are you sure you wish to abandon the changes to the page design?"};
 inline constexpr TResStringRec SConfirmDeleteItem{14326, "SConfirmDeleteItem", "Are you sure you want to delete '%1'?"};
-inline constexpr TResStringRec SConfirmDeleteItems{14327, "SConfirmDeleteItems",
+inline constexpr TResStringRec SConfirmDeletePageItems{14327, "SConfirmDeletePageItems",
                                                    "Are you sure you want to delete these %1 page items?"};
 inline constexpr TResStringRec SSaveChangesToPage{14328, "SSaveChangesToPage", "Save changes to this page?"};
 inline constexpr TResStringRec SPageNotSaved{14329, "SPageNotSaved", "The page was not saved: %1"};
