@@ -429,7 +429,10 @@ TFormReports::TFormReports(QWidget *parent) : QWidget(parent)
             reportMenu->popup(list->viewport()->mapToGlobal(at));
         });
         list->installEventFilter(this);
-        connect(list, &QListWidget::currentRowChanged, this, [this, mode] {
+        // The selection, not the current row: a list that takes the focus
+        // makes its first row current unselected, and a click on that row
+        // then selects it without changing the current row.
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, mode] {
             if (!FFilling && ListMode == mode)
                 ShowSelectedReport();
         });
@@ -443,7 +446,9 @@ TFormReports::TFormReports(QWidget *parent) : QWidget(parent)
         if (ActionEditPage->isEnabled())
             EditPage();
     });
+    // Both: a click on the row a focused list made current only selects it.
     connect(ListViewPages, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
+    connect(ListViewPages, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
     connect(SplitterTopMain, &QSplitter::splitterMoved, this, [this] {
         if (height() > 0)
             Settings().GetSetting(QStringLiteral("FormRatio"))->SetAsFloat(double(SplitterTopMain->sizes().value(0)) / height());
@@ -454,6 +459,11 @@ TFormReports::TFormReports(QWidget *parent) : QWidget(parent)
 }
 
 TFormReports::~TFormReports() = default;
+
+void TFormReports::SetPageDesign(TFormPageDesign *design)
+{
+    FPageDesign = design ? design : FOwnPageDesign.get();
+}
 
 // ---- Lists --------------------------------------------------------------------
 
@@ -747,8 +757,10 @@ void TFormReports::EditPage()
     const int row = SelectedPageRow();
     if (!item || row < 0)
         return;
-    if (!FPageDesign)
-        FPageDesign = std::make_unique<TFormPageDesign>(window());
+    if (!FPageDesign) {
+        FOwnPageDesign = std::make_unique<TFormPageDesign>(window());
+        FPageDesign = FOwnPageDesign.get();
+    }
     FPageDesign->ReportFile->Assign(item);
     FPageDesign->PageIndex = row;
     ReportHost().ShowModal(*FPageDesign);

@@ -116,7 +116,10 @@ public:
     QToolBar *ToolBarPage;
     QTreeWidget *ListViewPages;
     QSplitter *SplitterTopMain;
-    TFormPageDesign *FormPageDesign() const { return FPageDesign.get(); }
+    // The page design window Edit shows: the program's, made once at
+    // start-up (not owned), else one of the form's own made when first needed.
+    TFormPageDesign *FormPageDesign() const { return FPageDesign; }
+    void SetPageDesign(TFormPageDesign *design);
 
     QAction *ActionNewPage;
     QAction *ActionOpeningPage;
@@ -151,7 +154,8 @@ private:
     void HandleRename();
 
     std::vector<std::unique_ptr<TBatchList>> FSampleBatchLists;
-    std::unique_ptr<TFormPageDesign> FPageDesign;
+    TFormPageDesign *FPageDesign = nullptr;
+    std::unique_ptr<TFormPageDesign> FOwnPageDesign;
     QString FPendingRenamePath;
     int FPendingRenameMode = 0;
     bool FFilling = false;

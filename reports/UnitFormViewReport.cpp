@@ -162,6 +162,11 @@ TFormViewReport::TFormViewReport(QWidget *parent)
     ActionCopy = new QAction(LoadResStringCached(SViewReportCopy), this);
     for (QAction *a : {ActionPrint, ActionGeneratePDF, ActionGenerateRTF, ActionEmail, ActionCopy})
         a->setProperty("category", LoadResStringCached(SViewReportCategory));
+    ActionPrint->setObjectName(QStringLiteral("ActionPrint"));
+    ActionGeneratePDF->setObjectName(QStringLiteral("ActionGeneratePDF"));
+    ActionGenerateRTF->setObjectName(QStringLiteral("ActionGenerateRTF"));
+    ActionEmail->setObjectName(QStringLiteral("ActionEmail"));
+    ActionCopy->setObjectName(QStringLiteral("ActionCopy"));
     connect(ActionPrint, &QAction::triggered, this, [this] { ActionPrintExecute(); });
     connect(ActionGeneratePDF, &QAction::triggered, this, [this] { ActionGeneratePDFExecute(); });
     connect(ActionGenerateRTF, &QAction::triggered, this, [this] { ActionGenerateRTFExecute(); });

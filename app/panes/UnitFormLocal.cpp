@@ -250,6 +250,26 @@ TFormLocal::TFormLocal(QWidget *parent) : TDockedPane(parent)
 
 TFormLocal::~TFormLocal() = default;
 
+QAction *TFormLocal::PaneAction(TPaneAction role) const
+{
+    switch (role) {
+    case TPaneAction::Print: return FReportActions[0];
+    case TPaneAction::PDF: return FReportActions[1];
+    case TPaneAction::RTF: return FReportActions[2];
+    case TPaneAction::Mail: return FReportActions[3];
+    default: return nullptr;
+    }
+}
+
+void TFormLocal::SetReportActions(QAction *print, QAction *pdf, QAction *rtf, QAction *mail)
+{
+    FReportActions[0] = print;
+    FReportActions[1] = pdf;
+    FReportActions[2] = rtf;
+    FReportActions[3] = mail;
+    Q_EMIT PaneActionsChanged();
+}
+
 TFileItem *TFormLocal::Entry(int row) const
 {
     return row >= 0 && row < FileList.Count() ? FileList.GetItem(row) : nullptr;

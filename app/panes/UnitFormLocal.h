@@ -71,6 +71,10 @@ public:
     QString PasteFolder() const override { return FSearchMode ? QString() : FFolder; }
     void StartRename() override;
     void SelectAll() override { SelectAllFiles(); }
+    // The toolbar's Print, PDF, RTF and Mail are the report preview's.
+    QAction *PaneAction(TPaneAction role) const override;
+    // The report preview's outputs (null: none) offered as the pane's.
+    void SetReportActions(QAction *print, QAction *pdf, QAction *rtf, QAction *mail);
 
     TPanelSearch *PanelSearch;
     QWidget *PanelLocalTop;
@@ -147,6 +151,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QPointer<QAction> FReportActions[4];
     void TimerSearchUpdateTimer();
     void ColumnClicked(int section);
     void SplitterTopMainMoved();

@@ -75,9 +75,17 @@ public:
     virtual void StopFolderWatchers() = 0;
     virtual void RestartFolderWatchers() = 0;
 
-    // The report sample batch and the standard report templates.
+    // The report sample batch and the standard report templates; the
+    // reports list changes the standard reports' files and has the list
+    // read again from their folder.
     virtual TBatchFile &ReportSampleBatch() = 0;
     virtual const TFileList &StandardReports() const = 0;
+    virtual TFileList &StandardReports()
+    {
+        return const_cast<TFileList &>(static_cast<const IPaneHost &>(*this).StandardReports());
+    }
+    virtual QString GetBarReportsFolder() const { return QString(); }
+    virtual void LoadBarReports() {}
 
     // The key (GaugeID) of the gauge whose node is selected, -1 when none.
     virtual std::int32_t SelectedGaugeKey() const = 0;

@@ -205,9 +205,7 @@ TFormMain::TFormMain(const QStringList &arguments, QWidget *parent) : QMainWindo
             [this](QTreeWidgetItem *current) { TreeViewMainChange(current); });
     connect(TreeViewMain, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) { TreeViewMainExpanding(node); });
 
-    // Panes not built yet stand in with their titles.
-    FOwnedPanes.push_back(std::make_unique<TReportsListStandIn>());
-    SetNodePane(TPaneNode::Reports, FOwnedPanes.back().get());
+    // The dashboard is not built yet: it stands in with its title.
     FOwnedPanes.push_back(
         std::make_unique<TTitledPaneStandIn>(QStringLiteral("FormRowanMonitor"), LoadResString(SMyGauges)));
     SetNodePane(TPaneNode::Gauges, FOwnedPanes.back().get());

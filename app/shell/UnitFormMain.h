@@ -73,8 +73,8 @@ public:
     // ---- Docked panes ----
     // The pane the node docks (the same pane may serve several nodes); the
     // window takes it as its host. Null gives the node's pane back: the
-    // window undocks it and forgets it. The reports list and the dashboard
-    // have stand-ins of the window's own until the program sets others.
+    // window undocks it and forgets it. The dashboard has a stand-in of the
+    // window's own until the program sets another.
     void SetNodePane(TPaneNode node, TDockedPane *pane);
     TDockedPane *NodePane(TPaneNode node) const;
 
@@ -83,9 +83,9 @@ public:
     QString GetDataFolder() const override;
     QString GetSettingsFolder() const override;
     QString GetReportsFolder() const override;
-    QString GetBarReportsFolder() const;
+    QString GetBarReportsFolder() const override;
     QString GetCustomReportsFolder() const override;
-    void LoadBarReports();
+    void LoadBarReports() override;
     void ActionChangeStorageDirectoryExecute();
     void ApplySettingsDefaults();
 
@@ -358,6 +358,7 @@ public:
     void RestartFolderWatchers() override;
     TBatchFile &ReportSampleBatch() override { return *ReportBatch; }
     const TFileList &StandardReports() const override { return BarReports; }
+    TFileList &StandardReports() override { return BarReports; }
     std::int32_t SelectedGaugeKey() const override;
     bool FindChecked() const override;
     void ToggleFind() override;

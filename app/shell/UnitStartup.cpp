@@ -13,6 +13,8 @@
 #include "app/dialogs/UnitFormLicense.h"
 #include "app/panes/UnitFormLocal.h"
 #include "app/viewer/UnitFormAdvancedBatch.h"
+#include "app/reports/UnitAppReportHost.h"
+#include "app/reports/UnitPaneReports.h"
 #include "app/viewer/UnitFormViewBatch.h"
 #include "app/shell/UnitFormMain.h"
 #include "app/dialogs/UnitFormPleaseWait.h"
@@ -34,6 +36,9 @@
 #include "platform/UnitShellExecute.h"
 #include "platform/UnitShellFolders.h"
 #include "reports/charts/UnitChartPageItems.h"
+#include "reports/UnitFormReports.h"
+#include "reports/UnitFormViewReport.h"
+#include "reports/designer/UnitFormPageDesign.h"
 #include "reports/designer/UnitFormPropertyEditor.h"
 #include "reports/pages/UnitReport.h"
 
@@ -147,10 +152,18 @@ bool TTessalyProgram::Start(const QStringList &arguments)
     InitializeProgramServices();
     // The main window first: its creation runs before any other form exists.
     FMain = std::make_unique<TFormMain>(arguments);
+    // The report windows ask the window and the prompt service through it.
+    FReportHost = std::make_shared<TAppReportHost>(*FMain);
+    FPreviousReportHost = SetReportHost(FReportHost);
+    FPageDesign = std::make_unique<TFormPageDesign>(FMain.get());
     FAbout = std::make_unique<TFormAbout>();
     FLocal = std::make_unique<TFormLocal>();
     FPleaseWait = std::make_unique<TFormPleaseWait>(FMain.get());
+    FReports = std::make_unique<TPaneReports>();
+    FReports->Form().SetPageDesign(FPageDesign.get());
+    FReportHost->SetMyReports(&FReports->Form().MyReports);
     FPropertyEditor = std::make_unique<TFormPropertyEditor>();
+    FViewReport = std::make_unique<TFormViewReport>();
     FLicense = std::make_unique<TFormLicense>();
     FAdvert = std::make_unique<TFormAdvert>();
     FPreferences = std::make_unique<TFormPreferences>(FMain.get());
@@ -163,8 +176,23 @@ bool TTessalyProgram::Start(const QStringList &arguments)
         return panel;
     };
     // The file pane serves the Data folders and, in search mode, the Search node.
+    // The batch viewer's "Reports" tab is the report preview; the toolbar's
+    // Print, PDF, RTF and Mail are its actions.
+    {
+        TFormViewBatch *viewer = FLocal->FormViewBatch;
+        TFormViewReport *preview = FViewReport.get();
+        viewer->SetReportsTab(preview);
+        viewer->OnReportBatchFile = [preview](std::shared_ptr<const TBatchFile> file) {
+            if (file)
+                preview->SetBatchFile(*file);
+        };
+        viewer->OnLoadReportChoices = [preview] { preview->LoadReportChoices(); };
+        FLocal->SetReportActions(preview->ActionPrint, preview->ActionGeneratePDF, preview->ActionGenerateRTF,
+                                 preview->ActionEmail);
+    }
     FMain->SetNodePane(TPaneNode::Data, FLocal.get());
     FMain->SetNodePane(TPaneNode::Search, FLocal.get());
+    FMain->SetNodePane(TPaneNode::Reports, FReports.get());
     {
         auto picker = std::make_unique<TFormDownloadBatches>(FMain.get());
         picker->OnFolderChanged = [main = FMain.get()](const QString &folder, bool recurse) {
@@ -216,11 +244,24 @@ void TTessalyProgram::Finish()
     FPreferences.reset();
     FAdvert.reset();
     FLicense.reset();
+    // The viewer gives the preview back before it goes.
+    FLocal->SetReportActions(nullptr, nullptr, nullptr, nullptr);
+    FLocal->FormViewBatch->OnReportBatchFile = nullptr;
+    FLocal->FormViewBatch->OnLoadReportChoices = nullptr;
+    FLocal->FormViewBatch->SetReportsTab(nullptr);
+    FViewReport.reset();
     FPropertyEditor.reset();
     FPleaseWait.reset();
-    // The pane may be docked in the main window; the window gives it back.
+    // The panes may be docked in the main window; the window gives them back.
     FMain->SetNodePane(TPaneNode::Data, nullptr);
     FMain->SetNodePane(TPaneNode::Search, nullptr);
+    FMain->SetNodePane(TPaneNode::Reports, nullptr);
+    FReportHost->SetMyReports(nullptr);
+    FReports.reset();
+    FPageDesign.reset();
+    // Nothing may reach the window through the report host once it goes.
+    SetReportHost(std::move(FPreviousReportHost));
+    FReportHost.reset();
     FMain->FormPleaseWait = nullptr;
     FMain->FormAdvert = nullptr;
     FMain->FormAbout = nullptr;

@@ -19,6 +19,11 @@ class TFormLicense;
 class TFormPleaseWait;
 class TFormPreferences;
 class TFormAddGaugeWizard;
+class TFormPageDesign;
+class TFormViewReport;
+class TPaneReports;
+class TAppReportHost;
+class IReportHost;
 class QWidget;
 
 // A switch word in any parameter "-word" or "/word", case ignored.
@@ -57,9 +62,20 @@ public:
     TFormPleaseWait *PleaseWait() const { return FPleaseWait.get(); }
     TFormPreferences *Preferences() const { return FPreferences.get(); }
     TFormAddGaugeWizard *AddGaugeWizard() const { return FAddGaugeWizard.get(); }
+    // The report windows: the manager docked for the "Reports" node, the
+    // page design window it opens, and the report preview of the batch
+    // viewer's "Reports" tab.
+    TPaneReports *Reports() const { return FReports.get(); }
+    TFormPageDesign *PageDesign() const { return FPageDesign.get(); }
+    TFormViewReport *ViewReport() const { return FViewReport.get(); }
 
 private:
     std::unique_ptr<TFormMain> FMain;
+    std::shared_ptr<TAppReportHost> FReportHost;
+    std::shared_ptr<IReportHost> FPreviousReportHost;
+    std::unique_ptr<TFormPageDesign> FPageDesign;
+    std::unique_ptr<TPaneReports> FReports;
+    std::unique_ptr<TFormViewReport> FViewReport;
     std::unique_ptr<TFormAbout> FAbout;
     std::unique_ptr<TFormLocal> FLocal;
     std::unique_ptr<TFormPleaseWait> FPleaseWait;

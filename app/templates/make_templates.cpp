@@ -8,6 +8,7 @@
 #include "core/batch/UnitBatchTags.h"
 #include "platform/UnitDateTime.h"
 #include "reports/charts/UnitChartPageItems.h"
+#include "reports/pages/UnitPageItem.h"
 #include "reports/pages/UnitReport.h"
 
 #include <QDir>
@@ -25,23 +26,40 @@ struct TPlacedItem
     double Left, Top, Width, Height;
 };
 
-void MakeReport(const QString &fileName, std::initializer_list<TPlacedItem> items)
+TPageItem *Place(TPage &page, const TPlacedItem &placed)
+{
+    TPageItem *item = CreatePageItem(QLatin1String(placed.ClassName), page);
+    item->Property(QStringLiteral("Left")).SetAsFloat(placed.Left);
+    item->Property(QStringLiteral("Top")).SetAsFloat(placed.Top);
+    item->Property(QStringLiteral("Width")).SetAsFloat(placed.Width);
+    item->Property(QStringLiteral("Height")).SetAsFloat(placed.Height);
+    return item;
+}
+
+// An inner page (one per batch) headed by the batch's title and its
+// figures, then the charts below.
+void MakeReport(const QString &fileName, std::initializer_list<TPlacedItem> charts)
 {
     TReport report;
     TPage *page = report.AddPage();
-    page->Property(QStringLiteral("PageType")).SetAsInteger(1); // inner page: one per batch
-    for (const TPlacedItem &placed : items) {
-        TPageItem *item = CreatePageItem(QLatin1String(placed.ClassName), *page);
-        item->Property(QStringLiteral("Left")).SetAsFloat(placed.Left);
-        item->Property(QStringLiteral("Top")).SetAsFloat(placed.Top);
-        item->Property(QStringLiteral("Width")).SetAsFloat(placed.Width);
-        item->Property(QStringLiteral("Height")).SetAsFloat(placed.Height);
-    }
+    page->Property(QStringLiteral("PageType")).SetAsInteger(1);
+    TPageItem *title = Place(*page, {"TPageItemMemo", 15, 12, 180, 8});
+    title->Property(QStringLiteral("Text")).SetAsString(QStringLiteral("[BatchID]"));
+    title->Property(QStringLiteral("FontSize")).SetAsInteger(12);
+    title->Property(QStringLiteral("Bold")).SetAsBoolean(true);
+    TPageItem *figures = Place(*page, {"TPageItemMemo", 15, 22, 180, 14});
+    figures->Property(QStringLiteral("Text"))
+        .SetAsString(QStringLiteral("Readings: [Readings]    Mean: [MeanAverage]    Std. Dev.: [StandardDeviation]\r\n"
+                                    "Min: [Min]    Max: [Max]    Low Limit: [LowLimit]    High Limit: [HighLimit]"));
+    figures->Property(QStringLiteral("FontSize")).SetAsInteger(9);
+    figures->Property(QStringLiteral("WordWrap")).SetAsBoolean(true);
+    for (const TPlacedItem &placed : charts)
+        Place(*page, placed);
     report.SaveToFile(fileName);
 }
 
 // A coating batch of `count` readings around `mean` (micrometres), spread
-// evenly over the day, with limits.
+// evenly over the day, with limits. Batches keep millimetres.
 void FillBatch(TBatchItem &batch, const QString &description, int count, double mean, double spread,
                double low, double high, int seed)
 {
@@ -49,8 +67,8 @@ void FillBatch(TBatchItem &batch, const QString &description, int count, double 
     batch.BatchType = 3;
     batch.BatchUnits = 0;
     batch.BatchResolution = 1;
-    batch.LowLimit = low;
-    batch.HighLimit = high;
+    batch.LowLimit = low / 1000.0;
+    batch.HighLimit = high / 1000.0;
     batch.LowLimitApplied = true;
     batch.HighLimitApplied = true;
     batch.CreationDate = EncodeDateTime(2026, 3, 2, 9, 0, 0, 0);
@@ -61,7 +79,7 @@ void FillBatch(TBatchItem &batch, const QString &description, int count, double 
         // A fixed, smooth pattern: the same files on every build.
         const double wobble = std::sin(0.9 * (i + seed)) + 0.5 * std::sin(2.3 * (i + 2 * seed));
         batch.SetReadingType(i, TReadingTypeSet{rtReading});
-        batch.SetReading(i, std::round((mean + spread * wobble) * 10.0) / 10.0);
+        batch.SetReading(i, std::round((mean + spread * wobble) * 10.0) / 10000.0);
         batch.SetTimeStamp(i, batch.CreationDate + i / 1440.0);
     }
     batch.Readings = count;
@@ -79,9 +97,9 @@ bool Write(const QString &root)
             return false;
 
     MakeReport(bar + QStringLiteral("Histogram and Run Chart.tsr"),
-               {{"TPageItemChartHistogram", 15, 20, 180, 115}, {"TPageItemChartRun", 15, 150, 180, 115}});
+               {{"TPageItemChartHistogram", 15, 42, 180, 110}, {"TPageItemChartRun", 15, 160, 180, 110}});
     MakeReport(bar + QStringLiteral("Distribution Charts.tsr"),
-               {{"TPageItemChartLogNormal", 15, 20, 180, 115}, {"TPageItemChartPie", 15, 150, 180, 115}});
+               {{"TPageItemChartLogNormal", 15, 42, 180, 110}, {"TPageItemChartPie", 15, 160, 180, 110}});
 
     TBatchItem first;
     FillBatch(first, QStringLiteral("Tank 1, outer wall"), 24, 250, 12, 200, 300, 1);

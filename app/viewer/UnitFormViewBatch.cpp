@@ -654,12 +654,18 @@ QWidget *TFormViewBatch::DockedTab() const
 
 void TFormViewBatch::SetReportsTab(QWidget *form)
 {
-    if (!form || form == FormViewReport)
+    if (!form)
+        form = ListReports->parentWidget();
+    if (form == FormViewReport)
         return;
     const bool docked = FDocked == FormViewReport;
     if (docked)
         DockTabForm(nullptr);
     FormViewReport->hide();
+    // A form given back is no child of the viewer's any more: its owner
+    // destroys it.
+    if (FormViewReport != ListReports->parentWidget())
+        FormViewReport->setParent(nullptr);
     FormViewReport = form;
     FormViewReport->hide();
     if (docked)

@@ -153,6 +153,8 @@ public:
     // shown batches, and loads its report choices when asked.
     std::function<void(std::shared_ptr<const TBatchFile>)> OnReportBatchFile;
     std::function<void()> OnLoadReportChoices;
+    // Docks `form` as the tab (not owned); null gives the tab back to the
+    // plain list before the form goes.
     void SetReportsTab(QWidget *form);
 
     // Handlers, as the controls call them.

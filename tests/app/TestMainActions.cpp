@@ -234,6 +234,8 @@ TEST_F(MainActions, EachKindOfNodeShowsItsOwnToolbarButtons)
     const QStringList folders = {"ActionNew",  "ActionDeleteFolderFile", "ActionRenameFolderFile",
                                  "ActionClearMeasurements", "ActionCutFolderFile", "ActionCopyFolderFile",
                                  "ActionPasteFolderFile", "ActionSeperator1", "ActionExportTo",
+                                 // the batch viewer's report outputs
+                                 "ActionPrint", "ActionGeneratePDF", "ActionGenerateRTF", "ActionEmail",
                                  "ActionSeperator2", "ActionFind"};
     const struct
     {
@@ -345,8 +347,10 @@ TEST_F(MainActions, MenusAndPopupsHoldTheirItemsInOrder)
         return names;
     };
     const QList<QAction *> menus = Main->menuBar()->actions();
-    EXPECT_EQ(items(menus[0]->menu()), (QStringList{"ActionPreferences", "-", "MenuLanguage", "-", "ActionImport",
-                                                     "ActionImportMobile", "MenuExport", "-", "ActionExit"}));
+    EXPECT_EQ(items(menus[0]->menu()),
+              (QStringList{"ActionPreferences", "-", "MenuLanguage", "ActionPrint", "ActionGenerateRTF",
+                           "ActionGeneratePDF", "ActionEmail", "-", "ActionImport", "ActionImportMobile", "MenuExport",
+                           "-", "ActionExit"}));
     EXPECT_EQ(items(menus[1]->menu()), (QStringList{"ActionCutFolderFile", "ActionCopyFolderFile",
                                                      "ActionPasteFolderFile", "-", "ActionRenameFolderFile",
                                                      "ActionDeleteFolderFile"}));

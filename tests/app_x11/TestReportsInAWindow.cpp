@@ -1,0 +1,222 @@
+// The report windows in the main window on a real X server, clicked with
+// xdotool: a standard report chosen in the batch viewer's "Reports" tab,
+// the "Reports" node with the manager, a report's page opened in the page
+// design window. Screenshots of each go to TESSALY_SCREENSHOTS.
+#include "tests/app/TestAppEnvironment.h"
+
+#include "app/panes/UnitFileListModel.h"
+#include "app/panes/UnitFormLocal.h"
+#include "app/reports/UnitPaneReports.h"
+#include "app/shell/UnitFormMain.h"
+#include "app/shell/UnitStartup.h"
+#include "app/viewer/UnitFormViewBatch.h"
+#include "core/batch/UnitBatchItem.h"
+#include "core/files/UnitFileItem.h"
+#include "core/settings/UnitApplicationSettings.h"
+#include "platform/UnitShellExecute.h"
+#include "reports/UnitFormReports.h"
+#include "reports/UnitFormViewReport.h"
+#include "reports/designer/UnitFormPageDesign.h"
+#include "reports/pages/UnitReport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace ReportsInAWindowTest {
+
+constexpr int Patience = 10000; // ms for the X server and the program
+
+bool Xdo(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(Patience))
+        return false;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool Click(const QWidget &widget, QPoint local)
+{
+    const QPoint at = widget.mapToGlobal(local);
+    return Xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+// The screen where `window` stands (with whatever is over it).
+void Screenshot(const QWidget &window, const char *name)
+{
+    const QString dir = qEnvironmentVariable("TESSALY_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QTest::qWait(300); // let the window paint what the checks already saw
+    const QRect r = window.frameGeometry();
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+        .save(dir + QLatin1Char('/') + QLatin1String(name) + ".png");
+}
+
+QToolButton *ButtonOf(const QToolBar &bar, const QAction *action)
+{
+    for (QToolButton *button : bar.findChildren<QToolButton *>())
+        if (button->defaultAction() == action)
+            return button;
+    return nullptr;
+}
+
+struct Fixture
+{
+    TAppEnvironment Env;
+    QString Data = Env.DefaultRoot() + QStringLiteral("Data/");
+    TTessalyProgram Program;
+    TFormMain *Main = nullptr;
+    TShellHandler PreviousShell;
+
+    void Start()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        Settings().AutoSave = false;
+        Settings().Clear();
+        PreviousShell = SetShellHandler([](const TShellRequest &) { return true; });
+        QDir().mkpath(Data + QStringLiteral("Downloads"));
+        TBatchItem b;
+        b.Description = QStringLiteral("Second coat, epoxy");
+        b.BatchType = 3;
+        b.BatchUnits = 0;
+        b.BatchResolution = 1;
+        b.SetLowLimit(0.200);
+        b.SetLowLimitApplied(true);
+        b.SetHighLimit(0.300);
+        b.SetHighLimitApplied(true);
+        const int n = 40;
+        b.SetRowCount(n);
+        for (int i = 0; i < n; ++i) {
+            b.SetReadingType(i, TReadingTypeSet{rtReading});
+            b.SetReading(i, (250 + 30 * std::sin(i * 0.7) + (i % 5) * 4) / 1000.0);
+        }
+        b.Readings = b.CountedReadings();
+        b.SaveToFile(Data + QStringLiteral("Downloads/Ballast tank 2.tsb"));
+        Settings().GetSetting(QStringLiteral("BatchTab"))->SetAsInteger(3);
+
+        ASSERT_TRUE(Program.Start({}));
+        Main = Program.Main();
+        // A report of the user's own: the standard one, writable.
+        TReport own;
+        own.LoadFromFile(Main->GetBarReportsFolder() + QStringLiteral("Histogram and Run Chart.tsr"));
+        own.ReadOnly = false;
+        own.SaveToFile(Main->GetCustomReportsFolder() + QStringLiteral("Tank survey.tsr"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, Patience));
+        Main->resize(1280, 820);
+        Main->move(0, 0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Main->isActiveWindow(); }, Patience));
+    }
+    ~Fixture()
+    {
+        Program.Finish();
+        SetShellHandler(PreviousShell);
+        Settings().AutoSave = false;
+        Settings().Clear();
+        QLocale::setDefault(QLocale::c());
+    }
+    bool ClickNode(QTreeWidgetItem *node)
+    {
+        Main->TreeViewMain->scrollToItem(node);
+        const QRect r = Main->TreeViewMain->visualItemRect(node);
+        return Click(*Main->TreeViewMain->viewport(), QPoint(r.left() + 30, r.center().y()));
+    }
+};
+
+TEST(ReportsInAWindow, ThePreviewTheManagerAndTheDesignWindowInTheMainWindow)
+{
+    Fixture f;
+    f.Start();
+    TFormMain &main = *f.Main;
+
+    // ---- the batch viewer's "Reports" tab: a standard report clicked.
+    QTreeWidgetItem *downloads = main.FindFolderNode(main.GetDataFolder(), f.Data + QStringLiteral("Downloads/"),
+                                                     main.DataNode);
+    ASSERT_NE(downloads, nullptr);
+    ASSERT_TRUE(f.ClickNode(downloads));
+    TFormLocal &pane = *f.Program.Local();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.Folder() == f.Data + QStringLiteral("Downloads/"); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.FileList.Count() == 1; }, Patience));
+    const QRect row = pane.ListViewLocal->visualRect(pane.Model->index(0, 0));
+    ASSERT_TRUE(Click(*pane.ListViewLocal->viewport(), row.center()));
+    TFormViewReport &preview = *f.Program.ViewReport();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isVisible() && preview.ReportButtons().size() == 2; }, Patience))
+        << "the Reports tab did not show the preview";
+    QToolButton *histogram = ButtonOf(*preview.ToolBarViewReport, preview.ReportButtons()[0]);
+    ASSERT_NE(histogram, nullptr);
+    ASSERT_TRUE(Click(*histogram, histogram->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return histogram->isChecked() && !preview.LayingOut(); }, Patience));
+    ASSERT_EQ(preview.OutputReport().Count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.SelectedPage() == 0 && preview.ThumbnailDrawn(0); }, Patience));
+    EXPECT_TRUE(preview.ActionGeneratePDF->isEnabled());
+    Screenshot(main, "report-preview-in-viewer");
+
+    // ---- the "Reports" node: the manager, a standard report clicked.
+    ASSERT_TRUE(f.ClickNode(main.ReportsNode));
+    TPaneReports &reportsPane = *f.Program.Reports();
+    TFormReports &manager = reportsPane.Form();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.DockedForm() == &reportsPane && manager.isVisible(); }, Patience));
+    ASSERT_EQ(manager.ListViewReportsTab->count(), 2);
+    const QRect standard = manager.ListViewReportsTab->visualItemRect(manager.ListViewReportsTab->item(0));
+    ASSERT_TRUE(Click(*manager.ListViewReportsTab->viewport(), standard.center()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.SelectedReport() && manager.ListViewPages->topLevelItemCount() == 1; }, Patience));
+    EXPECT_TRUE(manager.LabelSelectedReport->text().contains(QStringLiteral("Histogram and Run Chart")));
+    Screenshot(main, "report-manager-docked");
+
+    // ---- Edit on a page of the user's report (standard reports are
+    // read-only): the design window over the main window.
+    ASSERT_EQ(manager.ListViewReports->count(), 1);
+    const QRect own = manager.ListViewReports->visualItemRect(manager.ListViewReports->item(0));
+    ASSERT_TRUE(Click(*manager.ListViewReports->viewport(), own.center()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.ListMode == 1 && manager.SelectedReport() && manager.ListViewPages->topLevelItemCount() == 1; },
+        Patience));
+    const QRect page = manager.ListViewPages->visualItemRect(manager.ListViewPages->topLevelItem(0));
+    ASSERT_TRUE(Click(*manager.ListViewPages->viewport(), page.center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.SelectedPageRow() == 0; }, Patience));
+    QToolButton *edit = ButtonOf(*manager.ToolBarPage, manager.ActionEditPage);
+    ASSERT_NE(edit, nullptr);
+    bool shown = false;
+    f.Env.Prompts->OnShowModal = [&](QDialog &dialog) {
+        // The scripted prompt service does not run the window's own loop:
+        // it is shown here, looked at and closed.
+        dialog.resize(1100, 760);
+        dialog.move(60, 40);
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog))
+            return;
+        shown = dialog.parentWidget() == &main;
+        Screenshot(main, "page-design-over-main");
+        dialog.hide();
+    };
+    f.Env.Prompts->ModalResults.push_back(QDialog::Rejected);
+    ASSERT_TRUE(Click(*edit, edit->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return f.Env.Prompts->Dialogs.contains(f.Program.PageDesign()->objectName()); }, Patience));
+    EXPECT_TRUE(shown);
+}
+
+} // namespace ReportsInAWindowTest
