@@ -55,6 +55,14 @@ std::uint32_t TComPortComDrv::Read(void *buffer, std::uint32_t count)
     return n > 0 ? static_cast<std::uint32_t>(n) : 0;
 }
 
+bool TComPortComDrv::WaitForInput(int timeoutMs)
+{
+    const int r = FPort.IsOpen() ? FPort.WaitInput(std::max(0, timeoutMs)) : -1;
+    if (r < 0)
+        QThread::msleep(static_cast<unsigned long>(std::max(0, timeoutMs)));
+    return r > 0;
+}
+
 bool TComPortComDrv::WriteString(const QByteArray &text)
 {
     return FPort.IsOpen() && FPort.Write(text.constData(), static_cast<int>(text.size()), FTimings.WriteTimeoutMs);

@@ -21,6 +21,10 @@ public:
     std::uint32_t InBufCount();
     // At most count bytes of what has arrived; 0 while closed.
     std::uint32_t Read(void *buffer, std::uint32_t count);
+    // Waits on the device up to timeoutMs for a byte: true when one waits.
+    // Closed, or with the device gone, it waits the time out and says false
+    // (as InBufCount, it leaves the lost link to the read time-out).
+    bool WaitForInput(int timeoutMs);
     bool WriteString(const QByteArray &text);
     void Purge(bool input, bool output);
     bool Connected() const;

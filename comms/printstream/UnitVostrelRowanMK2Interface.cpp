@@ -166,7 +166,7 @@ void TVostrelRowanMK2Interface::WaitForBytes(int count, int timeoutMs)
         const std::uint32_t waiting = FPort.InBufCount();
         if (FPort.Connected() && waiting >= std::uint32_t(std::max(count, 0)))
             return;
-        RowanMK2Impl::Sleep(5);
+        Idle(5);
         go = ContinueWaiting();
     }
     Raise(SCommsReadDataTimeout);
@@ -193,31 +193,46 @@ void TVostrelRowanMK2Interface::SendText(const QByteArray &text)
     FPort.WriteString(text);
 }
 
+// The reply ends after a silence. A silence is only taken as the end once
+// one more read finds nothing: a thread held up past the silence (a busy
+// machine) finds the bytes that came meanwhile, not an end.
 QByteArray TVostrelRowanMK2Interface::ReadReply()
 {
     RowanMK2Impl::Sleep(FTimings.ReplyPauseMs);
     QByteArray result;
     char buffer[4096];
     std::uint32_t last = RowanMK2Impl::SilenceTicks(FTimings.SilenceClock);
+    bool silent = false;
     while (ContinueWaiting()) {
         const std::uint32_t n = FPort.Read(buffer, sizeof buffer);
         if (n > 0) {
             result.append(buffer, qsizetype(n));
             TraceBytes(0, QByteArrayView(buffer, qsizetype(n)));
             last = RowanMK2Impl::SilenceTicks(FTimings.SilenceClock);
+            silent = false;
             if (result.size() > FTimings.MaxReplyBytes) {
                 qCWarning(lcComms) << "Rowan mk2 reply never ended; dropped after" << result.size() << "bytes";
                 Raise(SRowanInvalidResponse);
             }
             continue;
         }
-        if (std::int64_t(RowanMK2Impl::SilenceTicks(FTimings.SilenceClock) - last) > FTimings.SilenceMs)
+        if (silent)
             break;
-        RowanMK2Impl::Sleep(FTimings.PollMs);
+        if (std::int64_t(RowanMK2Impl::SilenceTicks(FTimings.SilenceClock) - last) > FTimings.SilenceMs) {
+            silent = true;
+            continue;
+        }
+        Idle(FTimings.PollMs);
     }
     if (result.isEmpty())
         Raise(SCommsReadDataTimeout);
     return result;
+}
+
+// Waits on the device for the next byte, at most ms: no polling.
+void TVostrelRowanMK2Interface::Idle(int ms)
+{
+    FPort.WaitForInput(ms);
 }
 
 QStringList TVostrelRowanMK2Interface::SplitReply(const QString &reply)

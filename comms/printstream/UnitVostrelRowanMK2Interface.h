@@ -78,6 +78,8 @@ private:
     [[noreturn]] static void Raise(const TResStringRec &text);
     void TraceBytes(std::uint8_t direction, QByteArrayView bytes);
     bool ContinueWaiting();
+    // Waits on the port for a byte, at most ms.
+    void Idle(int ms);
 
     const TRowanMK2Timings FTimings;
     TComPortComDrv FPort;

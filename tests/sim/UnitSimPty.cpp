@@ -113,9 +113,15 @@ void TSimPty::Run()
 
 bool TSimPty::Busy() const
 {
-    int waiting = 0;
-    if (FMaster >= 0 && ::ioctl(FMaster, FIONREAD, &waiting) == 0 && waiting > 0)
-        return true;
+    // poll, not FIONREAD: bytes the host wrote sit in the terminal's flip
+    // buffer until a kernel worker moves them over, which a loaded machine
+    // may put off for a long while; FIONREAD does not count them, poll
+    // waits for that move first.
+    if (FMaster >= 0) {
+        pollfd p{FMaster, POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN))
+            return true;
+    }
     return FInFlight.load();
 }
 

@@ -296,13 +296,15 @@ TEST_F(BlueToothThreads, SearchAndMonitorThroughTheToshibaStack)
         Toshiba->Devices.push_back(device(4, "Vostrel-Aspen/4 0044", "4321"));
     }
     TThreadBlueToothMonitor monitor(true, Quick);
-    QList<std::int32_t> last;
-    monitor.OnUpdate = [&] { last = GaugeIds(monitor.Gauges); };
+    // The first check is judged: one that begins before the monitor is
+    // stopped ends early and drops the gauges it did not visit.
+    QList<QList<std::int32_t>> updates;
+    monitor.OnUpdate = [&] { updates.append(GaugeIds(monitor.Gauges)); };
     monitor.Start();
-    ASSERT_TRUE(ThreadsWaitUntil([&] { return Main.Run([&] { return !last.isEmpty(); }); }));
+    ASSERT_TRUE(ThreadsWaitUntil([&] { return Main.Run([&] { return !updates.isEmpty(); }); }));
     monitor.Terminate();
     monitor.WaitFor();
-    EXPECT_EQ(last, QList<std::int32_t>({1, 2, 4}));
+    EXPECT_EQ(updates.first(), QList<std::int32_t>({1, 2, 4}));
     std::lock_guard<std::mutex> lock(Toshiba->Lock);
     EXPECT_EQ(Toshiba->AutoReply[ToshibaAddressToBytes(0xA04)], "4321");
     EXPECT_EQ(Toshiba->AutoReply[ToshibaAddressToBytes(0xA03)], "4321");

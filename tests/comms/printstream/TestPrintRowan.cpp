@@ -387,13 +387,11 @@ TEST(ThreadPrintRowan, FaultsOfThePrintOut)
         QByteArray bytes = SimPrint::Lines(lines);
         if (c.what == Fault::Garbage)
             bytes.chop(2); // the cut line has no end
-        const int waitsBefore = r.Waits.load();
         r.Sim.Print(bytes, 19200);
         if (c.what == Fault::Unplugged) {
-            // A hang-up drops bytes the thread has not read yet: unplug only once it
-            // has read all and waited in vain twice (a wait begun before the last
-            // byte was written may still be running).
-            ASSERT_TRUE(WaitUntil([&] { return r.Waits.load() > waitsBefore + 1; }));
+            // Unplugged after the print-out ended (its last record cut by the
+            // silence), while the thread waits for the next one.
+            ASSERT_TRUE(r.Log.WaitFor("BatchList")) << r.Events().toStdString();
             r.Sim.Hangup();
             ASSERT_TRUE(r.Log.WaitFor("Error", 1, 20000)) << r.Events().toStdString();
         } else if (c.what == Fault::BadDate) {
