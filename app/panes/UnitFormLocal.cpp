@@ -165,7 +165,7 @@ TFormLocal::TFormLocal(QWidget *parent) : TDockedPane(parent)
     top->setSpacing(0);
     HeaderControlLocal = new QHeaderView(Qt::Horizontal, PanelLocalTop);
     HeaderControlLocal->setObjectName(QStringLiteral("HeaderControlLocal"));
-    ListViewLocal = new QTreeView(PanelLocalTop);
+    ListViewLocal = new TListViewLocal(PanelLocalTop);
     ListViewLocal->setObjectName(QStringLiteral("ListViewLocal"));
     ListViewLocal->setRootIsDecorated(false);
     ListViewLocal->setItemsExpandable(false);
@@ -245,10 +245,19 @@ TFormLocal::TFormLocal(QWidget *parent) : TDockedPane(parent)
     connect(TimerSearchUpdate, &QTimer::timeout, this, [this] { TimerSearchUpdateTimer(); });
     TimerSearchUpdate->start();
     SetupSearchPanel();
+    ConnectListDragAndDrop();
+    FPreviewLoader = std::make_unique<TPreviewLoader>();
+    FPreviewLoader->OnLoaded = [this](TPreviewLoader::TResult &result) { PreviewFilesLoaded(result); };
+    FPreviewLoader->Start();
     ApplyUIFont(this);
 }
 
-TFormLocal::~TFormLocal() = default;
+TFormLocal::~TFormLocal()
+{
+    // Its last delivery may run while it stops: nothing of the pane then.
+    FPreviewLoader->OnLoaded = nullptr;
+    FPreviewLoader.reset();
+}
 
 QAction *TFormLocal::PaneAction(TPaneAction role) const
 {
@@ -552,6 +561,9 @@ void TFormLocal::UpdatePreview()
         QWidget *W;
         ~TUpdatesAgain() { W->setUpdatesEnabled(true); }
     } again{this};
+    // What a read still running would show is no longer wanted.
+    FPreviewLoader->Cancel();
+    FShownGeneration = FPreviewLoader->Generation();
     TSettings &settings = Settings();
     const QList<int> rows = SelectedRows();
     if (rows.size() == 1 && FileList.GetItem(rows.first())->FileType == FileTypes::Other) {
@@ -578,6 +590,22 @@ void TFormLocal::UpdatePreview()
         }
         return;
     }
+    int batchFiles = 0;
+    for (int row : rows)
+        batchFiles += FileList.GetItem(row)->IsBatchFile() ? 1 : 0;
+    if (batchFiles > PreviewReadLimit) {
+        // Thousands of files (Ctrl+A) are read on the loader's thread; the
+        // window keeps painting meanwhile and shows them when they are read.
+        std::vector<std::pair<QString, std::uint8_t>> paths;
+        paths.reserve(std::size_t(batchFiles));
+        for (int row : rows) {
+            const TFileItem *item = FileList.GetItem(row);
+            if (item->IsBatchFile())
+                paths.emplace_back(item->FileName, item->FileType);
+        }
+        FPreviewLoader->Request(std::move(paths));
+        return;
+    }
     std::vector<std::unique_ptr<TFileItem>> files;
     // A selected batch file that cannot be read shows as an error in the
     // viewer, never as a selection without it.
@@ -601,6 +629,14 @@ void TFormLocal::UpdatePreview()
         files.push_back(std::move(copy));
     }
     ScheduleCacheSave();
+    const bool climate = rows.size() == 1 && FileList.GetItem(rows.first())->FileType == FileTypes::ClimateBatch;
+    ShowBatchFiles(std::move(files), single, multi, unreadable, climate);
+}
+
+void TFormLocal::ShowBatchFiles(std::vector<std::unique_ptr<TFileItem>> files, int single, int multi,
+                                const QStringList &unreadable, bool climate)
+{
+    TSettings &settings = Settings();
     const bool combine = settings.GetSetting(QStringLiteral("CombineToggle"))->GetAsBoolean() &&
                          (single > 1 || multi > 0);
     TSettingsItem *combineItem = settings.GetSetting(QStringLiteral("Combine"));
@@ -610,9 +646,22 @@ void TFormLocal::UpdatePreview()
         ShowPreviewForm(nullptr);
         return;
     }
-    const bool climate = rows.size() == 1 && FileList.GetItem(rows.first())->FileType == FileTypes::ClimateBatch;
     ShowPreviewForm(FormViewBatch);
     FormViewBatch->SetBatchFiles(std::move(files), climate, unreadable);
+}
+
+void TFormLocal::PreviewFilesLoaded(TPreviewLoader::TResult &result)
+{
+    setUpdatesEnabled(false);
+    struct TUpdatesAgain
+    {
+        QWidget *W;
+        ~TUpdatesAgain() { W->setUpdatesEnabled(true); }
+    } again{this};
+    FShownGeneration = result.Generation;
+    ShowBatchFiles(std::move(result.Files), result.SingleBatchFiles, result.MultiBatchFiles, result.Unreadable,
+                   false);
+    Q_EMIT PreviewLoaded();
 }
 
 void TFormLocal::RefreshView()
@@ -689,13 +738,7 @@ bool TFormLocal::RenameEntry(int row, const QString &text)
 
 bool TFormLocal::CopySelectionToClipboard(bool cut)
 {
-    QStringList paths;
-    for (int row : SelectedRows()) {
-        QString path = FileList.GetItem(row)->FileName;
-        if (path.endsWith(u'/'))
-            path.chop(1);
-        paths << path;
-    }
+    const QStringList paths = SelectedPaths();
     if (paths.isEmpty())
         return false;
     QGuiApplication::clipboard()->setMimeData(MakeFileMimeData(paths, cut));
@@ -1018,6 +1061,8 @@ void TFormLocal::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     PanelSearch->LoadSettings();
+    ListViewLocal->setAcceptDrops(true);
+    ListViewLocal->viewport()->setAcceptDrops(true);
     ApplyViewStyle();
     Ready = true;
     UpdateSortImages();
@@ -1026,6 +1071,8 @@ void TFormLocal::showEvent(QShowEvent *event)
 
 void TFormLocal::hideEvent(QHideEvent *event)
 {
+    ListViewLocal->setAcceptDrops(false);
+    ListViewLocal->viewport()->setAcceptDrops(false);
     SaveColumnWidths();
     QWidget::hideEvent(event);
 }

@@ -8,6 +8,8 @@
 // A docked pane (app/shell/UnitDockedPane.h): the window shows it a folder,
 // tells it of changes and asks for its selection only through TDockedPane's
 // verbs; the pane reaches the window through its host and its signals.
+#include "app/panes/UnitListViewLocal.h"
+#include "app/panes/UnitPreviewLoader.h"
 #include "app/shell/UnitDockedPane.h"
 #include "app/viewer/UnitPreviewForm.h"
 #include "core/files/UnitFileList.h"
@@ -79,7 +81,7 @@ public:
     TPanelSearch *PanelSearch;
     QWidget *PanelLocalTop;
     QHeaderView *HeaderControlLocal; // office view: "Name" and "Modified"
-    QTreeView *ListViewLocal;
+    TListViewLocal *ListViewLocal;
     QSplitter *SplitterTopMain;
     QWidget *PanelPreview;
     QTimer *TimerSearchUpdate;
@@ -94,7 +96,13 @@ public:
     TFormViewOle *FormViewOle;
 
     void ReloadFileList();
+    // Shows the selection in the preview. Up to PreviewReadLimit batch
+    // files are read at once; more are read on the loader's thread and
+    // shown when read (PreviewLoaded).
     void UpdatePreview();
+    static constexpr int PreviewReadLimit = 16;
+    // Whether the preview waits for files being read.
+    bool PreviewLoading() const { return FPreviewLoader->Generation() != FShownGeneration; }
     void ClearFileList();
     void SelectFile(const QString &path) override;
     void ClearSelection() override;
@@ -113,6 +121,33 @@ public:
     // The selected entries on the clipboard, to be copied or (cut) moved
     // when pasted; false when nothing is selected.
     bool CopySelectionToClipboard(bool cut);
+
+    // ---- Combine and clear ----
+    void CombineSelectedBatches(bool linear) override;
+    void ClearSelectedMeasurements() override;
+    // Where a combination is written: the listed folder.
+    QString CombineFolder() const;
+
+    // ---- Drag and drop ----
+    // Folder (trailing '/') of the first file of a drag that entered the list.
+    QString DragSourceFolder;
+    // Entry drawn as the drop target; -1 none.
+    int DropHighlightIndex() const { return ListViewLocal->DropHighlightRow(); }
+    void DropFileTargetLocalEnter(const QStringList &files);
+    void DropFileTargetLocalLeave();
+    // The effect of dropping `files` at a list viewport point; `scroll` asks
+    // the list to scroll (near its top or bottom edge).
+    Qt::DropAction DropFileTargetLocalGetDropEffect(const QStringList &files, Qt::KeyboardModifiers keys,
+                                                    const QPoint &pos, Qt::DropActions offered, bool &scroll);
+    void DropFileTargetLocalDrop(const QStringList &files, const QPoint &pos, Qt::DropAction effect,
+                                 const QStringList &names = {});
+    // Copies or moves `files` into the folder entry at `index`, else into
+    // the listed folder, through the window (on a thread, watchers stopped).
+    void DropFiles(int index, Qt::DropAction effect, const QStringList &files, const QStringList &names = {});
+    // The selected entries' paths (no trailing '/'), in list order.
+    QStringList SelectedPaths() const;
+    // Drags the selected entries out (runs until the drop ends).
+    void StartFilesDrag();
 
     // Renames entry `row` to `text` as typed (batch files without their
     // extension). False when nothing changed or the rename failed (the
@@ -144,6 +179,10 @@ public:
     void LayoutPanels();
     bool OfficeView() const;
 
+Q_SIGNALS:
+    // A large selection's files were read and are shown.
+    void PreviewLoaded();
+
 protected:
     void HostChanged() override;
     void showEvent(QShowEvent *event) override;
@@ -152,10 +191,14 @@ protected:
 
 private:
     QPointer<QAction> FReportActions[4];
+    void ConnectListDragAndDrop();
     void TimerSearchUpdateTimer();
     void ColumnClicked(int section);
     void SplitterTopMainMoved();
     void ShowPreviewForm(TPreviewForm *form);
+    void ShowBatchFiles(std::vector<std::unique_ptr<TFileItem>> files, int single, int multi,
+                        const QStringList &unreadable, bool climate);
+    void PreviewFilesLoaded(TPreviewLoader::TResult &result);
     QList<TPreviewForm *> PreviewForms() const;
     // A preview wrote a batch file: its entry takes what was written.
     void PreviewSavedBatchFile(const TBatchFile &file);
@@ -172,6 +215,9 @@ private:
     QPointer<TPreviewForm> FPreview;
     bool FCacheSaveQueued = false;
     bool FLayingOut = false;
+    std::uint64_t FShownGeneration = 0;
+    // Stopped first, in the destructor: it delivers into the members above.
+    std::unique_ptr<TPreviewLoader> FPreviewLoader;
     // Last, so it goes first: its searches end before the lists they fill.
     std::unique_ptr<TBatchSearchRunner> FSearchThread;
 };

@@ -5,6 +5,8 @@
 #include "app/shell/UnitFormMainImpl.h"
 #include "app/gauges/UnitGaugePanelLink.h"
 #include "app/shell/UnitLogApp.h"
+#include "app/panes/UnitDropEffect.h"
+#include "app/panes/UnitFileDropTarget.h"
 #include "app/panes/UnitTreeViewMain.h"
 #include "comms/threadbase/UnitThreadGaugeComms.h"
 #include "controls/UnitUIHelpers.h"
@@ -23,39 +25,6 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTreeWidget>
-
-#include <sys/stat.h>
-
-namespace FormMainDropImpl {
-
-// Folder of a path, with a trailing '/'.
-QString FolderOf(const QString &path)
-{
-    return QFileInfo(path).path() + u'/';
-}
-
-bool SameDevice(const QString &a, const QString &b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev;
-}
-
-// A folder dropped into itself or below itself would copy or move without end.
-bool InsideDraggedFolder(const QStringList &files, const QString &target)
-{
-    for (const QString &file : files) {
-        const QString folder = FormMainImpl::FolderSlash(file);
-        if (QFileInfo(file).isDir() && target.startsWith(folder))
-            return true;
-    }
-    return false;
-}
-
-} // namespace FormMainDropImpl
-
-using namespace FormMainDropImpl;
 
 QTreeWidgetItem *TFormMain::DropHighlight() const
 {
@@ -85,7 +54,7 @@ QString TFormMain::LiveGaugeTypeOfNode(QTreeWidgetItem *node) const
 
 void TFormMain::DropFileTargetMainEnter(const QStringList &files)
 {
-    DragSourceFolder = files.isEmpty() ? QString() : FolderOf(files.first());
+    DragSourceFolder = files.isEmpty() ? QString() : FolderOfDroppedFile(files.first());
 }
 
 void TFormMain::DropFileTargetMainLeave()
@@ -110,22 +79,9 @@ Qt::DropAction TFormMain::DropFileTargetMainGetDropEffect(const QStringList &fil
     if (!IsDataNode(node))
         return Qt::IgnoreAction;
     const QString target = GetNodePath(node);
-    if (target == DragSourceFolder || InsideDraggedFolder(files, target))
+    if (target == DragSourceFolder || DropIntoDraggedFolder(files, target))
         return Qt::IgnoreAction;
-    const bool shift = keys & Qt::ShiftModifier;
-    const bool ctrl = keys & Qt::ControlModifier;
-    if (shift && ctrl && (offered & Qt::LinkAction))
-        return Qt::IgnoreAction;
-    if (shift && (offered & Qt::MoveAction))
-        return Qt::MoveAction;
-    if (ctrl && (offered & Qt::CopyAction))
-        return Qt::CopyAction;
-    if (!DragSourceFolder.isEmpty() && (offered & Qt::MoveAction) && SameDevice(DragSourceFolder, target))
-        return Qt::MoveAction;
-    for (const Qt::DropAction effect : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
-        if (offered & effect)
-            return effect;
-    return Qt::IgnoreAction;
+    return ChooseFileDropEffect(DragSourceFolder, target, keys, offered);
 }
 
 void TFormMain::DropFileTargetMainDrop(const QStringList &files, const QPoint &pos, Qt::DropAction effect,
@@ -229,6 +185,8 @@ QString SelectedFolderPath(const TFormMain &main)
 }
 } // namespace FormMainDropImpl
 
+using FormMainDropImpl::SelectedFolderPath;
+
 void TFormMain::CopyFolderToClipboard()
 {
     const QString path = SelectedFolderPath(*this);
@@ -281,13 +239,13 @@ void TFormMain::ConnectTreeDragAndDrop()
         return node && IsDataNode(node) && node != DataNode;
     };
     TreeViewMain->OnStartDrag = [this] { StartFolderDrag(); };
-    TreeViewMain->OnDragEnter = [this](const QMimeData *data) { DropFileTargetMainEnter(FilesOfMimeData(data)); };
-    TreeViewMain->OnDragOver = [this](const QMimeData *data, Qt::KeyboardModifiers keys, const QPoint &pos,
+    TreeViewMain->Drops->OnDragEnter = [this](const QMimeData *data) { DropFileTargetMainEnter(FilesOfMimeData(data)); };
+    TreeViewMain->Drops->OnDragOver = [this](const QMimeData *data, Qt::KeyboardModifiers keys, const QPoint &pos,
                                       Qt::DropActions offered, bool &scroll) {
         return DropFileTargetMainGetDropEffect(FilesOfMimeData(data), keys, pos, offered, scroll);
     };
-    TreeViewMain->OnDragLeave = [this] { DropFileTargetMainLeave(); };
-    TreeViewMain->OnDrop = [this](const QMimeData *data, const QPoint &pos, Qt::DropAction effect) {
+    TreeViewMain->Drops->OnDragLeave = [this] { DropFileTargetMainLeave(); };
+    TreeViewMain->Drops->OnDrop = [this](const QMimeData *data, const QPoint &pos, Qt::DropAction effect) {
         // After the drag has ended: the drop may ask questions and move folders.
         const QStringList files = FilesOfMimeData(data);
         const QStringList names = DropNamesOfMimeData(data);
@@ -301,8 +259,5 @@ void TFormMain::DisconnectTreeDragAndDrop()
 {
     TreeViewMain->setAcceptDrops(false);
     TreeViewMain->viewport()->setAcceptDrops(false);
-    TreeViewMain->OnDragEnter = nullptr;
-    TreeViewMain->OnDragOver = nullptr;
-    TreeViewMain->OnDragLeave = nullptr;
-    TreeViewMain->OnDrop = nullptr;
+    TreeViewMain->Drops->Clear();
 }

@@ -1,13 +1,12 @@
 #include "app/panes/UnitTreeViewMain.h"
 
+#include "app/panes/UnitFileDropTarget.h"
+
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <QTimer>
 
 TTreeViewMain::TTreeViewMain(QWidget *parent) : QTreeWidget(parent)
 {
@@ -15,13 +14,7 @@ TTreeViewMain::TTreeViewMain(QWidget *parent) : QTreeWidget(parent)
     viewport()->setAcceptDrops(true);
     setDragEnabled(false); // folder drags are started by the window, not by the view
     setDropIndicatorShown(false);
-    FScrollTimer = new QTimer(this);
-    FScrollTimer->setInterval(50);
-    connect(FScrollTimer, &QTimer::timeout, this, [this] {
-        if (FScrollStep != 0)
-            verticalScrollBar()->triggerAction(FScrollStep < 0 ? QAbstractSlider::SliderSingleStepSub
-                                                               : QAbstractSlider::SliderSingleStepAdd);
-    });
+    Drops = new TFileDropTarget(this);
 }
 
 QTreeWidgetItem *TTreeViewMain::DropHighlight() const
@@ -63,8 +56,7 @@ void TTreeViewMain::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     // While a drag may start the selection stays on the pressed node.
-    const QPoint moved = event->position().toPoint() - DragStart;
-    if (std::abs(moved.x()) > 9 || std::abs(moved.y()) > 9) {
+    if (DragThresholdPassed(DragStart, event->position().toPoint())) {
         DragStart = QPoint(-1, -1);
         if (OnStartDrag)
             OnStartDrag();
@@ -79,76 +71,20 @@ void TTreeViewMain::mouseReleaseEvent(QMouseEvent *event)
 
 void TTreeViewMain::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!event->mimeData()->hasUrls()) {
-        event->ignore();
-        return;
-    }
-    if (OnDragEnter)
-        OnDragEnter(event->mimeData());
-    DragOver(event);
-    // Accepted even when nothing may be dropped here: the effect changes
-    // as the drag moves over other nodes.
-    event->accept();
+    Drops->DragEnter(event);
 }
 
 void TTreeViewMain::dragMoveEvent(QDragMoveEvent *event)
 {
-    DragOver(event);
-}
-
-void TTreeViewMain::DragOver(QDropEvent *event)
-{
-    bool scroll = false;
-    const QPoint pos = event->position().toPoint();
-    const Qt::DropAction effect = OnDragOver ? OnDragOver(event->mimeData(), event->modifiers(), pos,
-                                                          event->possibleActions(), scroll)
-                                             : Qt::IgnoreAction;
-    if (scroll) {
-        FScrollStep = pos.y() < viewport()->height() / 2 ? -1 : 1;
-        if (!FScrollTimer->isActive())
-            FScrollTimer->start();
-    } else {
-        StopScrolling();
-    }
-    if (effect == Qt::IgnoreAction) {
-        event->setDropAction(Qt::IgnoreAction);
-        event->ignore();
-        return;
-    }
-    event->setDropAction(effect);
-    event->accept();
+    Drops->DragMove(event);
 }
 
 void TTreeViewMain::dragLeaveEvent(QDragLeaveEvent *event)
 {
-    StopScrolling();
-    if (OnDragLeave)
-        OnDragLeave();
-    event->accept();
+    Drops->DragLeave(event);
 }
 
 void TTreeViewMain::dropEvent(QDropEvent *event)
 {
-    StopScrolling();
-    bool scroll = false;
-    const QPoint pos = event->position().toPoint();
-    const Qt::DropAction effect = OnDragOver ? OnDragOver(event->mimeData(), event->modifiers(), pos,
-                                                          event->possibleActions(), scroll)
-                                             : Qt::IgnoreAction;
-    if (effect == Qt::IgnoreAction) {
-        event->ignore();
-        if (OnDragLeave)
-            OnDragLeave();
-        return;
-    }
-    event->setDropAction(effect);
-    event->accept();
-    if (OnDrop)
-        OnDrop(event->mimeData(), pos, effect);
-}
-
-void TTreeViewMain::StopScrolling()
-{
-    FScrollStep = 0;
-    FScrollTimer->stop();
+    Drops->Drop(event);
 }

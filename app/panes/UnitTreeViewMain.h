@@ -10,8 +10,7 @@
 
 #include <functional>
 
-class QMimeData;
-class QTimer;
+class TFileDropTarget;
 
 class TTreeViewMain : public QTreeWidget
 {
@@ -23,13 +22,8 @@ public:
     std::function<bool()> CanStartDrag;
     // The mouse moved far enough from such a press.
     std::function<void()> OnStartDrag;
-    std::function<void(const QMimeData *)> OnDragEnter;
-    // The effect for a drag at a viewport point; `scroll` asks the tree to scroll.
-    std::function<Qt::DropAction(const QMimeData *, Qt::KeyboardModifiers, const QPoint &, Qt::DropActions,
-                                 bool &scroll)>
-        OnDragOver;
-    std::function<void(const QMimeData *, const QPoint &, Qt::DropAction)> OnDrop;
-    std::function<void()> OnDragLeave;
+    // Files dragged onto the tree are offered to the window through these hooks.
+    TFileDropTarget *Drops;
 
     QTreeWidgetItem *DropHighlight() const;
     void SetDropHighlight(QTreeWidgetItem *node);
@@ -47,10 +41,5 @@ protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    void DragOver(QDropEvent *event);
-    void StopScrolling();
-
     QPersistentModelIndex FDropHighlight;
-    QTimer *FScrollTimer;
-    int FScrollStep = 0; // -1 up, 1 down, 0 none
 };

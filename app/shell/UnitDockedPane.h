@@ -266,6 +266,11 @@ public:
         (void)focus;
     }
     virtual void ClearSelection() {}
+    // Combines the selected batch files into a new file (linear: one batch
+    // of all rows; else side by side) and starts editing its name.
+    virtual void CombineSelectedBatches(bool linear) { (void)linear; }
+    // Clears the readings of the selected batch files (the window asked).
+    virtual void ClearSelectedMeasurements() {}
 
 Q_SIGNALS:
     // The pane's selection changed (the window's enabled actions follow).

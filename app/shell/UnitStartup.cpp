@@ -20,6 +20,7 @@
 #include "app/dialogs/UnitFormPleaseWait.h"
 #include "app/dialogs/UnitFormMiscUnit.h"
 #include "app/dialogs/UnitFormPreferences.h"
+#include "app/viewer/UnitFormReorderColumns.h"
 #include "app/shell/UnitLogApp.h"
 #include "platform/UnitUIFont.h"
 #include "app/shell/UnitLongPath.h"
@@ -216,6 +217,7 @@ bool TTessalyProgram::Start(const QStringList &arguments)
                 panel->Open(button);
         };
         FSharedDialogs.push_back(std::move(advanced));
+        FSharedDialogs.push_back(std::make_unique<TFormReorderColumns>(FMain.get()));
     }
     FMain->FormPleaseWait = FPleaseWait.get();
     FMain->FormAdvert = FAdvert.get();

@@ -6,6 +6,7 @@
 #include "app/shell/UnitLogApp.h"
 #include "app/shell/UnitPrompts.h"
 #include "app/shell/UnitStorageFolders.h"
+#include "app/viewer/UnitFormReorderColumns.h"
 #include "app/viewer/UnitFormViewBatchImage.h"
 #include "app/viewer/UnitFormViewHeader.h"
 #include "app/viewer/UnitFormViewMeasurements.h"
@@ -405,6 +406,20 @@ TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent), BatchFil
         choice.IntervalType = dialog->IntervalType();
         choice.LimitReadings = dialog->LimitReadings();
         choice.LimitReadingCount = dialog->LimitReadingCount();
+        return true;
+    };
+    Dialogs.ReorderColumns = [](QWidget *parent, TBatchFile &file) {
+        std::unique_ptr<TFormReorderColumns> own;
+        TFormReorderColumns *dialog = FormReorderColumns();
+        if (!dialog) {
+            own = std::make_unique<TFormReorderColumns>(parent);
+            dialog = own.get();
+        }
+        dialog->BatchFile->Assign(&file);
+        dialog->FillReorderList();
+        if (Prompts().ShowModal(*dialog) != QDialog::Accepted)
+            return false;
+        file.Assign(dialog->BatchFile.get());
         return true;
     };
 

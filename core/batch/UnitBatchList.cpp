@@ -61,6 +61,17 @@ void TBatchList::Delete(int index)
     FItems.erase(FItems.begin() + index);
 }
 
+void TBatchList::Move(int from, int to)
+{
+    if (from < 0 || from >= Count())
+        RaiseListIndexError(from);
+    if (to < 0 || to >= Count())
+        RaiseListIndexError(to);
+    std::unique_ptr<TBatchItem> item = std::move(FItems[size_t(from)]);
+    FItems.erase(FItems.begin() + from);
+    FItems.insert(FItems.begin() + to, std::move(item));
+}
+
 std::unique_ptr<TBatchItem> TBatchList::Extract(int index)
 {
     if (index < 0 || index >= Count())

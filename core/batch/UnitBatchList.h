@@ -42,6 +42,9 @@ public:
     void Delete(int index);
     // Exchanges the batches of the two lists (not their locks).
     void SwapItems(TBatchList &other) { FItems.swap(other.FItems); }
+    // Moves the batch at `from` to index `to`, the others shifting by one.
+    // Raises EListError for an index outside the list.
+    void Move(int from, int to);
     // Removes the batch at index from the list and hands it to the caller.
     std::unique_ptr<TBatchItem> Extract(int index);
     // Raises EListError for an index outside the list.
