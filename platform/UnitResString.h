@@ -8,8 +8,9 @@
 //   1000-1999 platform and core helpers      2000-2999 batch model
 //   3000-3999 settings, gauges, folders      4000-4999 core exports, threads
 //   10000-10999 packet protocol              11000-11999 links and devices
-//   12000-14999 other comms                  20000-20999 controls
-//   30000-39999 reports                      40000-49999 application
+//   12000-12999 other comms                  13000-15499 report windows
+//   20000-20999 controls                     30000-39999 reports
+//   40000-49999 application
 //   50000-50999 Panelwright                65000-65535 tests only
 #include <QString>
 #include <cstdint>
