@@ -796,4 +796,31 @@ TEST_F(ViewerInTheWindow, ADamagedBatchFileIsAnErrorAndDocumentsHaveTheirPreview
     EXPECT_TRUE(Pane->FormViewPDF->FileName().isEmpty());
 }
 
+// Many selected batches with long names and notes never widen the window:
+// the viewer's captions take the room they are given, and the tree keeps
+// its width when one batch is selected again.
+TEST_F(ViewerInTheWindow, LongCaptionsOfManySelectedBatchesNeverWidenTheWindow)
+{
+    const QString longText = QStringLiteral("Ballast tank survey, second coat over the weld seams of the port side ").repeated(3);
+    for (int i = 0; i < 20; ++i)
+        WriteBatch(Data + QStringLiteral("Downloads/%1 %2.tsb").arg(longText.left(120)).arg(i, 2, 10, QLatin1Char('0')),
+                   {10, 11, 12});
+    Start();
+    Main->resize(1000, 700);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Main->width() == 1000; }, 5000));
+    const int treeWidth = Main->TreeViewMain->width();
+    Pane->ReloadFileList();
+    Pane->ListViewLocal->selectAll();
+    TFormViewBatch &viewer = *Pane->FormViewBatch;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Pane->PreviewForm() == &viewer && viewer.LabelBatchName->text().size() > 100; }, 10000));
+    viewer.LabelBatchDescription->setText(longText);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Main->width(), 1000);
+    EXPECT_EQ(Main->TreeViewMain->width(), treeWidth);
+    Select(Pane->FileList.GetItem(0)->FileName.section(QLatin1Char('/'), -1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Main->width(), 1000);
+    EXPECT_EQ(Main->TreeViewMain->width(), treeWidth);
+}
+
 } // namespace BatchViewerTest
