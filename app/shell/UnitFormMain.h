@@ -226,6 +226,9 @@ public:
     void ActionDisconnectExecute();
     void ActionDownloadExecute();
     void ActionWelcomeScreenExecute();
+    // A gauge's panel (its thread stopped) and node go; the tree's selection
+    // moves to "My Gauges" when it was on the node.
+    void FreeGaugePanelAndNode(std::int32_t key, QObject *panel, void *node);
     // The monitors' reports: present gauges are connected (live readings,
     // errors only counted); the handheld comes and goes as a transient gauge.
     void BlueToothMonitorUpdate(const TGaugeList &present);
@@ -440,9 +443,6 @@ private:
     void ShowError(const QString &text);
     QTreeWidgetItem *AddGaugeNode(const QString &description);
     QTreeWidgetItem *GaugeNode(std::int32_t key) const;
-    // A gauge's panel (its thread stopped) and node go; the tree's selection
-    // moves to "My Gauges" when it was on the node.
-    void FreeGaugePanelAndNode(std::int32_t key, QObject *panel, void *node);
     void ConnectPresentGauges(const TGaugeList &present, bool blueToothOrSerial);
 
     QStringList FArguments;

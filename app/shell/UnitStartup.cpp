@@ -9,6 +9,7 @@
 #include "app/gauges/UnitFormSetInterval.h"
 #include "app/dialogs/UnitFormAbout.h"
 #include "app/gauges/UnitFormAddGaugeWizard.h"
+#include "app/gauges/UnitFormRowanMonitor.h"
 #include "app/dialogs/UnitFormAdvert.h"
 #include "app/dialogs/UnitFormLicense.h"
 #include "app/panes/UnitFormLocal.h"
@@ -29,6 +30,8 @@
 #include "comms/bluetooth/UnitBlueTooth.h"
 #include "comms/registry/UnitGaugeThreads.h"
 #include "comms/ports/UnitFTDIInterface.h"
+#include "core/settings/UnitGaugeList.h"
+#include "core/settings/UnitGaugeManage.h"
 #include "core/settings/UnitGaugeTypeList.h"
 #include "core/settings/UnitUtilsLanguage.h"
 #include "controls/bitmaps/UnitFixedBitmap.h"
@@ -47,6 +50,7 @@
 #include <QPointer>
 #include <QDir>
 #include <QFileInfo>
+#include <QTreeWidgetItem>
 
 bool HasCommandSwitch(const QStringList &arguments, const QString &word)
 {
@@ -194,6 +198,7 @@ bool TTessalyProgram::Start(const QStringList &arguments)
     FMain->SetNodePane(TPaneNode::Data, FLocal.get());
     FMain->SetNodePane(TPaneNode::Search, FLocal.get());
     FMain->SetNodePane(TPaneNode::Reports, FReports.get());
+    MakeRowanMonitor();
     {
         auto picker = std::make_unique<TFormDownloadBatches>(FMain.get());
         picker->OnFolderChanged = [main = FMain.get()](const QString &folder, bool recurse) {
@@ -255,6 +260,8 @@ void TTessalyProgram::Finish()
     FPropertyEditor.reset();
     FPleaseWait.reset();
     // The panes may be docked in the main window; the window gives them back.
+    FMain->SetNodePane(TPaneNode::Gauges, nullptr);
+    FRowanMonitor.reset();
     FMain->SetNodePane(TPaneNode::Data, nullptr);
     FMain->SetNodePane(TPaneNode::Search, nullptr);
     FMain->SetNodePane(TPaneNode::Reports, nullptr);
@@ -270,4 +277,26 @@ void TTessalyProgram::Finish()
     FLocal.reset();
     FAbout.reset();
     FMain.reset();
+}
+
+void TTessalyProgram::MakeRowanMonitor()
+{
+    FRowanMonitor = std::make_unique<TFormRowanMonitor>();
+    TFormMain *main = FMain.get();
+    FRowanMonitor->SetAddGaugeAction(main->ActionAddGauge);
+    FRowanMonitor->OnShowGauge = [main](std::int32_t key) {
+        QTreeWidgetItem *node = nullptr;
+        {
+            std::lock_guard lock(GaugeList().LockObject());
+            if (const TGaugeItem *gauge = GaugeList().FindByGaugeID(key))
+                node = static_cast<QTreeWidgetItem *>(gauge->TreeNode);
+        }
+        if (node)
+            main->TreeViewMain->setCurrentItem(node);
+    };
+    FRowanMonitor->OnFreeGauge = [main](std::int32_t key, QObject *panel, void *node) {
+        main->FreeGaugePanelAndNode(key, panel, node);
+    };
+    FRowanMonitor->OnGaugesChanged = [main] { main->ScheduleUpdateActions(); };
+    FMain->SetNodePane(TPaneNode::Gauges, FRowanMonitor.get());
 }

@@ -24,6 +24,7 @@ class TFormViewReport;
 class TPaneReports;
 class TAppReportHost;
 class IReportHost;
+class TFormRowanMonitor;
 class QWidget;
 
 // A switch word in any parameter "-word" or "/word", case ignored.
@@ -68,8 +69,10 @@ public:
     TPaneReports *Reports() const { return FReports.get(); }
     TFormPageDesign *PageDesign() const { return FPageDesign.get(); }
     TFormViewReport *ViewReport() const { return FViewReport.get(); }
+    TFormRowanMonitor *RowanMonitor() const { return FRowanMonitor.get(); }
 
 private:
+    void MakeRowanMonitor();
     std::unique_ptr<TFormMain> FMain;
     std::shared_ptr<TAppReportHost> FReportHost;
     std::shared_ptr<IReportHost> FPreviousReportHost;
@@ -83,6 +86,7 @@ private:
     std::unique_ptr<TFormAdvert> FAdvert;
     std::unique_ptr<TFormPreferences> FPreferences;
     std::unique_ptr<TFormAddGaugeWizard> FAddGaugeWizard;
+    std::unique_ptr<TFormRowanMonitor> FRowanMonitor;
     std::unique_ptr<QWidget> FPropertyEditor;
     // The one instance of each shared picker and small dialog (folder
     // picker, target-batch picker, the small gauge dialogs), reached

@@ -243,7 +243,10 @@ TEST_F(MainActions, EachKindOfNodeShowsItsOwnToolbarButtons)
         QStringList Buttons;
     } cases[] = {
         {Main->RootNode, {"ActionChangeStorageDirectory"}},
-        {Main->GaugesNode, {"ActionAddGauge"}},
+        // The dashboard's connections and warning beside Add Gauge.
+        {Main->GaugesNode,
+         {"ActionAddGauge", "ActionSeperator3", "ActionConnectGauges", "ActionDisconnectGauges", "ActionSeperator4",
+          "ActionConnect", "ActionDisconnect", "ActionSeperator5", "ActionClearWarning"}},
         {Main->ReportsNode,
          {"ActionNewReport", "ActionDeleteReport", "ActionRenameReport", "ActionCopyReport", "ActionPasteReport"}},
         {Main->SearchNode, folders},
