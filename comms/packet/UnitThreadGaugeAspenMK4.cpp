@@ -328,9 +328,11 @@ void TThreadGaugeAspenMK4::ReadReadings()
                     DoStatus(LoadResStringCached(SStatusBatchReadings));
                 }
             } catch (...) {
-                // What was read stays: the batch keeps the rows filled so far.
+                // What was read stays: the batch keeps the rows filled so far,
+                // marked as cut short.
                 batch.SetRowCount(row);
                 batch.Readings = batch.CountedReadings();
+                MarkCutShort(batch);
                 throw;
             }
             batch.SetRowCount(row);

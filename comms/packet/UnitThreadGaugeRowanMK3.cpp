@@ -185,10 +185,10 @@ void TThreadGaugeRowanMK3::RunState(std::uint8_t state)
     }
 }
 
-int TThreadGaugeRowanMK3::ReadChannelReadings(int slot, TBatchList &channels, long long &total, long long expected)
+void TThreadGaugeRowanMK3::ReadChannelReadings(int slot, TBatchList &channels, long long &total, long long expected,
+                                               int &row)
 {
     Interface->RequestReadings(slot);
-    int row = 0;
     int empty = 0;
     while (!Terminated()) {
         const int before = row;
@@ -203,7 +203,6 @@ int TThreadGaugeRowanMK3::ReadChannelReadings(int slot, TBatchList &channels, lo
         StatusPercent = ThreadGaugeRowanMK3Impl::Percent(total, expected);
         DoStatus(LoadResStringCached(SStatusBatchReadings));
     }
-    return row;
 }
 
 void TThreadGaugeRowanMK3::DownloadChannels()
@@ -226,14 +225,36 @@ void TThreadGaugeRowanMK3::DownloadChannels()
             if (batch.Readings <= 0)
                 continue; // picked but empty: left out
             std::unique_ptr<TBatchList> channels = MakeChannelBatches(batch);
-            Interface->ReadBatchHeader(batch.Slot, *channels);
-            const int rows = ReadChannelReadings(batch.Slot, *channels, total, expected);
-            for (int c = 0; c < channels->Count(); ++c) {
-                TBatchItem &channel = *(*channels)[c];
-                channel.SetRowCount(rows);
-                channel.Readings = channel.CountedReadings();
-                result.Add()->Assign(&channel);
+            int rows = 0;
+            bool headed = false;
+            const auto keepChannels = [&](bool cut) {
+                for (int c = 0; c < channels->Count(); ++c) {
+                    TBatchItem &channel = *(*channels)[c];
+                    channel.SetRowCount(rows);
+                    channel.Readings = channel.CountedReadings();
+                    if (cut)
+                        MarkCutShort(channel);
+                    result.Add()->Assign(&channel);
+                }
+            };
+            try {
+                Interface->ReadBatchHeader(batch.Slot, *channels);
+                headed = true;
+                ReadChannelReadings(batch.Slot, *channels, total, expected, rows);
+            } catch (...) {
+                // What was read stays, as in the Aspen mk4: the batches done,
+                // this one's channels as far as they came (marked as cut
+                // short), the rest of the list as it was.
+                if (headed)
+                    keepChannels(true);
+                else
+                    result.Add()->Assign(&batch);
+                for (int rest = i + 1; rest < BatchList.Count(); ++rest)
+                    result.Add()->Assign(BatchList[rest]);
+                BatchList.Assign(&result);
+                throw;
             }
+            keepChannels(false);
         }
         BatchList.Assign(&result);
     }

@@ -65,7 +65,9 @@ protected:
     void LoggingCheck();
 
 private:
-    int ReadChannelReadings(int slot, TBatchList &channels, long long &total, long long expected);
+    // Fills the channels from row on; row is the rows filled, also when a
+    // packet fails.
+    void ReadChannelReadings(int slot, TBatchList &channels, long long &total, long long expected, int &row);
 
     // The linked climate file as the logger last used it.
     std::unique_ptr<TFileItem> LogFile;

@@ -14,6 +14,7 @@ public:
 
 protected:
     void WaitForPrintStream() override;
+    int BatchesPerRecord() const override { return 2; } // oscillations and durations
     void ReadLiveValue() override { Idle(); }
 
 private:

@@ -1,6 +1,7 @@
 #include "comms/printstream/UnitThreadGaugePrintStream.h"
 #include "comms/UnitLogComms.h"
 #include "comms/links/UnitCommsErrors.h"
+#include "comms/ports/UnitLinkStrings.h"
 
 #include "core/settings/UnitGaugeList.h"
 #include "core/settings/UnitGaugeManage.h"
@@ -10,6 +11,7 @@
 #include "platform/UnitTickCount.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 TThreadGaugePrintStream::TThreadGaugePrintStream(std::int32_t AGaugeKey, std::uint8_t ACategory,
                                                  std::uint8_t AMode, const TCommsTimings &timings,
@@ -50,8 +52,14 @@ void TThreadGaugePrintStream::Execute()
             SwitchMode(GaugeState::Live, GaugeState::Poll);
             RunState(GetState());
         }
+        // A device that went away (unplugged) is an error the user must see,
+        // also when a step took its failure for the end of a print-out.
+        if (!Terminated() && FInterface->LinkLost())
+            DoError(LoadResStringCached(LinkStrings::SCommunicationsError));
     } catch (const std::exception &e) {
         qCWarning(lcComms) << "Print-stream connection ended:" << e.what();
+        if (FPrintOutOpen && FInterface->LinkLost())
+            MarkCutPrintOut();
         if (!Terminated())
             DoError(ExceptionText(e));
     }
@@ -90,6 +98,7 @@ void TThreadGaugePrintStream::ServeDownloadRequest()
 
 void TThreadGaugePrintStream::BeginPrintOut()
 {
+    FPrintOutOpen = true;
     DoEvent(OnDataIncoming);
     {
         std::lock_guard<TBatchList> lock(BatchList);
@@ -100,7 +109,20 @@ void TThreadGaugePrintStream::BeginPrintOut()
 
 void TThreadGaugePrintStream::EndPrintOut()
 {
+    // A print-out that ends because the device went away is cut short:
+    // what was read is handed on, marked so.
+    if (FInterface->LinkLost())
+        MarkCutPrintOut();
+    FPrintOutOpen = false;
     DoEvent(OnBatchList);
+}
+
+void TThreadGaugePrintStream::MarkCutPrintOut()
+{
+    std::lock_guard<TBatchList> lock(BatchList);
+    const int count = BatchList.Count();
+    for (int i = std::max(0, count - BatchesPerRecord()); i < count; ++i)
+        MarkCutShort(*BatchList[i]);
 }
 
 void TThreadGaugePrintStream::StatusBatch(const QString &name)

@@ -63,8 +63,12 @@ protected:
     void ServeDownloadRequest();
     // Steps 3 and 4 of a print-out: OnDataIncoming, empty list, no progress.
     void BeginPrintOut();
-    // The end of a print-out: OnBatchList.
+    // The end of a print-out: OnBatchList. A print-out the device's going
+    // away ended has its last record's batches marked cut short.
     void EndPrintOut();
+    // Batches one record of the print-out fills at once (the last ones of
+    // a cut print-out are marked).
+    virtual int BatchesPerRecord() const { return 1; }
     // "Transfering batch <name> ...".
     void StatusBatch(const QString &name);
     // Runs one step of a print-out and says StatusBatch of the batch the
@@ -82,5 +86,8 @@ protected:
     void Idle();
 
 private:
+    void MarkCutPrintOut();
+
     std::unique_ptr<TVostrelPrintInterface> FInterface;
+    bool FPrintOutOpen = false; // between BeginPrintOut and EndPrintOut
 };

@@ -17,6 +17,7 @@ protected:
     // Whatever the gauge sent before the link was up is no print-out.
     void AfterConnect() override { Interface().Purge(); }
     void WaitForPrintStream() override;
+    int BatchesPerRecord() const override { return 5; } // RH, Ta, Ts, Td, Delta T
     void ReadLiveValue() override { Idle(); }
 
 private:

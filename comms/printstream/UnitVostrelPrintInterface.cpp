@@ -34,11 +34,24 @@ void TVostrelPrintInterface::OpenLink(bool ATrace, std::unique_ptr<TPacketLink> 
     TraceStart = GetTickCount32();
     Trace = ATrace;
     FLink = std::move(link);
+    FLinkLost = false;
 }
 
 void TVostrelPrintInterface::SetLink(std::unique_ptr<TPacketLink> link)
 {
     FLink = std::move(link);
+    FLinkLost = false;
+}
+
+template <class F>
+auto TVostrelPrintInterface::OnLink(F call) -> decltype(call())
+{
+    try {
+        return call();
+    } catch (...) {
+        FLinkLost = true;
+        throw;
+    }
 }
 
 void TVostrelPrintInterface::Close()
@@ -49,7 +62,7 @@ void TVostrelPrintInterface::Close()
 
 bool TVostrelPrintInterface::Connected()
 {
-    return FLink && FLink->Connected();
+    return FLink && !FLinkLost && FLink->Connected();
 }
 
 int TVostrelPrintInterface::Baud()
@@ -61,7 +74,7 @@ void TVostrelPrintInterface::SetBaud(int rate)
 {
     if (!FLink || FLink->Baud() == rate)
         return;
-    FLink->SetBaud(rate);
+    OnLink([&] { FLink->SetBaud(rate); });
     if (FFamily.SlowBaudChange) {
         QThread::msleep(static_cast<unsigned long>(std::max(0, FTimings.SlowBaudStepMs)));
         QThread::msleep(static_cast<unsigned long>(std::max(0, FTimings.SlowBaudStepMs)));
@@ -70,13 +83,13 @@ void TVostrelPrintInterface::SetBaud(int rate)
 
 int TVostrelPrintInterface::InBufCount()
 {
-    return FLink ? FLink->Available() : 0;
+    return FLink ? OnLink([&] { return FLink->Available(); }) : 0;
 }
 
 void TVostrelPrintInterface::Purge()
 {
     if (FLink)
-        FLink->Purge();
+        OnLink([&] { FLink->Purge(); });
 }
 
 // Each pass looks at the link for at most one poll interval, so a stop
@@ -93,7 +106,7 @@ void TVostrelPrintInterface::WaitForData(int timeoutMs)
             break;
         const int poll = std::max(1, FTimings.PollMs);
         if (FLink)
-            FLink->WaitReadable(std::min(poll, timeoutMs - passed));
+            OnLink([&] { return FLink->WaitReadable(std::min(poll, timeoutMs - passed)); });
         else
             QThread::msleep(static_cast<unsigned long>(poll));
         if (InBufCount() > 0)
@@ -113,7 +126,7 @@ void TVostrelPrintInterface::Read(char *buffer, int count, int timeoutMs)
         if (remaining < 0)
             Raise(SCommsReadDataTimeout);
         WaitForData(remaining);
-        if (FLink->ReadSome(buffer + i, 1) != 1)
+        if (OnLink([&] { return FLink->ReadSome(buffer + i, 1); }) != 1)
             Raise(SCommsReadDataTimeout);
         if (Trace)
             text.append(ByteText(buffer[i]));
@@ -138,7 +151,7 @@ void TVostrelPrintInterface::Write(const char *buffer, int count)
     for (int i = 0; i < count; ++i)
         text.append(ByteText(buffer[i]));
     for (int i = 0; i < count; ++i)
-        FLink->Write(QByteArrayView(buffer + i, 1));
+        OnLink([&] { FLink->Write(QByteArrayView(buffer + i, 1)); });
     if (!Trace || count <= 0)
         return;
     if (LastDirection == 0 || TraceLines.isEmpty()) {

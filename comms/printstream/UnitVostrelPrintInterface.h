@@ -58,7 +58,11 @@ public:
     // adapter, or a test's link).
     void OpenLink(bool ATrace, std::unique_ptr<TPacketLink> link);
     virtual void Close();
+    // The link is open and its device has not gone away.
     bool Connected();
+    // A call on the link failed: the device went away (unplugged). Stays
+    // set until the next link is installed.
+    bool LinkLost() const { return FLinkLost; }
     // Nothing when the link already runs at rate (the serial link lets the
     // line settle 50 ms after a change; the Willow pauses a second).
     void SetBaud(int rate);
@@ -101,12 +105,16 @@ protected:
 
 private:
     void TraceIn(const QString &text);
+    // Runs a call on the link; one that raises means the device is gone.
+    template <class F>
+    auto OnLink(F call) -> decltype(call());
 
     TFamily FFamily;
     const TPrintStreamTimings FTimings;
     const TComPortLinkTimings FLinkTimings;
     const TComPortTimings FPortTimings;
     std::unique_ptr<TPacketLink> FLink;
+    bool FLinkLost = false;
 };
 
 class TBatchItem;

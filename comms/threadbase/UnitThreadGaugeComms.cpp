@@ -1,5 +1,6 @@
 #include "comms/threadbase/UnitThreadGaugeComms.h"
 
+#include "core/batch/UnitBatchItem.h"
 #include "core/settings/UnitGaugeList.h"
 #include "core/settings/UnitGaugeManage.h"
 #include "core/text/UnitPerformance.h"
@@ -208,6 +209,19 @@ void TThreadGaugeComms::WithGauge(const std::function<void(TGaugeItem &)> &fn) c
     if (!gauge)
         throw Exception(LoadResStringCached(SGaugeNotRegistered));
     fn(*gauge);
+}
+
+void TThreadGaugeComms::MarkCutShort(TBatchItem &batch)
+{
+    if (IsCutShort(batch))
+        return;
+    const QString text = LoadResStringCached(SBatchCutShort);
+    batch.Note = batch.Note.isEmpty() ? text : batch.Note + QLatin1Char('\n') + text;
+}
+
+bool TThreadGaugeComms::IsCutShort(const TBatchItem &batch)
+{
+    return batch.Note.contains(LoadResStringCached(SBatchCutShort));
 }
 
 QString TThreadGaugeComms::ExceptionText(const std::exception &e)

@@ -73,6 +73,9 @@ inline constexpr TResStringRec SStatusBatchList{12002, "SStatusBatchList", "Retr
 inline constexpr TResStringRec SStatusBatchHeaders{12003, "SStatusBatchHeaders", "Retrieving Batch Headers..."};
 inline constexpr TResStringRec SStatusBatchReadings{12004, "SStatusBatchReadings", "Retrieving Batch Readings..."};
 inline constexpr TResStringRec SGaugeNotRegistered{12005, "SGaugeNotRegistered", "The gauge is no longer registered"};
+// The note of a batch whose download ended before the batch did.
+inline constexpr TResStringRec SBatchCutShort{5400, "SBatchCutShort",
+                                              "Cut short: the download ended before the end of this batch"};
 
 class TThreadGaugeComms : public TVostThread
 {
@@ -153,6 +156,15 @@ protected:
 
     // The message of an exception escaping a step.
     static QString ExceptionText(const std::exception &e);
+
+public:
+    // Marks a batch whose download ended before its end: its note says so
+    // (once), so that it is never taken for the whole batch, also once
+    // saved. Rows and counts stay as read.
+    static void MarkCutShort(TBatchItem &batch);
+    static bool IsCutShort(const TBatchItem &batch);
+
+protected:
 
 private:
     const TCommsTimings FTimings;

@@ -402,6 +402,8 @@ TEST(ThreadAspenMK4, FaultsEndTheConnectionThroughOnError)
             EXPECT_GT(r.T->BatchList[1]->Rows, 0);  // the started one, as far as it came
             EXPECT_LT(r.T->BatchList[1]->Rows, 400);
             EXPECT_EQ(r.T->BatchList[1]->Readings, r.T->BatchList[1]->Rows);
+            EXPECT_FALSE(TThreadGaugeComms::IsCutShort(*r.T->BatchList[0]));
+            EXPECT_TRUE(TThreadGaugeComms::IsCutShort(*r.T->BatchList[1])) << "a cut batch never passes for whole";
         }
         if (c.What == Fault::StopsMidBatch || c.What == Fault::RefusesTheList)
             EXPECT_TRUE(PortFree(Com));

@@ -546,6 +546,66 @@ TEST(ThreadRowanMK3, GaugeVanishingWhileLoggingEndsThroughOnError)
         EXPECT_NEAR(rh.GetReading(row), row + 1, 1e-9);
 }
 
+// The gauge is unplugged in the middle of a batch's readings: the
+// connection ends through OnError with the port's error, and the list keeps
+// what was read, as the Aspen mk4 does: the batch before whole, the cut
+// one's channels with the rows that came, marked as cut short.
+TEST(ThreadRowanMK3, UnpluggedInADownloadKeepsTheRowsRead)
+{
+    TRowanRun r(GaugeMode::Download);
+    // Only the hang-up may end the download, never a read time-out; the
+    // identification is waited for however slowly the machine runs.
+    r.W.Timings.PacketTimeouts.ByteMs = 60000;
+    r.W.Timings.PacketTimeouts.PacketMs = 60000;
+    r.W.Timings.PacketThread.PollWaitMs = 60000;
+    r.W.Timings.PacketThread.PollBudgetMs = 60000;
+    QList<QList<int>> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.append(WireOrder(5000 + i, 1500, 2000));
+    r.Sim.Locked([&](TSimPacketGauge &g) {
+        g.Batches = {RowanSim::RowanBatch("First", 2, {WireOrder(4000, 1500, 2000), WireOrder(4100, 1500, 2000)}),
+                     RowanSim::RowanBatch("Second", 3, rows)};
+        g.StoreScreen(128, 16, QByteArray(128 * 16, char(0)));
+        return 0;
+    });
+    r.Start();
+    ASSERT_TRUE(r.Log.WaitFor("Connected")) << r.Events().toStdString();
+    r.T->SetState(GaugeState::BatchList);
+    ASSERT_TRUE(r.Log.WaitFor("BatchList"));
+    // The gauge answers a few more times (the first batch whole, the second
+    // in part), then says nothing until it is unplugged. Each reply follows
+    // the thread's acknowledgement of the one before, so by the last reply
+    // the thread holds rows of the second batch, whatever the hang-up drops.
+    r.Sim.Locked([](TSimPacketGauge &g) {
+        g.RepliesBeforeSilence = 12;
+        return 0;
+    });
+    r.TagAllAndDownload();
+    ASSERT_TRUE(WaitUntil([&] { return r.Sim.Locked([](TSimPacketGauge &g) { return g.RepliesBeforeSilence; }) == 0; }));
+    r.Sim.Pty.Hangup();
+    ASSERT_TRUE(r.Log.WaitFor("Error", 1, 20000)) << r.Events().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return r.T->Finished(); }));
+    r.W.Main.Drain();
+    EXPECT_EQ(r.Errors, QStringList{"Communications Error"});
+    EXPECT_EQ(r.Log.Count("BatchReadings"), 0);
+    std::lock_guard<TBatchList> lock(r.T->BatchList);
+    ASSERT_EQ(r.T->BatchList.Count(), 16);
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        const TBatchItem &b = *r.T->BatchList[i];
+        EXPECT_EQ(b.Name, i < 8 ? "First" : "Second");
+        EXPECT_EQ(TThreadGaugeComms::IsCutShort(b), i >= 8);
+        if (i < 8) {
+            EXPECT_EQ(b.Rows, 2);
+        } else {
+            EXPECT_GT(b.Rows, 0);
+            EXPECT_LT(b.Rows, 40);
+            EXPECT_EQ(b.Rows, r.T->BatchList[8]->Rows);
+        }
+    }
+    EXPECT_NEAR(r.T->BatchList[8]->GetReading(0), 50.0, 1e-9);
+}
+
 // Logging interval 0 logs nothing, whatever the last tick; a linked file
 // that does not exist gets nothing and is not made.
 TEST(ThreadRowanMK3, NoLoggingWithoutIntervalOrFile)

@@ -411,8 +411,10 @@ TEST(ThreadPrintRowan, FaultsOfThePrintOut)
         } else {
             ASSERT_EQ(batches.size(), 5);
             std::lock_guard<TBatchList> lock(r.T->BatchList);
-            for (int i = 0; i < 5; ++i)
+            for (int i = 0; i < 5; ++i) {
                 EXPECT_EQ(r.T->BatchList[i]->Rows, c.rows);
+                EXPECT_FALSE(TThreadGaugeComms::IsCutShort(*r.T->BatchList[i])) << "the print-out had ended";
+            }
         }
         r.Stop();
     }
