@@ -74,7 +74,7 @@ const TRuleRow Rules[] = {
     {{"ActionWelcomeScreen", nullptr},
      [](const TActionContext &c) {
          return c.GaugeHasPanel && c.GaugeConnectionStatus == 1 && c.GaugeHasThread && c.GaugeThreadDownloading &&
-                c.GaugeCanStoreWelcomeScreen;
+                c.GaugeCanStoreWelcomeScreen && c.WelcomeScreenWizards;
      }},
     {{"ActionAddGauge", "ActionExit", "ActionAbout", "ActionHelpFile", nullptr}, Always},
 };

@@ -48,6 +48,7 @@ struct TActionContext
     bool GaugeBatchesSelected = false; // at least one batch picked in the panel's list
     bool GaugeThreadDownloading = false; // the thread's current mode is download
     bool GaugeCanStoreWelcomeScreen = false;
+    bool WelcomeScreenWizards = false; // the program has the welcome-screen wizards
 
     int BatchFiles() const { return SingleBatchFiles + MultiBatchFiles; }
     bool DataNodeSelected() const { return Node == TNodeKind::DataRoot || Node == TNodeKind::DataFolder; }

@@ -413,6 +413,7 @@ private:
     void FocusChanged(QWidget *now);
     void ClipboardChanged();
     void ShowToolSet(unsigned set);
+    void SyncToolButtonEnabled(const TToolRow &row);
     // Buttons of the pane actions of a node, after its pane changed.
     void AttachPaneTools(TPaneNode node);
     void ApplyActionImages();

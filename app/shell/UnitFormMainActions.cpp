@@ -438,6 +438,7 @@ TActionContext TFormMain::ActionContext() const
             if (thread) {
                 c.GaugeThreadDownloading = thread->GetCurrentMode() == GaugeMode::Download;
                 c.GaugeCanStoreWelcomeScreen = thread->GetScreenSupported();
+                c.WelcomeScreenWizards = bool(ShowWelcomeScreenWizard);
             }
         }
     }

@@ -201,8 +201,18 @@ QList<QToolButton *> TFormMain::ToolButtonsOf(const QAction *action) const
 void TFormMain::ShowToolButton(const QAction *action, bool visible)
 {
     for (const TToolRow &row : FToolRows)
-        if (action && row.Action() == action && row.Holder)
+        if (action && row.Action() == action && row.Holder) {
             row.Holder->setVisible(visible);
+            SyncToolButtonEnabled(row);
+        }
+}
+
+// Showing or hiding a button's holder makes the holder enable its button;
+// the button follows its own action instead.
+void TFormMain::SyncToolButtonEnabled(const TToolRow &row)
+{
+    if (row.Button && row.Action())
+        row.Button->setEnabled(row.Action()->isEnabled());
 }
 
 void TFormMain::ShowToolSet(unsigned set)
@@ -231,6 +241,8 @@ void TFormMain::ShowToolSet(unsigned set)
             buttonFollows = true;
         }
     }
+    for (const TToolRow &row : FToolRows)
+        SyncToolButtonEnabled(row);
     ToolBarMain->setUpdatesEnabled(true);
     RelayoutToolbar();
 }

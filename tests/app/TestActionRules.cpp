@@ -169,6 +169,9 @@ TEST(ActionRules, NodeKindSelectionAndFocusDecideWhatIsEnabled)
             Join({Always, browse, {"ActionRemoveGauge", "ActionDisconnect", "ActionDownload"}}));
         c.GaugeThreadDownloading = true;
         c.GaugeCanStoreWelcomeScreen = true;
+        add("a welcome screen but no welcome-screen wizards in the program", c,
+            Join({Always, browse, {"ActionRemoveGauge", "ActionDisconnect", "ActionDownload"}}));
+        c.WelcomeScreenWizards = true;
         add("connected for download to a gauge with a welcome screen", c,
             Join({Always, browse,
                   {"ActionRemoveGauge", "ActionDisconnect", "ActionDownload", "ActionWelcomeScreen"}}));

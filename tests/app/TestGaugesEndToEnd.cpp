@@ -139,6 +139,8 @@ protected:
         ASSERT_TRUE(panel) << "its node docks its connection panel";
         EXPECT_EQ(panel->objectName(), QStringLiteral("FormGaugeComms"));
         ASSERT_TRUE(Main->ActionConnect->isEnabled());
+        EXPECT_FALSE(Main->ActionDisconnect->isEnabled()) << "nothing to disconnect yet";
+        EXPECT_FALSE(Main->ActionDownload->isEnabled()) << "no batch listed yet";
         Main->ActionConnect->trigger();
         ASSERT_TRUE(ProcessEventsUntil([&] { return panel->ListViewGauge->topLevelItemCount() == 2; }, Patience))
             << panel->LabelStatusValue->text().toStdString() << " "

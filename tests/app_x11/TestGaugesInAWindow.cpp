@@ -174,6 +174,14 @@ TEST(GaugesInAWindow, TheWizardThePanelAndADownloadByClicks)
     EXPECT_EQ(node->text(0), QStringLiteral("Vostrel Aspen/4 COM7"));
     auto *panel = qobject_cast<TFormGaugeComms *>(main->DockedForm());
     ASSERT_TRUE(panel);
+    EXPECT_TRUE(main->ActionConnect->isEnabled());
+    EXPECT_FALSE(main->ActionDisconnect->isEnabled()) << "nothing to disconnect yet";
+    EXPECT_FALSE(main->ActionDownload->isEnabled()) << "no batch listed yet";
+    // The toolbar's buttons follow their actions, also after the node's
+    // buttons were shown.
+    for (QAction *action : {main->ActionConnect, main->ActionDisconnect, main->ActionDownload})
+        for (QToolButton *button : main->ToolButtonsOf(action))
+            EXPECT_EQ(button->isEnabled(), action->isEnabled()) << action->objectName().toStdString();
     Shot(*main, "panel-disconnected");
 
     // Connect from the toolbar's button of the gauge's node.
