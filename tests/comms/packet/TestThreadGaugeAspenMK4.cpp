@@ -287,6 +287,12 @@ TEST(ThreadAspenMK4, StopsWithoutDeadlockInEveryStep)
             g.Batches = {Mk4ReadingsBatch("Long", 3, 2000, 4)};
             return 0;
         });
+        if (step == Step::Screen) {
+            // The gauge goes quiet once the write has started, so the write
+            // cannot end before the stop however slow the test runs.
+            r.W.Timings.PacketTimeouts.ByteMs = 60000;
+            r.W.Timings.PacketTimeouts.PacketMs = 60000;
+        }
         r.Create();
         std::atomic<int> statusSeen{0};
         r.T->OnStatus = [&] { ++statusSeen; };
@@ -311,7 +317,7 @@ TEST(ThreadAspenMK4, StopsWithoutDeadlockInEveryStep)
                 ASSERT_TRUE(WaitUntil([&] { return statusSeen.load() > before + 5; }));
             } else {
                 r.Sim.Locked([](TSimPacketGauge &g) {
-                    g.ReplyDelayMs = 100;
+                    g.RepliesBeforeSilence = 0;
                     return 0;
                 });
                 TScreenAspen image;
