@@ -62,6 +62,21 @@ void GradientBand(QPainter &canvas, int x, int y, int l, int height, const QColo
     }
 }
 
+// The icon with its bottom-left pixel's colour made see-through, as
+// bitmaps with a transparent colour are drawn.
+QImage KeyedTransparent(const QImage &source)
+{
+    QImage img = source.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = img.pixel(0, img.height() - 1) | 0xFF000000u;
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((line[x] | 0xFF000000u) == key)
+                line[x] = 0;
+    }
+    return img;
+}
+
 } // namespace PageItemClimateImpl
 
 TPixelRect FitBitmap(const TPixelRect &box, int bw, int bh, int anchor)
@@ -153,7 +168,8 @@ void TPageItemClimate::Draw()
     }
     if (StateIcon.width() > 0 && StateIcon.height() > 0) {
         const TPixelRect box{r.Left, r.Top + q / 8, r.Left + m.horizontalAdvance(QStringLiteral("WW")), r.Top + q - q / 8};
-        c.drawImage(FitBitmap(box, StateIcon.width(), StateIcon.height(), 4).ToQRect(), StateIcon);
+        c.drawImage(FitBitmap(box, StateIcon.width(), StateIcon.height(), 4).ToQRect(),
+                    PageItemClimateImpl::KeyedTransparent(StateIcon));
     }
     FillPixelRect(c, {r.Left, r.Top + q, r.Right, r.Bottom - q}, Qt::white);
     if (GaugePicture.width() > 0 && GaugePicture.height() > 0) {

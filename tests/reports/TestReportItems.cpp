@@ -434,4 +434,28 @@ TEST(ClimateTile, ColumnsBandsAndFrame)
     EXPECT_EQ(tile->Name(), QStringLiteral("Memo1"));
 }
 
+// The state icon's fuchsia is its transparent colour: the header band shows
+// through it, and only the picture drawn on it is seen.
+TEST(ClimateTile, TheStateIconsKeyColourIsSeeThrough)
+{
+    TCanvas c;
+    auto *tile = Place<TPageItemClimate>(c.Page, 10, 10, 24, 40);
+    tile->LastUpdate = GetTickCount32() - 10000;
+    QImage icon(16, 16, QImage::Format_RGB32);
+    icon.fill(QColor(255, 0, 255));
+    QPainter(&icon).fillRect(0, 0, 8, 8, Qt::black);
+    tile->StateIcon = icon;
+    c.Draw();
+    const int q = 2 * static_cast<int>(std::trunc(254.0 * 6 / 72));
+    int fuchsia = 0, black = 0;
+    for (int y = 100; y < 100 + q; ++y)
+        for (int x = 100; x < 100 + 80; ++x) {
+            const QColor px = c.At(x, y);
+            fuchsia += px.red() > 200 && px.green() < 80 && px.blue() > 200;
+            black += px == QColor(Qt::black);
+        }
+    EXPECT_EQ(fuchsia, 0);
+    EXPECT_GT(black, 20);
+}
+
 } // namespace ReportItemsTest
