@@ -1,13 +1,18 @@
+#include "panelwright/UnitFormMain.h"
+#include "panelwright/UnitLanguage.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Panelwright"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Panelwright"));
-    window.resize(640, 480);
+    const QStringList arguments = QApplication::arguments().mid(1);
+    Panelwright::InitializeLanguage(arguments, Panelwright::LanguageFolder());
+    // Run once by an installer to set the language up; no window.
+    if (Panelwright::HasSwitch(arguments, QStringLiteral("LANGINIT")))
+        return 0;
+    Panelwright::TFormMain window(Panelwright::ImageSizeFromArguments(arguments));
     window.show();
     return app.exec();
 }
