@@ -1,6 +1,6 @@
 #pragma once
 // Readers this project did not write, run on the files it writes: Python
-// scripts (csv, zipfile, xml, xlrd), Info-ZIP, LibreOffice, librsvg.
+// scripts (csv, zipfile, xml, xlrd), Info-ZIP, LibreOffice, librsvg, ImageMagick.
 // scripts/setup.sh installs them all; LibreOffice tests still skip where
 // soffice is missing, as on a machine set up by hand.
 #include <QByteArray>

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
@@ -149,6 +150,33 @@ TEST(PanelwrightInAWindow, DrawPlaceTextUndoAndSave)
             ASSERT_EQ(saved.pixelIndex(x, y) == 0, stroke || text) << x << "," << y;
         }
     EXPECT_TRUE(f.Form.StatusText(0).isEmpty());
+
+    // A grey picture imported with Ctrl+O, kept in its aspect and dithered:
+    // ink and paper in the middle, white margins at the sides.
+    QImage picture(640, 480, QImage::Format_RGB32);
+    {
+        QPainter p(&picture);
+        QRadialGradient gradient(QPointF(320, 240), 300);
+        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(1, Qt::black);
+        p.fillRect(picture.rect(), gradient);
+    }
+    const QString picturePath = dir.filePath(QStringLiteral("gradient.png"));
+    ASSERT_TRUE(picture.save(picturePath));
+    f.Prompts->OpenNames = {picturePath};
+    f.Prompts->Modals = {[](QDialog &) { return int(QDialog::Accepted); }}; // aspect kept, as it starts
+    ASSERT_TRUE(Xdo({"key", "ctrl+o"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Form.Image().Modified; }, Patience));
+    int ink = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x) {
+            ink += f.On(x, y);
+            if (x < 22 || x >= 107)
+                ASSERT_FALSE(f.On(x, y)) << x << "," << y;
+        }
+    EXPECT_GT(ink, 85 * 64 / 4);
+    EXPECT_LT(ink, 85 * 64);
+    Screenshot("panelwright-imported-picture");
 }
 
 } // namespace PanelwrightInAWindowTest
