@@ -1,3 +1,4 @@
+#include "app/shell/UnitScreenProbe.h"
 #include "app/shell/UnitStartup.h"
 #include "platform/UnitLogFile.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
     int result = 0;
     {
+        const std::unique_ptr<TScreenProbe> probe = TScreenProbe::FromEnvironment();
         TTessalyProgram program;
         if (program.Start(QApplication::arguments().mid(1)))
             result = app.exec();

@@ -349,7 +349,11 @@ void TThreadGaugeAspenMK4::LiveReading()
 {
     int baud = 0;
     WithGauge([&](TGaugeItem &gauge) { baud = gauge.BaudRate; });
-    Interface->SetLocalBaud(baud);
+    // A gauge added without a rate (its type has one fixed rate, so the
+    // wizard stores 0) keeps the rate the link is at: rate 0 would hang up
+    // a serial line.
+    if (baud > 0)
+        Interface->SetLocalBaud(baud);
     double value = 0;
     QString probe;
     std::uint8_t units = 0;

@@ -163,6 +163,34 @@ TEST(ThreadAspenMK4, PollTriesTheRatesInOrderFromTheConfiguredOne)
     }
 }
 
+// A gauge stored without a rate, as the add-gauge wizard stores a type with
+// one fixed rate, takes live readings at the rate the link is at and stays
+// connected; asking the port for rate 0 hung the line up.
+TEST(ThreadAspenMK4, AGaugeWithoutARateTakesLiveReadings)
+{
+    TRun r(GaugeMode::Live, 0);
+    r.W.StartSaver();
+    const QString path = MakeLinkedFile(r.W, QStringLiteral("Live"));
+    r.W.EditGauge(r.Key, [](TGaugeItem &g) { g.BatchFileName = QStringLiteral("Live.tsb"); });
+    r.Start();
+    ASSERT_TRUE(r.Log.WaitFor("Connect"));
+    for (int i = 1; i <= 3; ++i) {
+        r.Sim.Locked([&](TSimPacketGauge &g) {
+            g.SendLiveLine(ToLatin1Line(LiveLine(QString::number(100 * i))));
+            return 0;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return r.Sim.Locked([](TSimPacketGauge &g) { return g.ReadingAcks; }) >= i; }))
+            << "reading " << i << "; events " << r.Events().toStdString();
+    }
+    r.Stop();
+    EXPECT_EQ(r.Log.Events().count(QStringLiteral("Error")), 0) << r.Errors.join(u'|').toStdString();
+    r.W.StopSaver();
+    TBatchItem file;
+    file.LoadFromFile(path);
+    ASSERT_EQ(file.Rows, 3);
+    EXPECT_NEAR(file.GetReading(2), 0.3, 1e-9);
+}
+
 // 1000 readings sent as fast as the line takes them all reach the linked
 // file, in order, none lost or doubled.
 TEST(ThreadAspenMK4, LiveBurstReachesTheLinkedFile)
