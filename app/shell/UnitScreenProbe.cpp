@@ -1,5 +1,7 @@
 #include "app/shell/UnitScreenProbe.h"
 
+#include "controls/tabs/UnitVostTab2003.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -116,6 +118,15 @@ QJsonObject Describe(const QWidget *w)
             tabs.append(QJsonObject{{QStringLiteral("text"), Plain(t->tabText(i))},
                                     {QStringLiteral("rect"), GlobalRect(t, t->tabRect(i))},
                                     {QStringLiteral("current"), i == t->currentIndex()}});
+        o.insert(QStringLiteral("tabs"), tabs);
+    } else if (auto *strip = qobject_cast<const TVostTab2003 *>(w)) {
+        QJsonArray tabs;
+        for (int i = 0; i < strip->Tabs().size(); ++i)
+            if (const int left = strip->TabLeft(i); left >= 0)
+                tabs.append(QJsonObject{{QStringLiteral("text"), strip->Tabs()[i]},
+                                        {QStringLiteral("rect"),
+                                         GlobalRect(strip, QRect(left, 0, strip->TabWidth(i), strip->height()))},
+                                        {QStringLiteral("current"), i == strip->TabIndex()}});
         o.insert(QStringLiteral("tabs"), tabs);
     } else if (auto *bar = qobject_cast<const QMenuBar *>(w)) {
         QJsonArray items;

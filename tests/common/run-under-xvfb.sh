@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a test program in a real X session: a private Xvfb server on a free
 # display, the xcb platform, so that placement, focus and event order are
-# those a person meets. The server ends with the program.
+# those a person meets. The server ends with the program. TESSALY_XVFB_SCREEN
+# sets the screen (default 1280x1024x24).
 set -euo pipefail
 dir=$(mktemp -d)
 cleanup() {
@@ -9,7 +10,7 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
+Xvfb -displayfd 5 -screen 0 "${TESSALY_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do
   [ -s "$dir/display" ] && break
