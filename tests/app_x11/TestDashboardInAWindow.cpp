@@ -2,6 +2,7 @@
 // sent through the X server, the details and statistics follow, and the
 // warned gauge's tile blinks. Screenshot of the dashboard.
 #include "tests/app/TestAppEnvironment.h"
+#include "tests/common/X11Drive.h"
 
 #include "app/gauges/UnitFormRowanMonitor.h"
 #include "core/batch/UnitBatchItem.h"
@@ -26,28 +27,6 @@
 namespace DashboardInAWindowTest {
 
 constexpr int DashPatience = 20000;
-
-bool DashClickAt(QWidget *w, QPoint local)
-{
-    const QPoint at = w->mapToGlobal(local);
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep",
-                                        "0.1", "click", "1"});
-    return p.waitForFinished(DashPatience) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-void DashShot(QWidget &window, const char *name)
-{
-    const QString dir = qEnvironmentVariable("TESSALY_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(300);
-    const QRect r = window.frameGeometry();
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
-        .save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png"));
-}
 
 void DashSaveBatch(const QString &path, const QString &description, const QList<double> &microns, double high)
 {
@@ -130,7 +109,7 @@ TEST(DashboardInAWindow, AClickedTileShowsItsGaugeAndStatistics)
         ASSERT_EQ(tile->GaugeKey, deck);
         TPage &page = form.PageEditorMain->Page();
         const QRect r = page.MmRectToPixels(tile->Left(), tile->Top(), tile->Width(), tile->Height()).ToQRect();
-        ASSERT_TRUE(DashClickAt(form.PageEditorMain, r.center()));
+        ASSERT_TRUE(X11Drive::ClickAt(*form.PageEditorMain, r.center()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return form.SelectedGaugeID == deck; }, DashPatience));
         ASSERT_TRUE(QTest::qWaitFor([&] { return form.StringGridStats->isVisible(); }, DashPatience));
         EXPECT_EQ(form.StringGridStats->item(1, 1)->text(), QString::fromUtf8("150 µm"));
@@ -138,7 +117,7 @@ TEST(DashboardInAWindow, AClickedTileShowsItsGaugeAndStatistics)
         // The warning blinks: shown in one phase of the timer.
         page.FlashPhase = false;
         ASSERT_TRUE(QTest::qWaitFor([&] { return page.FlashPhase; }, DashPatience));
-        DashShot(form, "dashboard");
+        X11Drive::Screenshot(form, "dashboard");
         form.PaneHidden();
         EXPECT_EQ(form.MonitorCount(), 0);
     }

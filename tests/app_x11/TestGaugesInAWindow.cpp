@@ -4,6 +4,7 @@
 // list's menu, a new folder in the folder picker; the file pane then lists
 // the files. Screenshots of the wizard, the panel and the folder picker.
 #include "tests/app/GaugeAppTestSupport.h"
+#include "tests/common/X11Drive.h"
 
 #include "app/dialogs/UnitFormDownloadBatches.h"
 #include "app/gauges/UnitFormAddGaugeWizard.h"
@@ -39,39 +40,22 @@ using namespace GaugeAppTest;
 
 namespace GaugesInAWindowTest {
 
+using X11Drive::Screenshot;
+
+// Clicks through the X server, with this file's patience.
 bool XdoRun(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(Patience))
-        return false;
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return X11Drive::Xdo(args, Patience);
 }
 
-// A click of the given button at a point of a widget, through the X server.
 bool ClickAt(QWidget *w, QPoint local, int button = 1)
 {
-    const QPoint at = w->mapToGlobal(local);
-    return XdoRun({"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1", "click",
-                   QString::number(button)});
+    return X11Drive::ClickAt(*w, local, button);
 }
 
 bool Click(QWidget *w)
 {
-    return ClickAt(w, w->rect().center());
-}
-
-void Shot(QWidget &window, const char *name)
-{
-    const QString dir = qEnvironmentVariable("TESSALY_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(300);
-    const QRect r = window.frameGeometry();
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
-        .save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+    return X11Drive::Click(*w);
 }
 
 bool Exposed(QWidget &w)
@@ -86,12 +70,12 @@ void PlayWizard(TFormAddGaugeWizard &w)
 {
     w.show();
     ASSERT_TRUE(Exposed(w));
-    Shot(w, "wizard-welcome");
+    Screenshot(w, "wizard-welcome");
     ASSERT_TRUE(Click(w.button(QWizard::NextButton)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.currentId() == TFormAddGaugeWizard::PageConnectionType; }, Patience));
     ASSERT_TRUE(Click(w.RadioSerial));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.RadioSerial->isChecked(); }, Patience));
-    Shot(w, "wizard-connection-type");
+    Screenshot(w, "wizard-connection-type");
     ASSERT_TRUE(Click(w.button(QWizard::NextButton)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.currentId() == TFormAddGaugeWizard::PageGaugeType; }, Patience));
     QTreeWidgetItem *type = nullptr;
@@ -103,16 +87,16 @@ void PlayWizard(TFormAddGaugeWizard &w)
     QTest::qWait(100);
     ASSERT_TRUE(ClickAt(w.ListViewGaugeTypes->viewport(), w.ListViewGaugeTypes->visualItemRect(type).center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.button(QWizard::NextButton)->isEnabled(); }, Patience));
-    Shot(w, "wizard-gauge-type");
+    Screenshot(w, "wizard-gauge-type");
     ASSERT_TRUE(Click(w.button(QWizard::NextButton)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.currentId() == TFormAddGaugeWizard::PageComPort; }, Patience));
     for (int i = 0; i < w.ComboBoxComPort->count(); ++i)
         if (ComPortNumber(w.ComboBoxComPort->itemText(i)) == 7)
             w.ComboBoxComPort->setCurrentIndex(i);
-    Shot(w, "wizard-com-port");
+    Screenshot(w, "wizard-com-port");
     ASSERT_TRUE(Click(w.button(QWizard::NextButton)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.currentId() == TFormAddGaugeWizard::PageCompleted; }, Patience));
-    Shot(w, "wizard-completed");
+    Screenshot(w, "wizard-completed");
     ASSERT_TRUE(Click(w.button(QWizard::FinishButton)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, Patience));
 }
@@ -135,7 +119,7 @@ void PlayPicker(TFormDownloadBatches &picker)
     ASSERT_TRUE(XdoRun({"key", "Return"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker.GetSelectedFolder().endsWith(QStringLiteral("/Survey/")); },
                                 Patience));
-    Shot(picker, "folder-picker");
+    Screenshot(picker, "folder-picker");
     ASSERT_TRUE(Click(picker.ButtonOK));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !picker.isVisible(); }, Patience));
 }
@@ -182,7 +166,7 @@ TEST(GaugesInAWindow, TheWizardThePanelAndADownloadByClicks)
     for (QAction *action : {main->ActionConnect, main->ActionDisconnect, main->ActionDownload})
         for (QToolButton *button : main->ToolButtonsOf(action))
             EXPECT_EQ(button->isEnabled(), action->isEnabled()) << action->objectName().toStdString();
-    Shot(*main, "panel-disconnected");
+    Screenshot(*main, "panel-disconnected");
 
     // Connect from the toolbar's button of the gauge's node.
     ASSERT_TRUE(QTest::qWaitFor([&] { return main->ActionConnect->isEnabled(); }, Patience));
@@ -195,7 +179,7 @@ TEST(GaugesInAWindow, TheWizardThePanelAndADownloadByClicks)
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->ListViewGauge->topLevelItemCount() == 2; }, Patience))
         << panel->LabelStatusValue->text().toStdString();
     EXPECT_EQ(panel->LabelStatusValue->text(), QStringLiteral("Connected"));
-    Shot(*main, "panel-batches");
+    Screenshot(*main, "panel-batches");
 
     // Download from the batch list's own menu.
     QTreeWidgetItem *first = panel->ListViewGauge->topLevelItem(0);
@@ -212,7 +196,7 @@ TEST(GaugesInAWindow, TheWizardThePanelAndADownloadByClicks)
                         QPoint(panel->VostTabGaugeComms->TabLeft(1) + panel->VostTabGaugeComms->TabWidth(1) / 2,
                                panel->VostTabGaugeComms->height() / 2)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->NotebookGaugeComms->currentIndex() == 1; }, Patience));
-    Shot(*main, "panel-settings");
+    Screenshot(*main, "panel-settings");
 
     // The new folder in the tree; its files in the file pane.
     QTreeWidgetItem *folder = main->FindFolderNode(main->GetDataFolder(), survey, main->DataNode);
@@ -222,7 +206,7 @@ TEST(GaugesInAWindow, TheWizardThePanelAndADownloadByClicks)
     ASSERT_TRUE(ClickAt(main->TreeViewMain->viewport(), main->TreeViewMain->visualItemRect(folder).center()));
     TFormLocal *pane = program.Local();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane->FileList.Count() == 2; }, Patience));
-    Shot(*main, "file-pane");
+    Screenshot(*main, "file-pane");
     EndsWithin(Patience, "closing the program", [&] { program.Finish(); });
     Settings().AutoSave = false;
     Settings().Clear();

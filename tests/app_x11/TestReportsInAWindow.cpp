@@ -3,6 +3,7 @@
 // the "Reports" node with the manager, a report's page opened in the page
 // design window. Screenshots of each go to TESSALY_SCREENSHOTS.
 #include "tests/app/TestAppEnvironment.h"
+#include "tests/common/X11Drive.h"
 
 #include "app/panes/UnitFileListModel.h"
 #include "app/panes/UnitFormLocal.h"
@@ -41,36 +42,10 @@
 
 namespace ReportsInAWindowTest {
 
-constexpr int Patience = 10000; // ms for the X server and the program
-
-bool Xdo(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(Patience))
-        return false;
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-bool Click(const QWidget &widget, QPoint local)
-{
-    const QPoint at = widget.mapToGlobal(local);
-    return Xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
-
-// The screen where `window` stands (with whatever is over it).
-void Screenshot(const QWidget &window, const char *name)
-{
-    const QString dir = qEnvironmentVariable("TESSALY_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(300); // let the window paint what the checks already saw
-    const QRect r = window.frameGeometry();
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
-        .save(dir + QLatin1Char('/') + QLatin1String(name) + ".png");
-}
+using X11Drive::ClickAt;
+using X11Drive::Patience;
+using X11Drive::Screenshot;
+using X11Drive::Xdo;
 
 QToolButton *ButtonOf(const QToolBar &bar, const QAction *action)
 {
@@ -141,7 +116,7 @@ struct Fixture
     {
         Main->TreeViewMain->scrollToItem(node);
         const QRect r = Main->TreeViewMain->visualItemRect(node);
-        return Click(*Main->TreeViewMain->viewport(), QPoint(r.left() + 30, r.center().y()));
+        return ClickAt(*Main->TreeViewMain->viewport(), QPoint(r.left() + 30, r.center().y()));
     }
 };
 
@@ -160,13 +135,13 @@ TEST(ReportsInAWindow, ThePreviewTheManagerAndTheDesignWindowInTheMainWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane.Folder() == f.Data + QStringLiteral("Downloads/"); }, Patience));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane.FileList.Count() == 1; }, Patience));
     const QRect row = pane.ListViewLocal->visualRect(pane.Model->index(0, 0));
-    ASSERT_TRUE(Click(*pane.ListViewLocal->viewport(), row.center()));
+    ASSERT_TRUE(ClickAt(*pane.ListViewLocal->viewport(), row.center()));
     TFormViewReport &preview = *f.Program.ViewReport();
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isVisible() && preview.ReportButtons().size() == 2; }, Patience))
         << "the Reports tab did not show the preview";
     QToolButton *histogram = ButtonOf(*preview.ToolBarViewReport, preview.ReportButtons()[0]);
     ASSERT_NE(histogram, nullptr);
-    ASSERT_TRUE(Click(*histogram, histogram->rect().center()));
+    ASSERT_TRUE(ClickAt(*histogram, histogram->rect().center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return histogram->isChecked() && !preview.LayingOut(); }, Patience));
     ASSERT_EQ(preview.OutputReport().Count(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview.SelectedPage() == 0 && preview.ThumbnailDrawn(0); }, Patience));
@@ -180,7 +155,7 @@ TEST(ReportsInAWindow, ThePreviewTheManagerAndTheDesignWindowInTheMainWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return main.DockedForm() == &reportsPane && manager.isVisible(); }, Patience));
     ASSERT_EQ(manager.ListViewReportsTab->count(), 2);
     const QRect standard = manager.ListViewReportsTab->visualItemRect(manager.ListViewReportsTab->item(0));
-    ASSERT_TRUE(Click(*manager.ListViewReportsTab->viewport(), standard.center()));
+    ASSERT_TRUE(ClickAt(*manager.ListViewReportsTab->viewport(), standard.center()));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return manager.SelectedReport() && manager.ListViewPages->topLevelItemCount() == 1; }, Patience));
     EXPECT_TRUE(manager.LabelSelectedReport->text().contains(QStringLiteral("Histogram and Run Chart")));
@@ -190,12 +165,12 @@ TEST(ReportsInAWindow, ThePreviewTheManagerAndTheDesignWindowInTheMainWindow)
     // read-only): the design window over the main window.
     ASSERT_EQ(manager.ListViewReports->count(), 1);
     const QRect own = manager.ListViewReports->visualItemRect(manager.ListViewReports->item(0));
-    ASSERT_TRUE(Click(*manager.ListViewReports->viewport(), own.center()));
+    ASSERT_TRUE(ClickAt(*manager.ListViewReports->viewport(), own.center()));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return manager.ListMode == 1 && manager.SelectedReport() && manager.ListViewPages->topLevelItemCount() == 1; },
         Patience));
     const QRect page = manager.ListViewPages->visualItemRect(manager.ListViewPages->topLevelItem(0));
-    ASSERT_TRUE(Click(*manager.ListViewPages->viewport(), page.center()));
+    ASSERT_TRUE(ClickAt(*manager.ListViewPages->viewport(), page.center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.SelectedPageRow() == 0; }, Patience));
     QToolButton *edit = ButtonOf(*manager.ToolBarPage, manager.ActionEditPage);
     ASSERT_NE(edit, nullptr);
@@ -213,7 +188,7 @@ TEST(ReportsInAWindow, ThePreviewTheManagerAndTheDesignWindowInTheMainWindow)
         dialog.hide();
     };
     f.Env.Prompts->ModalResults.push_back(QDialog::Rejected);
-    ASSERT_TRUE(Click(*edit, edit->rect().center()));
+    ASSERT_TRUE(ClickAt(*edit, edit->rect().center()));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return f.Env.Prompts->Dialogs.contains(f.Program.PageDesign()->objectName()); }, Patience));
     EXPECT_TRUE(shown);

@@ -4,6 +4,7 @@
 // ends it at once and keeps what was shown. Keys and clicks go through the
 // X server by xdotool.
 #include "tests/app/TestAppEnvironment.h"
+#include "tests/common/X11Drive.h"
 
 #include "app/panes/UnitBatchSearchRunner.h"
 #include "app/panes/UnitFileListModel.h"
@@ -33,49 +34,11 @@
 
 namespace SearchInAWindowTest {
 
-constexpr int Patience = 10000; // ms for the X server and the program
-
-bool Xdo(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(Patience))
-        return false;
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// Clicks the middle of a widget.
-bool ClickOn(const QWidget &widget)
-{
-    const QPoint at = widget.mapToGlobal(widget.rect().center());
-    return Xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
-
-void Screenshot(const QWidget &window, const char *name)
-{
-    const QString dir = qEnvironmentVariable("TESSALY_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(300); // let the window paint what the checks already saw
-    const QRect r = window.frameGeometry();
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
-        .save(dir + QLatin1Char('/') + QLatin1String(name) + ".png");
-}
-
-void SaveBatch(const QString &path, int readings)
-{
-    TBatchItem batch;
-    batch.BatchType = 3;
-    batch.SetRowCount(readings);
-    for (int i = 0; i < readings; ++i) {
-        batch.SetReadingType(i, TReadingTypeSet{rtReading});
-        batch.SetReading(i, 200.0 + (i % 5) * 3.5);
-    }
-    batch.Readings = readings;
-    batch.SaveToFile(path);
-}
+using X11Drive::Click;
+using X11Drive::Patience;
+using X11Drive::SaveBatch;
+using X11Drive::Screenshot;
+using X11Drive::Xdo;
 
 struct Fixture
 {
@@ -186,11 +149,11 @@ TEST(SearchInAWindow, StopClickedDuringALongSearchEndsItAtOnce)
     f.Main->TreeViewMain->setCurrentItem(f.Main->SearchNode);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.Panel->isVisible() && f.Panel->EditSearchIn->isVisible(); }, Patience));
     f.Panel->SetSearchText(QStringLiteral("spot"));
-    ASSERT_TRUE(ClickOn(*f.Panel->ToolButtonFindNow));
+    ASSERT_TRUE(Click(*f.Panel->ToolButtonFindNow));
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pane->SearchRunning() || f.Pane->FileList.Count() > 0; }, Patience));
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pane->FileList.Count() > 0; }, Patience)) << "no result came";
     const bool runningAtClick = f.Pane->SearchRunning();
-    ASSERT_TRUE(ClickOn(*f.Panel->ToolButtonStop));
+    ASSERT_TRUE(Click(*f.Panel->ToolButtonStop));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Pane->SearchRunning(); }, Patience));
     EXPECT_TRUE(f.Panel->ActionFindNow->isEnabled());
     EXPECT_FALSE(f.Panel->ActionStop->isEnabled());

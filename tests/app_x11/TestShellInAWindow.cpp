@@ -2,6 +2,7 @@
 // with and without Ctrl, and the mouse wheel over the file list while the
 // tree keeps the focus, all sent through the X server by xdotool.
 #include "tests/app/TestAppEnvironment.h"
+#include "tests/common/X11Drive.h"
 
 #include "app/panes/UnitFileListModel.h"
 #include "app/panes/UnitFormLocal.h"
@@ -30,43 +31,10 @@
 
 namespace ShellInAWindowTest {
 
-constexpr int Patience = 10000; // ms for the X server and the program
-
-bool Xdo(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(Patience))
-        return false;
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// The main window as the X server shows it.
-void Screenshot(const QWidget &window, const char *name)
-{
-    const QString dir = qEnvironmentVariable("TESSALY_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(300); // let the window paint what the checks already saw
-    const QRect r = window.frameGeometry();
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
-        .save(dir + QLatin1Char('/') + QLatin1String(name) + ".png");
-}
-
-void SaveBatch(const QString &path, int readings, double base)
-{
-    TBatchItem batch;
-    batch.BatchType = 3;
-    batch.SetRowCount(readings);
-    for (int i = 0; i < readings; ++i) {
-        batch.SetReadingType(i, TReadingTypeSet{rtReading});
-        batch.SetReading(i, base + (i % 7) * 4.5);
-    }
-    batch.Readings = readings;
-    batch.SaveToFile(path);
-}
+using X11Drive::Patience;
+using X11Drive::SaveBatch;
+using X11Drive::Screenshot;
+using X11Drive::Xdo;
 
 struct Fixture
 {
@@ -116,27 +84,10 @@ struct Fixture
         const QRect r = Main->TreeViewMain->visualItemRect(node);
         return Main->TreeViewMain->viewport()->mapToGlobal(QPoint(r.left() + 20, r.center().y()));
     }
-    // One gesture, run while the program keeps handling events: the drag's
-    // own loop runs inside it.
     void Drag(QPoint from, QPoint to, bool ctrl)
     {
-        QStringList args{"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.2"};
-        if (ctrl)
-            args << QStringList{"keydown", "ctrl"};
-        args << QStringList{"mousedown", "1", "sleep", "0.2"};
-        for (int step = 1; step <= 4; ++step) {
-            const QPoint p = from + (to - from) * step / 4;
-            args << QStringList{"mousemove", QString::number(p.x()), QString::number(p.y()), "sleep", "0.2"};
-        }
-        args << QStringList{"mouseup", "1"};
-        if (ctrl)
-            args << QStringList{"keyup", "ctrl"};
-        auto *xdo = new QProcess;
-        xdo->start(QStringLiteral("xdotool"), args);
-        ASSERT_TRUE(xdo->waitForStarted(Patience));
-        const bool ended = QTest::qWaitFor([&] { return xdo->state() == QProcess::NotRunning; }, Patience);
-        delete xdo;
-        ASSERT_TRUE(ended) << "xdotool did not finish the drag";
+        QString why;
+        ASSERT_TRUE(X11Drive::Drag(from, to, Main->TreeViewMain->viewport(), ctrl, &why)) << why.toStdString();
     }
 };
 
@@ -163,7 +114,8 @@ TEST(ShellInAWindow, FolderDragsOnTheTreeMoveWithoutKeysAndCopyWithCtrl)
 
     // Onto its own parent nothing happens.
     f.Drag(f.Global(f.Node(QStringLiteral("Site C"))), f.Global(f.Main->DataNode), false);
-    QTest::qWait(500);
+    QCoreApplication::processEvents(); // a drop's work is posted from the drag
+    EXPECT_FALSE(f.Main->FileOperationRunning());
     EXPECT_TRUE(QFileInfo::exists(f.Data + QStringLiteral("Site C")));
     EXPECT_TRUE(f.Env.Prompts->Messages.isEmpty()) << f.Env.Prompts->Messages.join(u'\n').toStdString();
 }

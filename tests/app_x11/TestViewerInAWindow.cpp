@@ -3,6 +3,7 @@
 // click moving the grid's row, all through the X server by xdotool; and a
 // look at each of its four tabs.
 #include "tests/app/TestAppEnvironment.h"
+#include "tests/common/X11Drive.h"
 
 #include "app/shell/UnitSettingsDefaults.h"
 #include "app/shell/UnitStorageFolders.h"
@@ -39,29 +40,9 @@
 
 namespace ViewerInAWindowTest {
 
-constexpr int Patience = 10000;
-
-bool Xdo(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(Patience))
-        return false;
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-void Screenshot(const QWidget &window, const char *name)
-{
-    const QString dir = qEnvironmentVariable("TESSALY_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(300);
-    const QRect r = window.frameGeometry();
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
-        .save(dir + QLatin1Char('/') + QLatin1String(name) + ".png");
-}
+using X11Drive::Patience;
+using X11Drive::Screenshot;
+using X11Drive::Xdo;
 
 struct Fixture
 {
