@@ -9,6 +9,9 @@
 #include "app/gauges/UnitFormSetInterval.h"
 #include "app/dialogs/UnitFormAbout.h"
 #include "app/gauges/UnitFormAddGaugeWizard.h"
+#include "app/gauges/UnitGaugePanelLink.h"
+#include "app/gauges/UnitFormWelcomeScreenWizard128.h"
+#include "app/gauges/UnitFormWelcomeScreenWizard64.h"
 #include "app/gauges/UnitFormRowanMonitor.h"
 #include "app/dialogs/UnitFormAdvert.h"
 #include "app/dialogs/UnitFormLicense.h"
@@ -63,7 +66,37 @@ bool HasCommandSwitch(const QStringList &arguments, const QString &word)
 
 namespace StartupImpl {
 bool ServicesUp = false;
+
+// The window's Welcome Screen action opens the 64-pixel wizard for a gauge
+// whose screen is 64 rows high, else the 128-pixel one, modally, for the
+// current gauge panel; a gauge error closes an open wizard first.
+void ConnectWelcomeScreenWizards(TFormMain &main, TFormWelcomeScreenWizard &wizard64,
+                                 TFormWelcomeScreenWizard &wizard128)
+{
+    QPointer<TFormWelcomeScreenWizard> small(&wizard64);
+    QPointer<TFormWelcomeScreenWizard> large(&wizard128);
+    main.ShowWelcomeScreenWizard = [small, large](IGaugePanelLink &link, int pageBase) {
+        TFormWelcomeScreenWizard *wizard = pageBase == 64 ? small.data() : large.data();
+        if (!wizard)
+            return;
+        // The panel may go while the wizard is open (a gauge removed by its
+        // monitor): then nothing is sent.
+        QPointer<QObject> panel(dynamic_cast<QObject *>(&link));
+        IGaugePanelLink *target = &link;
+        wizard->GaugeThread = [panel, target]() -> TThreadGaugeComms * {
+            return panel ? target->Thread() : nullptr;
+        };
+        Prompts().ShowModal(*wizard);
+        wizard->GaugeThread = nullptr;
+    };
+    main.OnCloseWelcomeScreenWizards = [small, large] {
+        for (TFormWelcomeScreenWizard *wizard : {small.data(), large.data()})
+            if (wizard)
+                wizard->CloseWizard();
+    };
 }
+
+} // namespace StartupImpl
 
 void InitializeProgramServices()
 {
@@ -173,6 +206,9 @@ bool TTessalyProgram::Start(const QStringList &arguments)
     FAdvert = std::make_unique<TFormAdvert>();
     FPreferences = std::make_unique<TFormPreferences>(FMain.get());
     FAddGaugeWizard = std::make_unique<TFormAddGaugeWizard>(FMain.get());
+    FWelcomeScreenWizard64 = std::make_unique<TFormWelcomeScreenWizard64>(FMain.get());
+    FWelcomeScreenWizard128 = std::make_unique<TFormWelcomeScreenWizard128>(FMain.get());
+    StartupImpl::ConnectWelcomeScreenWizards(*FMain, *FWelcomeScreenWizard64, *FWelcomeScreenWizard128);
     // Each registered gauge's node docks its connection panel.
     FMain->GaugePanelFactory = [](std::int32_t key, const QString &typeId) -> TDockedPane * {
         auto *panel = new TFormGaugeComms;
@@ -247,6 +283,10 @@ void TTessalyProgram::Finish()
     FMain->FormPreferences = nullptr;
     FMain->FormAddGaugeWizard = nullptr;
     FAddGaugeWizard.reset();
+    FMain->ShowWelcomeScreenWizard = nullptr;
+    FMain->OnCloseWelcomeScreenWizards = nullptr;
+    FWelcomeScreenWizard64.reset();
+    FWelcomeScreenWizard128.reset();
     FSharedDialogs.clear();
     FPreferences.reset();
     FAdvert.reset();

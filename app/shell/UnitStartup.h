@@ -19,6 +19,7 @@ class TFormLicense;
 class TFormPleaseWait;
 class TFormPreferences;
 class TFormAddGaugeWizard;
+class TFormWelcomeScreenWizard;
 class TFormPageDesign;
 class TFormViewReport;
 class TPaneReports;
@@ -63,6 +64,9 @@ public:
     TFormPleaseWait *PleaseWait() const { return FPleaseWait.get(); }
     TFormPreferences *Preferences() const { return FPreferences.get(); }
     TFormAddGaugeWizard *AddGaugeWizard() const { return FAddGaugeWizard.get(); }
+    // The welcome-screen wizards for 128 x 64 and 128 x 128 screens.
+    TFormWelcomeScreenWizard *WelcomeScreenWizard64() const { return FWelcomeScreenWizard64.get(); }
+    TFormWelcomeScreenWizard *WelcomeScreenWizard128() const { return FWelcomeScreenWizard128.get(); }
     // The report windows: the manager docked for the "Reports" node, the
     // page design window it opens, and the report preview of the batch
     // viewer's "Reports" tab.
@@ -86,6 +90,8 @@ private:
     std::unique_ptr<TFormAdvert> FAdvert;
     std::unique_ptr<TFormPreferences> FPreferences;
     std::unique_ptr<TFormAddGaugeWizard> FAddGaugeWizard;
+    std::unique_ptr<TFormWelcomeScreenWizard> FWelcomeScreenWizard64;
+    std::unique_ptr<TFormWelcomeScreenWizard> FWelcomeScreenWizard128;
     std::unique_ptr<TFormRowanMonitor> FRowanMonitor;
     std::unique_ptr<QWidget> FPropertyEditor;
     // The one instance of each shared picker and small dialog (folder
