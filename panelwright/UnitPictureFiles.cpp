@@ -71,9 +71,13 @@ QString BitmapDamage(const QByteArray &bytes)
     if (width <= 0 || height == 0 || bitCount <= 0 || bitCount > 32)
         return LoadResString(SPwFileDamaged);
     qint64 pixelBytes = 0;
-    if (compression == 0 || compression == 3) // plain rows or bit fields
-        pixelBytes = ((width * bitCount + 31) / 32) * 4 * (height < 0 ? -height : height);
-    else
+    if (compression == 0 || compression == 3) { // plain rows or bit fields
+        const qint64 rowBytes = ((width * bitCount + 31) / 32) * 4;
+        const qint64 rows = height < 0 ? -height : height;
+        if (rows > bytes.size() / rowBytes) // more rows than the file could hold (and no overflow below)
+            return LoadResString(SPwFileCut);
+        pixelBytes = rowBytes * rows;
+    } else
         pixelBytes = sizeImage; // run-length: the header's own count
     if (qint64(offBits) + pixelBytes > bytes.size())
         return LoadResString(SPwFileCut);
@@ -164,6 +168,12 @@ bool LoadPictureFile(const QString &fileName, QImage &picture, QString &error)
         error = LoadResString(SPwFileCut);
         return false;
     }
+    return LoadPictureBytes(bytes, picture, error);
+}
+
+bool LoadPictureBytes(const QByteArray &bytes, QImage &picture, QString &error)
+{
+    using namespace PictureFilesImpl;
     QString damage;
     if (bytes.startsWith("BM"))
         damage = BitmapDamage(bytes);

@@ -22,5 +22,7 @@ bool SaveBitmapFile(const QString &fileName, const TScreenAspen &image, QString 
 // a BMP must hold all the pixel rows its header declares, a JPEG must end
 // with its end-of-image mark. False with the reason in error.
 bool LoadPictureFile(const QString &fileName, QImage &picture, QString &error);
+// The same for a picture file's bytes; picture is left as it was on failure.
+bool LoadPictureBytes(const QByteArray &bytes, QImage &picture, QString &error);
 
 } // namespace Panelwright

@@ -51,3 +51,23 @@ for what, text in texts.items():
 for f in batches:
     for i, m in enumerate(re.findall(rb"<VostGraphic>([^<]*)</VostGraphic>", f.read_bytes())):
         put("fuzz_picture", "%s-%d" % (f.stem.replace(" ", "_"), i), b"\x00" + m)
+
+# Pictures imported into Panelwright: a 24-bit BMP, an 8-bit palettised one
+# as Panelwright saves, a PNG, and the picture files among the fixtures.
+design_rows = b"".join(bytes([(x + y) % 2 for x in range(6)]) + b"\x00\x00" for y in range(3))
+design = (b"BM" + struct.pack("<IHHI", 14 + 40 + 1024 + len(design_rows), 0, 0, 1078) +
+          struct.pack("<IiiHHIIiiII", 40, 6, 3, 1, 8, 0, len(design_rows), 3780, 3780, 256, 0) +
+          b"\x00\x00\x00\x00" + b"\xff\xff\xff\x00" * 255 + design_rows)
+
+
+def png_chunk(kind, payload):
+    return struct.pack(">I", len(payload)) + kind + payload + struct.pack(">I", zlib.crc32(kind + payload))
+
+
+png = (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0)) +
+       png_chunk(b"IDAT", zlib.compress(b"\x00\xff\x00\x00\x00\x00\xff" * 2)) + png_chunk(b"IEND", b""))
+for name, data in (("bitmap24.bmp", bmp), ("design8.bmp", design), ("tiny.png", png)):
+    put("fuzz_panelwright_picture", name, data)
+for f in sorted(root.rglob("*")):
+    if f.suffix.lower() in (".bmp", ".jpg", ".jpeg", ".png", ".gif"):
+        put("fuzz_panelwright_picture", f.name, f.read_bytes())

@@ -133,10 +133,24 @@ TEST(PanelwrightImport, CutOrDamagedPicturesAreRefusedAndTheImageStays)
         buffer.open(QIODevice::WriteOnly);
         ASSERT_TRUE(picture.save(&buffer, "JPG"));
     }
+    QByteArray png;
+    {
+        QImage noisy(40, 20, QImage::Format_RGB32);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                noisy.setPixel(x, y, qRgb(x * 37 % 256, y * 91 % 256, (x * y) % 256));
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(noisy.save(&buffer, "PNG"));
+    }
     QByteArray badOffset = bmp;
     qToLittleEndian<quint32>(quint32(bmp.size() + 10), badOffset.data() + 10);
     QByteArray badWidth = bmp;
     qToLittleEndian<qint32>(0, badWidth.data() + 18);
+    QByteArray huge = bmp; // sizes whose pixel count overflows 64 bits
+    qToLittleEndian<qint32>(0x7FFFFFFF, huge.data() + 18);
+    qToLittleEndian<qint32>(-0x7FFFFFFF - 1, huge.data() + 22);
+    qToLittleEndian<quint16>(32, huge.data() + 28);
     QByteArray tallerThanFile = bmp;
     qToLittleEndian<qint32>(200, tallerThanFile.data() + 22);
     struct Case
@@ -154,7 +168,10 @@ TEST(PanelwrightImport, CutOrDamagedPicturesAreRefusedAndTheImageStays)
         {"offset-past-end.bmp", badOffset},
         {"no-width.bmp", badWidth},
         {"taller-than-file.bmp", tallerThanFile},
+        {"huge.bmp", huge},
         {"cut.jpg", jpg.left(jpg.size() - 40)},
+        {"cut.png", png.left(png.size() - 30)},
+        {"half.png", png.left(png.size() / 2)},
         {"text.bmp", QByteArray("this is not a picture\r\n")},
     };
     for (const Case &c : cases) {
@@ -182,7 +199,7 @@ TEST(PanelwrightImport, CutOrDamagedPicturesAreRefusedAndTheImageStays)
         EXPECT_EQ(form.UndoCount(), 0);
     }
     // The whole files themselves load.
-    for (const auto &[name, bytes] : {std::pair{"whole.bmp", bmp}, std::pair{"whole.jpg", jpg}}) {
+    for (const auto &[name, bytes] : {std::pair{"whole.bmp", bmp}, std::pair{"whole.jpg", jpg}, std::pair{"whole.png", png}}) {
         QFile file(dir.filePath(QLatin1String(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
