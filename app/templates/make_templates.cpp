@@ -88,18 +88,28 @@ void FillBatch(TBatchItem &batch, const QString &description, int count, double 
 bool Write(const QString &root)
 {
     const QString code = QStringLiteral("EN");
-    const QString bar = root + QStringLiteral("/Reports/") + code + QStringLiteral("/Bar/");
-    const QString custom = root + QStringLiteral("/Reports/") + code + QStringLiteral("/Custom/");
     const QString data = root + QStringLiteral("/Data/") + code + QStringLiteral("/Data/");
     const QString settings = root + QStringLiteral("/Data/") + code + QStringLiteral("/Settings/");
-    for (const QString &folder : QStringList{bar, custom, data + QStringLiteral("Samples/"), settings})
+    for (const QString &folder : QStringList{data + QStringLiteral("Samples/"), settings})
         if (!QDir().mkpath(folder))
             return false;
 
-    MakeReport(bar + QStringLiteral("Histogram and Run Chart.tsr"),
-               {{"TPageItemChartHistogram", 15, 42, 180, 110}, {"TPageItemChartRun", 15, 160, 180, 110}});
-    MakeReport(bar + QStringLiteral("Distribution Charts.tsr"),
-               {{"TPageItemChartLogNormal", 15, 42, 180, 110}, {"TPageItemChartPie", 15, 160, 180, 110}});
+    // The standard reports of each shipped language, under its own names: a
+    // language without them would have no report to print.
+    const struct
+    {
+        const char *Code, *Histogram, *Distribution;
+    } languages[] = {{"EN", "Histogram and Run Chart", "Distribution Charts"},
+                     {"DE", "Histogramm und Verlaufskurve", "Verteilungsdiagramme"}};
+    for (const auto &language : languages) {
+        const QString reports = root + QStringLiteral("/Reports/") + QLatin1String(language.Code);
+        if (!QDir().mkpath(reports + QStringLiteral("/Bar")) || !QDir().mkpath(reports + QStringLiteral("/Custom")))
+            return false;
+        MakeReport(reports + QStringLiteral("/Bar/") + QLatin1String(language.Histogram) + QStringLiteral(".tsr"),
+                   {{"TPageItemChartHistogram", 15, 42, 180, 110}, {"TPageItemChartRun", 15, 160, 180, 110}});
+        MakeReport(reports + QStringLiteral("/Bar/") + QLatin1String(language.Distribution) + QStringLiteral(".tsr"),
+                   {{"TPageItemChartLogNormal", 15, 42, 180, 110}, {"TPageItemChartPie", 15, 160, 180, 110}});
+    }
 
     TBatchItem first;
     FillBatch(first, QStringLiteral("Tank 1, outer wall"), 24, 250, 12, 200, 300, 1);

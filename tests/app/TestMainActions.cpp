@@ -477,6 +477,12 @@ TEST_F(MainActions, TheShippedGermanFileTranslatesEveryTextOfTheWindowsMenusAndA
         titles << menu->text();
     EXPECT_EQ(titles, (QStringList{"&Datei", "&Bearbeiten", "&Hilfe"}));
     EXPECT_EQ(Main->DataNode->text(0), QStringLiteral("Daten"));
+    // The standard reports are there in German too, under German names.
+    QStringList reports;
+    for (int i = 0; i < Main->BarReports.Count(); ++i)
+        reports << QFileInfo(Main->BarReports.GetItem(i)->FileName).completeBaseName();
+    reports.sort();
+    EXPECT_EQ(reports, (QStringList{"Histogramm und Verlaufskurve", "Verteilungsdiagramme"}));
 
     // Every action and menu of the window names the text it shows; the file
     // translates each one (some words are the same in both languages).
