@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace PanelwrightLanguageTest {
@@ -109,6 +110,15 @@ TEST(PanelwrightLanguage, LanginitEndsAtOnceWithoutAWindow)
     EXPECT_EQ(program.exitCode(), 0);
     // The language folder it shares with the main program is made on the way.
     EXPECT_TRUE(QDir(home.filePath(QStringLiteral("LocalAppData/Tessaly/Languages"))).exists());
+}
+
+// The main program's wizard starts "panelwright" from its own folder: the
+// build links it there, as an installation puts both in one folder.
+TEST(PanelwrightStart, TheProgramStandsBesideTheMainProgram)
+{
+    const QFileInfo beside(QFileInfo(QStringLiteral(TESSALY_EXE)).dir().filePath(QStringLiteral("panelwright")));
+    EXPECT_TRUE(beside.isExecutable()) << beside.filePath().toStdString();
+    EXPECT_EQ(beside.canonicalFilePath(), QFileInfo(QStringLiteral(PANELWRIGHT_EXE)).canonicalFilePath());
 }
 
 } // namespace PanelwrightLanguageTest
