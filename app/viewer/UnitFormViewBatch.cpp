@@ -515,7 +515,7 @@ void TFormViewBatch::LoadBatchFile(std::vector<std::unique_ptr<TFileItem>> files
         for (auto &item : files)
             list.AddItem(std::move(item));
         files.clear();
-        file->CombineFrom(list);
+        file->CombineFrom(std::move(list));
     }
     FFileCount = file->FileCount;
     for (int b = 0; b < file->Batches->Count(); ++b)

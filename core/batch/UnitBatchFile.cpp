@@ -72,6 +72,22 @@ TBatchItem *TBatchFile::FirstBatch() const
 
 bool TBatchFile::CombineFrom(const TFileList &list)
 {
+    return Gather(list, false);
+}
+
+bool TBatchFile::CombineFrom(TFileList &&list)
+{
+    return Gather(list, true);
+}
+
+bool TBatchFile::Gather(const TFileList &list, bool take)
+{
+    auto place = [take](TBatchItem &to, TBatchItem &from) {
+        if (take)
+            to.Swap(from);
+        else
+            to.Assign(&from);
+    };
     Batches->Clear();
     FileCount = 0;
     for (int i = 0; i < list.Count(); ++i) {
@@ -83,14 +99,17 @@ bool TBatchFile::CombineFrom(const TFileList &list)
         FileDate = item->ModifiedTime;
         FileSize = item->FileSize;
         if (item->FileType == FileTypes::SingleBatch) {
-            Batches->Add()->Assign(item->Batch.get());
+            place(*Batches->Add(), *item->Batch.get());
         } else {
-            const TBatchList &source = *item->Batches();
+            TBatchList &source = *item->Batches();
+            TBatchItem *first = nullptr;
             for (int b = 0; b < source.Count(); ++b) {
                 TBatchItem *copy = Batches->Add();
-                copy->Assign(source.GetItem(b));
-                if (b > 0)
-                    BatchFileImpl::CopyFirstPicture(*source.GetItem(0), *copy);
+                place(*copy, *source.GetItem(b));
+                if (b == 0)
+                    first = copy;
+                else
+                    BatchFileImpl::CopyFirstPicture(*first, *copy);
             }
         }
     }

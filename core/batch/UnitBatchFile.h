@@ -29,8 +29,14 @@ public:
     void Save();
     TBatchItem *FirstBatch() const;
     bool CombineFrom(const TFileList &list);
+    // The same, taking the list's batches instead of copying them: the list
+    // is let go afterwards (a large batch is not held twice while shown).
+    bool CombineFrom(TFileList &&list);
     void SelectBatches(const QString &name, const TBatchList &list);
     // Raises "Cannot assign object to File item" for a null source.
     void Assign(const TBatchFile *source);
     bool Differs(const TBatchFile &other) const;
+
+private:
+    bool Gather(const TFileList &list, bool take);
 };

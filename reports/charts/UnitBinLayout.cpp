@@ -204,6 +204,45 @@ void CountReadingsIntoBins(const TBatchItem &batch, const TBinLayout &layout, TH
     }
 }
 
+std::optional<TBinLayout> TBinCache::Bins(const TBatchItem &batch, int numberOfSdev, THistogramList &bins)
+{
+    auto known = std::find_if(FEntries.begin(), FEntries.end(),
+                              [numberOfSdev](const TEntry &e) { return e.NumberOfSdev == numberOfSdev; });
+    if (known == FEntries.end()) {
+        TEntry entry;
+        entry.NumberOfSdev = numberOfSdev;
+        entry.Layout = ComputeBinLayout(batch, numberOfSdev);
+        if (entry.Layout) {
+            THistogramList counted;
+            CountReadingsIntoBins(batch, *entry.Layout, counted);
+            for (int i = 0; i < counted.Count(); ++i)
+                entry.Counts.push_back(counted.GetItem(i)->Count);
+        }
+        FEntries.push_back(std::move(entry));
+        known = FEntries.end() - 1;
+    }
+    bins.Clear();
+    if (known->Layout)
+        for (size_t i = 0; i < known->Counts.size(); ++i) {
+            THistogramItem *item = bins.Add();
+            item->Count = known->Counts[i];
+            item->LowerEdge = known->Layout->LowerEdge(int(i));
+        }
+    return known->Layout;
+}
+
+std::optional<TBinLayout> LayoutAndCountBins(const TBatchItem &batch, int numberOfSdev, THistogramList &bins,
+                                             TBinCache *cache)
+{
+    if (cache)
+        return cache->Bins(batch, numberOfSdev, bins);
+    bins.Clear();
+    std::optional<TBinLayout> layout = ComputeBinLayout(batch, numberOfSdev);
+    if (layout)
+        CountReadingsIntoBins(batch, *layout, bins);
+    return layout;
+}
+
 QString FormatChartValue(const QString &format, double value)
 {
     int decimals = 0;

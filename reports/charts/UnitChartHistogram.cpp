@@ -61,11 +61,10 @@ bool TChartHistogram::Refresh()
     FModel.Bottom.ThinningFormat = Batch.GetReadingFormat();
     bars.BarWidthPercent = BarGap ? 70 : 100;
 
-    const std::optional<TBinLayout> layout = ComputeBinLayout(Batch, NumberOfSdev);
+    THistogramList bins;
+    const std::optional<TBinLayout> layout = LayoutAndCountBins(Batch, NumberOfSdev, bins, SharedBins);
     if (!layout)
         return false;
-    THistogramList bins;
-    CountReadingsIntoBins(Batch, *layout, bins);
     std::int32_t largest = 0;
     for (int i = 0; i < bins.Count(); ++i)
         largest = std::max(largest, bins.GetItem(i)->Count);

@@ -9,6 +9,7 @@
 
 class QPainter;
 
+class TBinCache;
 class TChartHistogram
 {
 public:
@@ -18,6 +19,9 @@ public:
     TChartHistogram();
 
     TBatchItem Batch; // the caller's copy of the batch to draw
+    // Bins already counted for Batch by another chart of the same refresh;
+    // null: counted here.
+    TBinCache *SharedBins = nullptr;
     QString FontName = QStringLiteral("Arial");
     TChartColor BarColor = clSilver;
     bool View3D = false;

@@ -124,11 +124,10 @@ bool TChartLogNormal::Refresh()
     points.MarksArrowVisible = false;
     points.ArrowLength = 8;
 
-    const std::optional<TBinLayout> layout = ComputeBinLayout(Batch, NumberOfSdev);
+    THistogramList bins;
+    const std::optional<TBinLayout> layout = LayoutAndCountBins(Batch, NumberOfSdev, bins, SharedBins);
     if (!layout)
         return false;
-    THistogramList bins;
-    CountReadingsIntoBins(Batch, *layout, bins);
     const std::int32_t total = bins.TotalCount();
     for (int i = 0; i < bins.Count(); ++i) {
         const double c = layout->Centre(i);

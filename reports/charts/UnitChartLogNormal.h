@@ -24,6 +24,7 @@ TFitLine FitLine(const std::vector<TChartPoint> &points);
 // right, bottom <= y <= top in value terms); false when nothing is left.
 bool ClipLine(QPointF &a, QPointF &b, double left, double bottom, double right, double top);
 
+class TBinCache;
 class TChartLogNormal
 {
 public:
@@ -32,6 +33,9 @@ public:
     TChartLogNormal();
 
     TBatchItem Batch;
+    // Bins already counted for Batch by another chart of the same refresh;
+    // null: counted here.
+    TBinCache *SharedBins = nullptr;
     QString FontName = QStringLiteral("Arial");
     TChartColor PointColor = clSilver;
     bool View3D = false;

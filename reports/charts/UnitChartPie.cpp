@@ -38,11 +38,10 @@ bool TChartPie::Refresh()
     pie.MarksVisible = ShowLabels && PieMarksAllowed(ChartSize.width(), ChartSize.height(), ShowLegend);
     pie.MarksArrowVisible = pie.MarksVisible;
 
-    const std::optional<TBinLayout> layout = ComputeBinLayout(Batch, NumberOfSdev);
+    THistogramList bins;
+    const std::optional<TBinLayout> layout = LayoutAndCountBins(Batch, NumberOfSdev, bins, SharedBins);
     if (!layout)
         return false;
-    THistogramList bins;
-    CountReadingsIntoBins(Batch, *layout, bins);
     bins.SortByCount();
     const QString format = Batch.GetReadingFormat();
     const QString caption = LoadResStringCached(ChartStrings::SPieRange);

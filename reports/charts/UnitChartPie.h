@@ -14,12 +14,16 @@ class QPainter;
 // 250 pixels taken off the width of a tall chart.
 bool PieMarksAllowed(int width, int height, bool legendVisible);
 
+class TBinCache;
 class TChartPie
 {
 public:
     TChartPie();
 
     TBatchItem Batch;
+    // Bins already counted for Batch by another chart of the same refresh;
+    // null: counted here.
+    TBinCache *SharedBins = nullptr;
     QString FontName = QStringLiteral("Arial");
     bool View3D = false;
     bool ShowLegend = true;

@@ -281,11 +281,13 @@ void TFormAnalysis::SetBatchFile(std::shared_ptr<const TBatchFile> file)
     const bool vertical = Settings().GetSetting(QStringLiteral("AnalysisVerticalView"))->GetAsBoolean();
     ActionTileVertical->setChecked(vertical);
     ActionTileHorizontal->setChecked(!vertical);
+    Loading = false;
+    // Tiled while the panes still share the working copy: a pane rebuilt for
+    // its new size borrows it instead of copying the batch again.
+    TilePanes();
     for (QAction *action : BarActions())
         if (TFormAnalysisSub *pane = PaneOf(action))
             pane->Work.reset();
-    Loading = false;
-    TilePanes();
 }
 
 void TFormAnalysis::PaneActionExecute(QAction *action)

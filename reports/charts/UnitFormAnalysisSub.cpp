@@ -31,6 +31,7 @@ TBatchItem &TAnalysisWorkBatch::For(const TBatchFile &file, int column)
 {
     if (!FBatch || FFile != &file || FColumn != column) {
         FBatch = std::make_unique<TBatchItem>();
+        Bins.Clear();
         if (column >= 0 && column < file.Batches->Count())
             FBatch->Assign(file.Batches->GetItem(column));
         FFile = &file;
@@ -39,12 +40,14 @@ TBatchItem &TAnalysisWorkBatch::For(const TBatchFile &file, int column)
     return *FBatch;
 }
 
-void TFormAnalysisSub::WithShownBatch(TBatchItem &target, const std::function<void()> &build)
+void TFormAnalysisSub::WithShownBatch(TBatchItem &target, const std::function<void()> &build, TBinCache **bins)
 {
     std::unique_ptr<TBatchItem> own;
     TBatchItem *lent = nullptr;
     if (Work && BatchFile) {
         lent = &Work->For(*BatchFile, ShownColumn());
+        if (bins)
+            *bins = &Work->Bins;
     } else {
         own = std::make_unique<TBatchItem>();
         if (const TBatchItem *shown = ShownBatch())
@@ -55,7 +58,13 @@ void TFormAnalysisSub::WithShownBatch(TBatchItem &target, const std::function<vo
     struct TGiveBack
     {
         TBatchItem &Target, &Lent;
-        ~TGiveBack() { Target.Swap(Lent); }
-    } back{target, *lent};
+        TBinCache **Bins;
+        ~TGiveBack()
+        {
+            Target.Swap(Lent);
+            if (Bins)
+                *Bins = nullptr;
+        }
+    } back{target, *lent, bins};
     build();
 }

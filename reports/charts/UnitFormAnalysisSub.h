@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "reports/charts/UnitBinLayout.h"
+
 class IAnalysisHost;
 class TBatchFile;
 class TBatchItem;
@@ -22,6 +24,8 @@ public:
     ~TAnalysisWorkBatch();
     // The copy of batch `column` of the file, made on first use.
     TBatchItem &For(const TBatchFile &file, int column);
+    // The bins of that copy, shared by the distribution charts.
+    TBinCache Bins;
 
 private:
     const TBatchFile *FFile = nullptr;
@@ -51,6 +55,8 @@ public:
     const TBatchItem *ShownBatch() const;
     int ShownColumn() const;
     // Lends `target` (an empty batch) a copy of the shown batch while
-    // `build` runs: the shared working copy, else one of its own.
-    void WithShownBatch(TBatchItem &target, const std::function<void()> &build);
+    // `build` runs: the shared working copy, else one of its own. With the
+    // shared copy, `bins` (a renderer's shared-bins pointer) points at its
+    // bins meanwhile.
+    void WithShownBatch(TBatchItem &target, const std::function<void()> &build, TBinCache **bins = nullptr);
 };

@@ -701,17 +701,42 @@ TEST_F(FileListTest, CombinedBatchesShareTheFirstPicture)
         l.GetItem(0)->Picture->LoadJpegFromBytes(jpeg);
         l.SaveToFile(Path("P.tsd"), false);
     }
-    TFileList list;
-    TFileItem *item = list.Add();
-    item->FileName = Path("P.tsd");
-    item->FileType = FileTypes::MultiBatch;
-    ASSERT_TRUE(item->Load());
-    ASSERT_TRUE(item->Batches()->GetItem(0)->Picture->HasPicture());
-    EXPECT_FALSE(item->Batches()->GetItem(1)->Picture->HasPicture()); // only the first carries it on disk
-    TBatchFile combined;
-    combined.CombineFrom(list);
-    ASSERT_EQ(combined.Batches->Count(), 2);
-    EXPECT_TRUE(combined.Batches->GetItem(1)->Picture->HasPicture());
+    MakeSingleBatchFile(Path("S.tsb"), 4);
+    // Copied from a list that stays, or taken from one that is let go: the
+    // same batches either way, the first picture on each of a file's batches.
+    for (const bool take : {false, true}) {
+        SCOPED_TRACE(take ? "taken" : "copied");
+        TFileList list;
+        for (const char *name : {"P.tsd", "S.tsb"}) {
+            TFileItem *item = list.Add();
+            item->FileName = Path(name);
+            item->FileType = FileTypeOf(false, item->FileName);
+            ASSERT_TRUE(item->Load());
+        }
+        const TFileItem *multi = list.GetItem(0);
+        ASSERT_TRUE(multi->Batches()->GetItem(0)->Picture->HasPicture());
+        EXPECT_FALSE(multi->Batches()->GetItem(1)->Picture->HasPicture()); // only the first carries it on disk
+        TBatchFile combined;
+        if (take)
+            combined.CombineFrom(std::move(list));
+        else
+            combined.CombineFrom(list);
+        ASSERT_EQ(combined.Batches->Count(), 3);
+        EXPECT_TRUE(combined.Combined);
+        EXPECT_EQ(combined.FileCount, 2);
+        const TBatchList &b = *combined.Batches;
+        EXPECT_EQ(std::vector<int>({b.GetItem(0)->Rows, b.GetItem(1)->Rows, b.GetItem(2)->Rows}), std::vector<int>({2, 3, 4}));
+        EXPECT_TRUE(b.GetItem(0)->Picture->HasPicture());
+        EXPECT_TRUE(b.GetItem(1)->Picture->HasPicture());
+        EXPECT_FALSE(b.GetItem(2)->Picture->HasPicture());
+        EXPECT_EQ(b.GetItem(2)->Name, QStringLiteral("S"));
+        TBatchFile fresh;
+        fresh.LoadFromFile(Path("P.tsd"));
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(b.GetItem(1)->GetReading(row), fresh.Batches->GetItem(1)->GetReading(row));
+        if (!take) // a copy leaves the list whole
+            EXPECT_EQ(list.GetItem(1)->Batch->Rows, 4);
+    }
 }
 
 TEST_F(FileListTest, FileItemFromBatchFile)

@@ -144,6 +144,54 @@ TEST_F(Analysis, TheStoredChoiceShowsPanesAndIsStoredInToolBarOrder)
     EXPECT_FALSE(Tab->ActionHistogram->isEnabled());
 }
 
+// Every point of every series: position, label and mark.
+std::vector<QString> PointsOf(const TChartModel &model)
+{
+    std::vector<QString> out;
+    for (const TChartSeries &s : model.Series)
+        for (const TChartPoint &p : s.Points)
+            out.push_back(QStringLiteral("%1;%2;%3;%4").arg(p.X, 0, 'g', 17).arg(p.Y, 0, 'g', 17).arg(p.Text, p.Mark));
+    return out;
+}
+
+TEST_F(Analysis, TheDistributionChartsEachCountTheShownBatch)
+{
+    // The histogram, normal-probability and pie panes count the bins once
+    // between them while the tab refreshes: what each shows is what it
+    // shows when it refreshes alone, for whichever column is current.
+    Set("SelectedAnalysisCharts", QStringLiteral("1,2,3,4,6,5"));
+    Settings().GetSetting(QStringLiteral("AnalysisPieLabels"))->SetAsBoolean(true);
+    const auto file = FileOf({{10, 11, 12, 12, 13, 14, 15, 15, 16}, {40, 41, 41, 41, 45, 47, 52, 60, 61, 75}});
+    SizeClient(1000, 700);
+    for (int column : {0, 1, 0}) {
+        Host.Column = column;
+        Tab->SetBatchFile(file);
+        QApplication::processEvents();
+        struct TPane
+        {
+            TFormAnalysisSub *Pane;
+            std::function<const TChartModel &()> Model;
+        };
+        const std::vector<TPane> panes = {
+            {Tab->FormHistogram, [&]() -> const TChartModel & { return Tab->FormHistogram->Renderer.Model(); }},
+            {Tab->FormLogNormal, [&]() -> const TChartModel & { return Tab->FormLogNormal->Renderer.Model(); }},
+            {Tab->FormPie, [&]() -> const TChartModel & { return Tab->FormPie->Renderer.Model(); }},
+        };
+        for (const TPane &pane : panes) {
+            SCOPED_TRACE(pane.Pane->objectName().toStdString() + " column " + std::to_string(column));
+            const std::vector<QString> shared = PointsOf(pane.Model());
+            ASSERT_FALSE(shared.empty());
+            pane.Pane->RefreshAnalysis();
+            EXPECT_EQ(shared, PointsOf(pane.Model()));
+        }
+        // The bins are the shown batch's: the histogram's bars hold its readings.
+        double counted = 0;
+        for (const TChartPoint &p : Tab->FormHistogram->Renderer.Model().Series[TChartHistogram::Bars].Points)
+            counted += p.Y;
+        EXPECT_EQ(counted, file->Batches->GetItem(column)->Rows);
+    }
+}
+
 TEST_F(Analysis, PanesTileInRowsOrColumnsOfEqualShares)
 {
     Set("SelectedAnalysisCharts", QStringLiteral("2,3,4"));
