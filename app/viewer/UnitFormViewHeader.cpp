@@ -408,7 +408,8 @@ void TFormViewHeader::ShowBatch()
     LabelLowLimit->setText(FormatText(LoadResString(ViewerTexts::SLowLimitCaption), {units}));
     EditBatchID->setText(b->Name);
     EditReadings->setText(QString::number(b->Readings));
-    EditDateCreated->setText(DateTimeToStr(b->CreationDate));
+    // A zero date-time is one never set: shown empty, not as 30/12/1899.
+    EditDateCreated->setText(b->CreationDate == 0 ? QString() : DateTimeToStr(b->CreationDate));
     EditBatchType->setText(BatchTypeName(b->BatchType));
     EditProbeSerial->setText(b->ProbeSerialNumber);
     EditProbeType->setText(b->ProbeType);

@@ -193,7 +193,20 @@ void TVostTab2003::mousePressEvent(QMouseEvent *e)
     }
 }
 
+void TVostTab2003::SetTabs(const QStringList &value)
+{
+    FTabs = value;
+    // Captions set after the last resize (a strip filled once it is laid
+    // out) must still bring the scroller when they do not fit.
+    UpdateScroller();
+}
+
 void TVostTab2003::resizeEvent(QResizeEvent *)
+{
+    UpdateScroller();
+}
+
+void TVostTab2003::UpdateScroller()
 {
     int position = FScroller->Position();
     int total = TextWidth(font(), QStringLiteral("MW "));

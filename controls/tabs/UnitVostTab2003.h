@@ -30,8 +30,9 @@ public:
     ~TVostTab2003() override;
 
     const QStringList &Tabs() const { return FTabs; }
-    // Copies the captions; the owner repaints after refilling.
-    void SetTabs(const QStringList &value) { FTabs = value; }
+    // Copies the captions and shows the scroller when they no longer fit;
+    // the owner repaints after refilling.
+    void SetTabs(const QStringList &value);
     QStringList &TabsRef() { return FTabs; }
     int TabIndex() const { return FTabIndex; }
     void SetTabIndex(int value);
@@ -59,6 +60,8 @@ private:
     QFont TabFont() const;
     int TextWidth(const QFont &font, const QString &s) const;
     void DrawTab(QPainter &p, int x, int index, bool selected);
+    // The scroller shown, placed and bounded for the captions and the width.
+    void UpdateScroller();
 
     QStringList FTabs;
     int FTabIndex = -1;

@@ -21,6 +21,7 @@
 #include "app/viewer/UnitFormViewMeasurements.h"
 #include "controls/misc/UnitNotebookDB.h"
 #include "controls/misc/chdXPPanel.h"
+#include "controls/tabs/UnitUpDown.h"
 #include "controls/tabs/UnitVostTab2003.h"
 #include "core/batch/UnitBatchFile.h"
 #include "core/batch/UnitBatchItem.h"
@@ -38,7 +39,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QAction>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -125,6 +129,33 @@ std::vector<double> ShownReadings(const TBatchItem &b)
     return v;
 }
 
+// The tabs a user can click in the strip, scrolling it from its start to
+// its end: a tab counts when the window shows the whole of it.
+std::set<int> ClickEveryTabShown(TVostTab2003 &tabs)
+{
+    std::set<int> clicked;
+    const int count = int(tabs.Tabs().size());
+    for (int k = 0; k < count && tabs.Scroller()->isVisible(); ++k)
+        tabs.Scroller()->ClickButton(TUDBtnType::btPrev);
+    for (int step = 0; step <= count; ++step) {
+        int room = tabs.visibleRegion().boundingRect().right() + 1;
+        if (tabs.Scroller()->isVisible())
+            room = std::min(room, tabs.Scroller()->x());
+        for (int i = 0; i < count; ++i) {
+            const int left = tabs.TabLeft(i);
+            if (left < 0 || left + tabs.TabWidth(i) > room)
+                continue;
+            QTest::mouseClick(&tabs, Qt::LeftButton, {}, QPoint(left + tabs.TabWidth(i) / 2, tabs.height() - 6));
+            EXPECT_EQ(tabs.TabIndex(), i);
+            clicked.insert(i);
+        }
+        if (!tabs.Scroller()->isVisible())
+            break;
+        tabs.Scroller()->ClickButton(TUDBtnType::btNext);
+    }
+    return clicked;
+}
+
 class Viewer : public ::testing::Test
 {
 protected:
@@ -191,6 +222,55 @@ protected:
     QStringList SavedFiles; // what the viewer told the pane it wrote
     std::unique_ptr<TFormViewBatch> Form;
 };
+
+TEST_F(Viewer, EveryTabCanBeReachedAndClickedInANarrowWindow)
+{
+    WriteDownloadedBatch(Data + QStringLiteral("Hull 3.tsb"));
+    // 1100: the whole strip shows; 800 with the climate gauge's panel, and
+    // less: the last tabs need the strip's scroller.
+    struct TCase
+    {
+        int Width;
+        bool Climate;
+    };
+    for (const TCase c : {TCase{1100, false}, TCase{800, false}, TCase{800, true}, TCase{560, false}}) {
+        SCOPED_TRACE(c.Width);
+        SCOPED_TRACE(c.Climate);
+        Form->resize(c.Width, 700);
+        Open({QStringLiteral("Hull 3.tsb")}, c.Climate);
+        QApplication::processEvents();
+        EXPECT_EQ(ClickEveryTabShown(*Form->VostTabPreview), std::set<int>({0, 1, 2, 3}));
+    }
+}
+
+TEST_F(Viewer, ABatchWithoutACreationDateShowsNone)
+{
+    struct TCase
+    {
+        double Created;
+        bool Shown;
+    };
+    for (const TCase c : {TCase{0, false}, TCase{45000.375, true}}) {
+        SCOPED_TRACE(c.Created);
+        const QString name = c.Shown ? QStringLiteral("Dated.tsb") : QStringLiteral("Undated.tsb");
+        WriteDownloadedBatch(Data + name);
+        {
+            TBatchItem b;
+            b.LoadFromFile(Data + name);
+            b.CreationDate = c.Created;
+            b.SaveToFile(Data + name);
+        }
+        Open({name});
+        Tab(0);
+        const QString shown = Form->FormViewHeader->EditDateCreated->text();
+        if (c.Shown) {
+            EXPECT_EQ(shown, DateTimeToStr(c.Created));
+            EXPECT_TRUE(shown.contains(QStringLiteral("2023"))) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, QString());
+        }
+    }
+}
 
 TEST_F(Viewer, ADownloadedBatchShowsItsFactsAndItsStatistics)
 {
@@ -821,6 +901,20 @@ TEST_F(ViewerInTheWindow, LongCaptionsOfManySelectedBatchesNeverWidenTheWindow)
     QCoreApplication::processEvents();
     EXPECT_EQ(Main->width(), 1000);
     EXPECT_EQ(Main->TreeViewMain->width(), treeWidth);
+}
+
+TEST_F(ViewerInTheWindow, EveryTabOfTheViewerIsReachableInAnEightHundredPixelWindow)
+{
+    WriteDownloadedBatch(Data + QStringLiteral("Downloads/Hull 3.tsb"));
+    Start();
+    // The viewer was laid out before it had tabs: they come with the batch.
+    Main->resize(800, 600);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Main->width() == 800; }, 5000));
+    Select(QStringLiteral("Hull 3.tsb"));
+    TFormViewBatch &viewer = *Pane->FormViewBatch;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Pane->PreviewForm() == &viewer && viewer.isVisible(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ClickEveryTabShown(*viewer.VostTabPreview), std::set<int>({0, 1, 2, 3}));
 }
 
 } // namespace BatchViewerTest

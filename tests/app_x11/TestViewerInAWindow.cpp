@@ -9,6 +9,7 @@
 #include "app/shell/UnitStorageFolders.h"
 #include "app/viewer/UnitFormViewBatch.h"
 #include "app/viewer/UnitFormViewMeasurements.h"
+#include "controls/tabs/UnitUpDown.h"
 #include "controls/tabs/UnitVostTab2003.h"
 #include "core/batch/UnitBatchFile.h"
 #include "core/batch/UnitBatchItem.h"
@@ -242,6 +243,48 @@ TEST(ViewerInAWindow, TheFourTabs)
         ASSERT_NE(f.Viewer->DockedTab(), nullptr) << tab;
         EXPECT_TRUE(f.Viewer->DockedTab()->isVisible()) << tab;
         Screenshot(*f.Viewer, names[tab]);
+    }
+}
+
+TEST(ViewerInAWindow, EveryTabIsReachableInANarrowWindow)
+{
+    // 800: a narrow window of its own; 520: the viewer beside the tree of an
+    // 800 px main window. Tabs that do not fit are reached with the strip's
+    // scroller, clicked through the X server.
+    Fixture f;
+    f.Start(0);
+    TVostTab2003 &tabs = *f.Viewer->VostTabPreview;
+    for (const int width : {800, 520}) {
+        SCOPED_TRACE(width);
+        f.Viewer->resize(width, 600);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.Viewer->width() == width; }, Patience));
+        f.Open();
+        Screenshot(*f.Viewer, width == 800 ? "viewer-narrow-800" : "viewer-narrow-520");
+        for (int k = 0; k < int(tabs.Tabs().size()) && tabs.Scroller()->isVisible(); ++k)
+            tabs.Scroller()->ClickButton(TUDBtnType::btPrev);
+        QList<int> clicked;
+        for (int step = 0; step <= int(tabs.Tabs().size()); ++step) {
+            int room = tabs.visibleRegion().boundingRect().right() + 1;
+            if (tabs.Scroller()->isVisible())
+                room = std::min(room, tabs.Scroller()->x());
+            for (int i = 0; i < int(tabs.Tabs().size()); ++i) {
+                const int left = tabs.TabLeft(i);
+                if (left < 0 || left + tabs.TabWidth(i) > room || clicked.contains(i))
+                    continue;
+                const QPoint at = tabs.mapToGlobal(QPoint(left + tabs.TabWidth(i) / 2, tabs.height() - 6));
+                ASSERT_TRUE(Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                 QStringLiteral("click"), QStringLiteral("1")}));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return tabs.TabIndex() == i; }, Patience)) << i;
+                clicked << i;
+            }
+            if (!tabs.Scroller()->isVisible())
+                break;
+            tabs.Scroller()->ClickButton(TUDBtnType::btNext);
+            QTest::qWait(50);
+        }
+        EXPECT_EQ(clicked.size(), tabs.Tabs().size()) << "the Reports tab must be reachable";
+        if (tabs.Scroller()->isVisible())
+            Screenshot(*f.Viewer, width == 800 ? "viewer-narrow-800-scrolled" : "viewer-narrow-520-scrolled");
     }
 }
 
