@@ -336,7 +336,8 @@ void TFormMain::EditorMouseDown(Qt::MouseButton, int x, int y, bool &allowPixel)
     FStatus[1]->clear();
     DrawTextAt(x, y);
     // Placed text is a change the user made: closing asks to save it.
-    FImage.Modified = true;
+    if (!FImage.SamePixels(FSavedCopy))
+        FImage.Modified = true;
     ScreenAspenEditMain->update();
     allowPixel = false;
     UpdateActions();

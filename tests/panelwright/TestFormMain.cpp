@@ -299,6 +299,17 @@ TEST(PanelwrightText, PlacedTextAfterSavingIsAskedForAtClosing)
     EXPECT_FALSE(f.Form.close());
     ASSERT_EQ(f.Prompts->Asked.size(), 1u);
     EXPECT_EQ(f.Prompts->Asked[0].Text, QStringLiteral("Save changes to this page?"));
+
+    // Text that draws nothing changes nothing: nothing to ask.
+    f.Prompts->SaveNames = {f.Path("saved.bmp")};
+    ASSERT_TRUE(f.Form.SaveDesign());
+    f.Prompts->Modals = {TypeText(QStringLiteral(""), QStringLiteral("10"))};
+    f.Form.Text();
+    Press(f.Edit(), f.Cell(20, 40));
+    EXPECT_FALSE(f.Form.Placing());
+    EXPECT_FALSE(f.Form.Image().Modified);
+    EXPECT_TRUE(f.Form.close());
+    EXPECT_EQ(f.Prompts->Asked.size(), 1u);
 }
 
 TEST(PanelwrightText, ClosingWhilePlacingDropsThePreview)
