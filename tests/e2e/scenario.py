@@ -491,6 +491,8 @@ def step6_live_link(s):
     assert s.batch(b1_file) == (6, [0.1, 0.101, 0.102, 0.103, 0.104, 0.15])
     r = s.until("the reading on screen", lambda r: any("150" in t for t in texts_of(s.main(r))) or
                 any("150" in c for w in s.main(r)["widgets"] for x in w.get("rows", []) for c in x["cells"]))
+    r = s.until("the file pane following the file", lambda r: (lambda b: b and b["cells"][1] == "6")(
+        d.row(s.main_widget(r, "ListViewLocal"), "B1")))
     s.shot("6-live-reading")
     s.note_delay("live link", since)
     return r
