@@ -143,7 +143,7 @@ public:
         FEnd = FBytes.data() + FBytes.size();
     }
     void Done() { FBytes.resize(FAt - FBytes.data()); }
-    void Room(qsizetype n)
+    [[gnu::always_inline]] void Room(qsizetype n)
     {
         if (FEnd - FAt < n)
             Grow(n);
@@ -151,23 +151,23 @@ public:
     char *At() { return FAt; }
     qsizetype Offset() const { return FAt - FBytes.constData(); }
     void MovedTo(char *end) { FAt = end; }
-    void Byte(char c)
+    [[gnu::always_inline]] void Byte(char c)
     {
         Room(1);
         *FAt++ = c;
     }
     template <std::size_t N>
-    void Lit(const char (&text)[N])
+    [[gnu::always_inline]] void Lit(const char (&text)[N])
     {
         Bytes(text, qsizetype(N - 1));
     }
-    void Bytes(const char *bytes, qsizetype n)
+    [[gnu::always_inline]] void Bytes(const char *bytes, qsizetype n)
     {
         Room(n);
         std::memcpy(FAt, bytes, size_t(n));
         FAt += n;
     }
-    void Integer(std::int64_t value)
+    [[gnu::always_inline]] void Integer(std::int64_t value)
     {
         Room(24);
         FAt = std::to_chars(FAt, FAt + 24, value).ptr;
@@ -197,7 +197,7 @@ public:
         }
     }
     // Text as Windows-1252 with each double quote doubled.
-    void Text(QStringView text)
+    [[gnu::always_inline]] void Text(QStringView text)
     {
         Room(2 * text.size());
         const char16_t *c = text.utf16();
