@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QStyle>
 
+#include <algorithm>
+
 TFileListModel::TFileListModel(TFileList &list, QObject *parent) : QAbstractTableModel(parent), FList(list) {}
 
 void TFileListModel::SetItemCount(int count)
@@ -19,6 +21,61 @@ void TFileListModel::SetItemCount(int count)
     beginResetModel();
     FCount = count;
     endResetModel();
+}
+
+void TFileListModel::MergeRows(std::vector<std::unique_ptr<TFileItem>> items, int method, int direction)
+{
+    if (items.empty())
+        return;
+    std::stable_sort(items.begin(), items.end(), [method, direction](const auto &a, const auto &b) {
+        return TFileList::Before(method, direction, *a, *b);
+    });
+    const int first = FList.Count();
+    if (FCount != first) {
+        // Not the whole list on show: shown again from scratch.
+        for (auto &item : items)
+            FList.AddItem(std::move(item));
+        FList.Sort(method, direction);
+        SetItemCount(FList.Count());
+        return;
+    }
+    // New rows at the end, then each moved to its place in one relayout.
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(items.size()) - 1);
+    for (auto &item : items)
+        FList.AddItem(std::move(item));
+    FCount = FList.Count();
+    endInsertRows();
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newIndex;
+    FList.MergeTail(first, method, direction, newIndex);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &old : from)
+        to << index(newIndex[static_cast<std::size_t>(old.row())], old.column());
+    changePersistentIndexList(from, to);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TFileListModel::RemoveRow(int row)
+{
+    if (row < 0 || row >= FList.Count())
+        return;
+    if (FCount != FList.Count()) {
+        FList.Delete(row);
+        SetItemCount(FList.Count());
+        return;
+    }
+    beginRemoveRows(QModelIndex(), row, row);
+    FList.Delete(row);
+    FCount = FList.Count();
+    endRemoveRows();
+}
+
+void TFileListModel::RowChanged(int row)
+{
+    if (row >= 0 && row < FCount)
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void TFileListModel::SetSearchMode(bool on)

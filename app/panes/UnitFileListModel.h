@@ -6,6 +6,7 @@
 #include <QIcon>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TFileItem;
@@ -21,6 +22,14 @@ public:
 
     // The shown count; rows past the list are ignored.
     void SetItemCount(int count);
+    // Adds entries to the list, which is shown whole and sorted by `method`
+    // and `direction` (TFileList::Sort's), each where that order puts it.
+    // The views keep their selection, current row and scrolling.
+    void MergeRows(std::vector<std::unique_ptr<TFileItem>> items, int method, int direction);
+    // Takes one entry out of the list, which is shown whole.
+    void RemoveRow(int row);
+    // Tells the views that a row may look different.
+    void RowChanged(int row);
     int ItemCount() const { return FCount; }
     void SetSearchMode(bool on);
     bool SearchMode() const { return FSearchMode; }

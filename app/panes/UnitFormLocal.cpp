@@ -254,6 +254,7 @@ TFormLocal::TFormLocal(QWidget *parent) : TDockedPane(parent)
 
 TFormLocal::~TFormLocal()
 {
+    DropResultCheck();
     // Its last delivery may run while it stops: nothing of the pane then.
     FPreviewLoader->OnLoaded = nullptr;
     FPreviewLoader.reset();
@@ -314,6 +315,8 @@ void TFormLocal::ScheduleCacheSave()
 
 void TFormLocal::ClearFileList()
 {
+    FFoundResults.clear();
+    DropResultCheck();
     Model->SetItemCount(0);
     FileList.Clear();
     Model->ResetIconCache();
@@ -388,14 +391,7 @@ void TFormLocal::ReloadFileList()
     ListViewLocal->selectionModel()->blockSignals(true);
     ListViewLocal->selectionModel()->select(reselect, QItemSelectionModel::ClearAndSelect);
     ListViewLocal->selectionModel()->blockSignals(false);
-    if (!OfficeView() && !ListViewLocal->isPersistentEditorOpen(ListViewLocal->currentIndex()))
-        for (int i = 0; i < Model->columnCount() - 1; ++i) {
-            // Wide enough for what is shown, never narrower than the user made it.
-            const int before = ListViewLocal->columnWidth(i);
-            ListViewLocal->resizeColumnToContents(i);
-            if (ListViewLocal->columnWidth(i) < before)
-                ListViewLocal->setColumnWidth(i, before);
-        }
+    FitColumnWidths();
     ListViewLocal->viewport()->update();
     if (folderChanged && Host()) {
         bool hasFolder = false;
@@ -408,6 +404,19 @@ void TFormLocal::ReloadFileList()
     if (selectionChanged || folderChanged) {
         UpdatePreview();
         Q_EMIT SelectionChanged();
+    }
+}
+
+void TFormLocal::FitColumnWidths()
+{
+    if (OfficeView() || ListViewLocal->isPersistentEditorOpen(ListViewLocal->currentIndex()))
+        return;
+    for (int i = 0; i < Model->columnCount() - 1; ++i) {
+        // Wide enough for what is shown, never narrower than the user made it.
+        const int before = ListViewLocal->columnWidth(i);
+        ListViewLocal->resizeColumnToContents(i);
+        if (ListViewLocal->columnWidth(i) < before)
+            ListViewLocal->setColumnWidth(i, before);
     }
 }
 

@@ -10,6 +10,7 @@
 // verbs; the pane reaches the window through its host and its signals.
 #include "app/panes/UnitListViewLocal.h"
 #include "app/panes/UnitPreviewLoader.h"
+#include "app/panes/UnitSearchResultCheck.h"
 #include "app/shell/UnitDockedPane.h"
 #include "app/viewer/UnitPreviewForm.h"
 #include "core/files/UnitFileList.h"
@@ -49,7 +50,7 @@ public:
     QString Folder() const { return FFolder; }
     bool SearchMode() const { return FSearchMode; }
     // A reload was asked for (folder watcher, search results) and waits for the timer.
-    bool ReloadPending() const { return FReloadPending; }
+    bool ReloadPending() const { return FReloadPending || !FFoundResults.empty() || FResultCheck != nullptr; }
 
     // ---- The docked pane's verbs ----
     void ShowFolder(const QString &folder) override;
@@ -207,17 +208,34 @@ private:
     void SetupSearchPanel();
     void SearchFoundFile(const TFileItem &item);
     void SearchFinished();
+    // The results that came since the last showing, each put in its sorted
+    // place, a slice at a time.
+    void QueueFoundResults(int delay);
+    void ShowFoundResults();
+    // Once a search has ended and all it found is shown: the rows checked
+    // against the disk on a thread, vanished files taken out, changed ones
+    // shown as they are now.
+    void CheckFoundResults();
+    void FoundResultsChecked(std::vector<TSearchResultCheck::TChange> &changes);
+    void DropResultCheck();
+    // Columns as wide as the rows on screen need, never narrower than set.
+    void FitColumnWidths();
     QString StorageRelative(const QString &folder) const;
 
     QString FFolder;
     bool FSearchMode = false;
     bool FReloadPending = false;
+    // Search results waiting to be shown, and the wait before the next showing.
+    std::vector<std::unique_ptr<TFileItem>> FFoundResults;
+    bool FFoundShowingQueued = false;
+    int FFoundPace = 0;
     QPointer<TPreviewForm> FPreview;
     bool FCacheSaveQueued = false;
     bool FLayingOut = false;
     std::uint64_t FShownGeneration = 0;
     // Stopped first, in the destructor: it delivers into the members above.
     std::unique_ptr<TPreviewLoader> FPreviewLoader;
-    // Last, so it goes first: its searches end before the lists they fill.
+    // Last, so they go first: the threads end before the lists they fill.
+    std::unique_ptr<TSearchResultCheck> FResultCheck;
     std::unique_ptr<TBatchSearchRunner> FSearchThread;
 };

@@ -3,12 +3,15 @@
 
 #include "app/commands/UnitCombineBatches.h"
 #include "app/panes/UnitFileListModel.h"
+#include "app/panes/UnitPanelSearch.h"
 #include "app/shell/UnitLogApp.h"
 #include "app/shell/UnitPrompts.h"
 #include "app/viewer/UnitFormViewBatch.h"
 #include "platform/UnitException.h"
 #include "platform/UnitFormat.h"
 
+#include <QDir>
+#include <QLineEdit>
 #include <QTreeView>
 
 namespace FormLocalCombineImpl {
@@ -30,7 +33,17 @@ using FormLocalCombineImpl::SelectedBatchEntries;
 
 QString TFormLocal::CombineFolder() const
 {
-    return FFolder;
+    if (!FSearchMode)
+        return FFolder;
+    // Results of many folders: the new file goes where the search started
+    // (the start folder is read-only text, set by Find Now or the picker).
+    const QString start = PanelSearch->EditSearchIn->text();
+    if (start.isEmpty())
+        return QString();
+    QString folder = QDir::isAbsolutePath(start) ? start : (Host() ? Host()->GetStorageRoot() : QString()) + start;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
 }
 
 void TFormLocal::CombineSelectedBatches(bool linear)

@@ -12,7 +12,9 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -21,10 +23,14 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <set>
 
 namespace FormLocalSearchImpl {
 constexpr int LinkedGaugeWidth = 160; // as designed
+// Search results put in their places in one showing, at most.
+constexpr std::size_t ShownAtOnce = 2048;
 } // namespace FormLocalSearchImpl
 
 void TFormLocal::SetupSearchPanel()
@@ -56,6 +62,7 @@ void TFormLocal::SetSearchMode(bool on)
 {
     if (on == FSearchMode)
         return;
+    DropResultCheck();
     SaveColumnWidths();
     // The rows go before the list they stand for changes.
     ListViewLocal->selectionModel()->blockSignals(true);
@@ -72,6 +79,9 @@ void TFormLocal::SetSearchMode(bool on)
             FileList.GetItem(i)->ImageIndex = -1;
         FReloadPending = false;
     } else {
+        for (auto &found : FFoundResults)
+            FileList.AddItem(std::move(found));
+        FFoundResults.clear();
         SearchResults.Assign(FileList);
         FileList.Clear();
         // Not a listing of any folder: the next one is read from its cache.
@@ -79,6 +89,9 @@ void TFormLocal::SetSearchMode(bool on)
     }
     Model->SetSearchMode(on);
     Model->ResetIconCache();
+    // Results come by the ten thousand: a column is fitted to the rows on
+    // screen only (a folder's listing, to the first thousand).
+    ListViewLocal->header()->setResizeContentsPrecision(on ? 0 : 1000);
     ApplyViewStyle();
     if (on && !OfficeView()) {
         // The column before "Path" may have been stretched to the edge in
@@ -137,23 +150,124 @@ void TFormLocal::SearchFoundFile(const TFileItem &item)
         SearchResults.Add()->Assign(&item);
         return;
     }
-    const bool first = Model->ItemCount() == 0 && !FReloadPending;
-    FileList.Add()->Assign(&item);
-    FReloadPending = true;
-    // The first results show at once; the timer shows the rest in batches.
-    if (first)
-        TimerSearchUpdate->start(0);
+    auto found = std::make_unique<TFileItem>();
+    found->Assign(&item);
+    FFoundResults.push_back(std::move(found));
+    // The first results show at once, the later ones gathered while the
+    // window does other work.
+    QueueFoundResults(Model->ItemCount() == 0 ? 0 : FFoundPace);
+}
+
+void TFormLocal::QueueFoundResults(int delay)
+{
+    if (FFoundShowingQueued)
+        return;
+    FFoundShowingQueued = true;
+    QTimer::singleShot(delay, this, [this] { ShowFoundResults(); });
+}
+
+void TFormLocal::ShowFoundResults()
+{
+    FFoundShowingQueued = false;
+    if (!FSearchMode || FFoundResults.empty())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const bool first = Model->ItemCount() == 0;
+    // A slice at a time, however many wait: the window answers in between.
+    const std::size_t count = std::min(FFoundResults.size(), FormLocalSearchImpl::ShownAtOnce);
+    std::vector<std::unique_ptr<TFileItem>> batch(std::make_move_iterator(FFoundResults.begin()),
+                                                  std::make_move_iterator(FFoundResults.begin() + count));
+    FFoundResults.erase(FFoundResults.begin(), FFoundResults.begin() + count);
+    Model->MergeRows(std::move(batch), GetSortMethod(), GetSortDirection());
+    if (first || (FFoundResults.empty() && !SearchRunning()))
+        FitColumnWidths();
+    if (FFoundResults.empty() && !SearchRunning())
+        CheckFoundResults();
+    // The next showing waits twice as long as this one took: results keep
+    // the window busy a third of the time at most.
+    FFoundPace = std::clamp(static_cast<int>(clock.elapsed()) * 2, 10, 500);
+    if (!FFoundResults.empty())
+        QueueFoundResults(FFoundPace);
 }
 
 void TFormLocal::SearchFinished()
 {
     PanelSearch->SetRunning(SearchRunning());
-    FReloadPending = false;
-    if (FSearchMode) {
-        ReloadFileList();
-        // Back to the timer's usual pace after a first quick showing.
-        if (TimerSearchUpdate->interval() < 2000)
-            TimerSearchUpdate->start(2000);
+    // What came before the end shows in its slices; then every row is
+    // checked against the disk on a thread.
+    if (!FSearchMode)
+        return;
+    if (FFoundResults.empty()) {
+        FitColumnWidths();
+        CheckFoundResults();
+    } else {
+        QueueFoundResults(0);
+    }
+}
+
+void TFormLocal::DropResultCheck()
+{
+    if (!FResultCheck)
+        return;
+    FResultCheck->OnChecked = nullptr;
+    FResultCheck.reset(); // stops it between two files
+}
+
+void TFormLocal::CheckFoundResults()
+{
+    DropResultCheck();
+    std::vector<std::unique_ptr<TFileItem>> entries;
+    entries.reserve(static_cast<std::size_t>(FileList.Count()));
+    for (int i = 0; i < FileList.Count(); ++i) {
+        const TFileItem &shown = *FileList.GetItem(i);
+        auto entry = std::make_unique<TFileItem>();
+        entry->FileName = shown.FileName;
+        entry->FileType = shown.FileType;
+        entry->ModifiedTime = shown.ModifiedTime;
+        entry->FileSize = shown.FileSize;
+        entries.push_back(std::move(entry));
+    }
+    FResultCheck = std::make_unique<TSearchResultCheck>(std::move(entries));
+    FResultCheck->OnChecked = [this](std::vector<TSearchResultCheck::TChange> &changes) {
+        FoundResultsChecked(changes);
+    };
+    FResultCheck->Start();
+}
+
+void TFormLocal::FoundResultsChecked(std::vector<TSearchResultCheck::TChange> &changes)
+{
+    // Freed a moment later: this runs while the check waits for it.
+    QTimer::singleShot(0, this, [this, check = FResultCheck.get()] {
+        if (FResultCheck.get() == check)
+            FResultCheck.reset();
+    });
+    if (!FSearchMode || changes.empty())
+        return;
+    QHash<QString, int> rows;
+    rows.reserve(FileList.Count());
+    for (int i = 0; i < FileList.Count(); ++i)
+        rows.insert(FileList.GetItem(i)->FileName, i);
+    std::vector<int> gone;
+    bool selectionChanged = false;
+    for (auto &change : changes) {
+        const auto row = rows.constFind(change.FileName);
+        if (row == rows.constEnd())
+            continue;
+        selectionChanged = selectionChanged || ListViewLocal->selectionModel()->isRowSelected(*row, QModelIndex());
+        if (!change.Fresh) {
+            gone.push_back(*row);
+            continue;
+        }
+        FileList.GetItem(*row)->Assign(change.Fresh.get());
+        Model->RowChanged(*row);
+    }
+    std::sort(gone.begin(), gone.end(), std::greater<int>());
+    for (int row : gone)
+        Model->RemoveRow(row);
+    if (selectionChanged) {
+        UpdatePreview();
+        Q_EMIT SelectionChanged();
     }
 }
 

@@ -159,6 +159,39 @@ void TFileList::Sort(int method, int direction)
     });
 }
 
+bool TFileList::Before(int method, int direction, const TFileItem &a, const TFileItem &b)
+{
+    return (direction <= 0 ? -1 : 1) * FileListImpl::CompareByMethod(method, a, b) < 0;
+}
+
+void TFileList::MergeTail(int first, int method, int direction, std::vector<int> &newIndex)
+{
+    const auto size = FItems.size();
+    const auto split = static_cast<std::size_t>(std::clamp(first, 0, Count()));
+    newIndex.assign(size, 0);
+    std::vector<std::unique_ptr<TFileItem>> merged;
+    merged.reserve(size);
+    const auto before = [method, direction](const std::unique_ptr<TFileItem> &a, const std::unique_ptr<TFileItem> &b) {
+        return Before(method, direction, *a, *b);
+    };
+    std::size_t old = 0;
+    for (std::size_t added = split; added < size; ++added) {
+        const auto place = std::upper_bound(FItems.begin() + static_cast<std::ptrdiff_t>(old),
+                                            FItems.begin() + static_cast<std::ptrdiff_t>(split), FItems[added], before);
+        for (const auto stop = static_cast<std::size_t>(place - FItems.begin()); old < stop; ++old) {
+            newIndex[old] = static_cast<int>(merged.size());
+            merged.push_back(std::move(FItems[old]));
+        }
+        newIndex[added] = static_cast<int>(merged.size());
+        merged.push_back(std::move(FItems[added]));
+    }
+    for (; old < split; ++old) {
+        newIndex[old] = static_cast<int>(merged.size());
+        merged.push_back(std::move(FItems[old]));
+    }
+    FItems.swap(merged);
+}
+
 void TFileList::Assign(const TFileList &source)
 {
     if (&source == this)

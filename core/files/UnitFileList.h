@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -49,6 +50,13 @@ public:
 
     // method 0 name, 1 readings, 2 date, 3 folder; direction <= 0 descending.
     void Sort(int method, int direction);
+    // Whether `a` comes before `b` in that order (the order Sort gives).
+    static bool Before(int method, int direction, const TFileItem &a, const TFileItem &b);
+    // The entries from `first` on, in order among themselves, go among the
+    // ones before (in order too), each after its equals, in one pass of
+    // pointer moves and a binary search per entry moved. newIndex[i] tells
+    // where the entry that stood at i went.
+    void MergeTail(int first, int method, int direction, std::vector<int> &newIndex);
     // A different folder: clears and loads its cache when there is one. A
     // damaged cache leaves its error in CacheError.
     void SetFolder(const QString &folder);
@@ -85,3 +93,7 @@ inline constexpr const char *FolderCacheName = "cache.tsc";
 // Clears the list and adds one entry per folder entry (files and folders,
 // "." and ".." left out). Folder: with or without a trailing '/'.
 void ScanFolder(const QString &folder, TFileList &list);
+// Each entry of the folder as ScanFolder makes it (state 0, nothing read),
+// one at a time in the order the system gives, without a list; `visit`
+// returns false to stop.
+void VisitFolderEntries(const QString &folder, const std::function<bool(const TFileItem &)> &visit);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct TScanEntry
 bool StaysInFolder(const QString &folder, const QString &path);
 // Every entry of the folder but "." and "..", links leading out left out.
 void ScanEntries(const QString &folder, std::vector<TScanEntry> &entries);
+// The same one entry at a time, in the order the system gives; `visit`
+// returns false to stop.
+void VisitEntries(const QString &folder, const std::function<bool(TScanEntry &)> &visit);
 
 // The numbers of one entry of the folder cache, as its elements give them.
 struct TCacheFields

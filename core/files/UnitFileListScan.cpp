@@ -60,7 +60,7 @@ QString JoinEntryName(const QString &base, const char *name)
     return path;
 }
 
-void ScanEntries(const QString &folder, std::vector<TScanEntry> &entries)
+void VisitEntries(const QString &folder, const std::function<bool(TScanEntry &)> &visit)
 {
     const QString base = WithSlash(folder);
     DIR *dir = ::opendir(QFile::encodeName(base).constData());
@@ -83,11 +83,21 @@ void ScanEntries(const QString &folder, std::vector<TScanEntry> &entries)
         const std::uint8_t type = isFolder ? FileTypes::Folder : FileTypeOfName(path);
         // Folders have no size in a directory listing; files give the low 32
         // bits of theirs.
-        entries.push_back({std::move(path),
-                           isFolder ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(st.st_size)),
-                           times.Get(st.st_mtim.tv_sec), type});
+        TScanEntry found{std::move(path),
+                         isFolder ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(st.st_size)),
+                         times.Get(st.st_mtim.tv_sec), type};
+        if (!visit(found))
+            break;
     }
     ::closedir(dir);
+}
+
+void ScanEntries(const QString &folder, std::vector<TScanEntry> &entries)
+{
+    VisitEntries(folder, [&entries](TScanEntry &e) {
+        entries.push_back(std::move(e));
+        return true;
+    });
 }
 
 } // namespace FileListImpl
@@ -105,6 +115,19 @@ void ScanFolder(const QString &folder, TFileList &list)
         item->ImageIndex = -1;
         item->FileType = e.FileType;
     }
+}
+
+void VisitFolderEntries(const QString &folder, const std::function<bool(const TFileItem &)> &visit)
+{
+    TFileItem item;
+    FileListImpl::VisitEntries(folder, [&](FileListImpl::TScanEntry &e) {
+        item.FileSize = e.FileSize;
+        item.FileName = std::move(e.FileName);
+        item.ModifiedTime = e.ModifiedTime;
+        item.ImageIndex = -1;
+        item.FileType = e.FileType;
+        return visit(item);
+    });
 }
 
 void TFileList::Refresh()

@@ -4,13 +4,18 @@
 #include "core/batch/UnitBatchItem.h"
 #include "core/batch/UnitBatchTypes.h"
 #include "core/settings/UnitGaugeTypeList.h"
+#include "core/text/UnitUtilsNames.h"
 
 #include "platform/UnitFileIO.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 
 #include <mutex>
+#include <algorithm>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace ThreadBatchSearchImpl {
@@ -98,6 +103,39 @@ bool CannotHold(const QByteArray &bytes, const QByteArray &pattern)
     return true;
 }
 
+// The folders in `base` (with its trailing '/') that are folders themselves,
+// not links to one, in name order. Read from the names alone where the
+// system tells the type with them.
+QStringList RealSubfolders(const QString &base)
+{
+    QStringList folders;
+    DIR *dir = ::opendir(QFile::encodeName(base).constData());
+    if (!dir)
+        return folders;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+            continue;
+        const QString path = base + QFile::decodeName(name);
+        if (entry->d_type == DT_DIR || IsRealFolder(path))
+            folders << path;
+    }
+    ::closedir(dir);
+    std::sort(folders.begin(), folders.end(),
+              [](const QString &a, const QString &b) { return CompareNatural(a, b) < 0; });
+    return folders;
+}
+
+// Batch hits of one folder whose headers are read one by one before the
+// folder's cache is read for the rest.
+constexpr int HeadersBeforeCache = 32;
+
+// Hits are handed over when this many are gathered, or after this pause.
+constexpr std::size_t DeliveryBatch = 512;
+constexpr qint64 DeliveryPauseMs = 20;
+
 // Files larger than this are read whole as batches, never looked at first.
 constexpr qsizetype LookLimit = qsizetype(64) << 20;
 
@@ -121,6 +159,11 @@ void TThreadBatchSearch::Execute()
         SearchFolder(Folder);
     } catch (const std::exception &e) {
         qCWarning(lcCore) << "Batch search ended:" << e.what();
+        try {
+            DeliverFound(); // what was found before stands
+        } catch (const std::exception &) {
+            // the receiver failed: the first failure is the one told
+        }
         if (OnError) {
             const auto *ours = dynamic_cast<const Exception *>(&e);
             ErrorText = ours ? ours->Message() : QString::fromUtf8(e.what());
@@ -136,27 +179,26 @@ void TThreadBatchSearch::SearchFolder(const QString &folder)
     if (Terminated() || !ThreadBatchSearchImpl::IsFolder(folder))
         return; // gone meanwhile: skipped
 
-    // The cached entries that still match the disk, plus what is new. The
-    // cache is read, never written.
-    TFileList list;
-    list.SetFolder(folder);
-    list.Reconcile();
-
-    for (int i = 0; i < list.Count(); ++i) {
-        const TFileItem *entry = list.GetItem(i);
-        if (entry->FileType == FileTypes::Folder && ThreadBatchSearchImpl::IsRealFolder(entry->FileName))
-            SearchFolder(entry->FileName);
-    }
+    // Sub-folders first, then the files of this folder, examined as the disk
+    // gives them, so the first hits show while a large folder is still being
+    // read. The folder's cache (read, never written) tells the header of
+    // batch files it holds unchanged; it is read once a folder has more
+    // batch hits than are quicker read one by one.
+    const QString base = QDir::cleanPath(folder) + u'/';
+    for (const QString &subfolder : ThreadBatchSearchImpl::RealSubfolders(base))
+        SearchFolder(subfolder);
     if (!OnFound)
         return;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TFileItem *entry = list.GetItem(i);
-        if (entry->FileType == FileTypes::Folder)
-            continue;
+    TFolderCache cache;
+    VisitFolderEntries(base, [&](const TFileItem &entry) {
+        if (entry.FileType == FileTypes::Folder || entry.ShortName() == QLatin1String(FolderCacheName))
+            return true;
         ++FFilesExamined;
-        if (Matches(*entry))
-            Report(*entry);
-    }
+        if (Matches(entry))
+            Report(entry, cache);
+        return true;
+    });
+    DeliverFound();
 }
 
 bool TThreadBatchSearch::Contains(const QString &field) const
@@ -222,12 +264,61 @@ bool TThreadBatchSearch::HeaderMatches()
     return false;
 }
 
-void TThreadBatchSearch::Report(const TFileItem &entry)
+const TFileItem *TThreadBatchSearch::TFolderCache::Find(const TFileItem &entry, const QString &folder)
 {
-    // A header match has FileItem loaded already; other hits get their copy now.
+    if (!Read) {
+        if (++HeadersRead <= ThreadBatchSearchImpl::HeadersBeforeCache)
+            return nullptr;
+        Read = true;
+        List.SetFolder(folder);
+        for (int i = 0; i < List.Count(); ++i)
+            ByPath.insert(List.GetItem(i)->FileName, List.GetItem(i));
+    }
+    const TFileItem *known = ByPath.value(entry.FileName);
+    // Only what the disk still shows as it was cached.
+    if (!known || known->FileType != entry.FileType || known->ModifiedTime != entry.ModifiedTime ||
+        known->FileSize != entry.FileSize)
+        return nullptr;
+    return known;
+}
+
+void TThreadBatchSearch::Report(const TFileItem &entry, TFolderCache &cache)
+{
+    // A header match has FileItem loaded already; other hits get their copy
+    // now, with the header a row shows (from the cache or read here, not by
+    // the window).
     if (!FileItem || FileItem->FileName != entry.FileName || FileItem->LoadState != LoadStates::Loaded) {
         FileItem = std::make_unique<TFileItem>();
         FileItem->Assign(&entry);
+        if (FileItem->IsBatchFile()) {
+            if (const TFileItem *known = cache.Find(entry, entry.Folder()))
+                FileItem->Assign(known);
+            if (FileItem->LoadState == LoadStates::Unknown)
+                FileItem->LoadHeader();
+        }
     }
-    Synchronize([this] { OnFound(); });
+    FFound.push_back(std::move(FileItem));
+    FileItem = std::make_unique<TFileItem>();
+    // The first hit goes at once; later ones in batches, so that many hits
+    // cost the main thread few turns.
+    if (!FSinceDelivery.isValid() || FFound.size() >= ThreadBatchSearchImpl::DeliveryBatch ||
+        FSinceDelivery.elapsed() >= ThreadBatchSearchImpl::DeliveryPauseMs)
+        DeliverFound();
+}
+
+void TThreadBatchSearch::DeliverFound()
+{
+    if (FFound.empty())
+        return;
+    FSinceDelivery.start();
+    // Taken first: a receiver that throws does not get them again.
+    std::vector<std::unique_ptr<TFileItem>> found;
+    found.swap(FFound);
+    Synchronize([this, &found] {
+        for (auto &item : found) {
+            FileItem = std::move(item);
+            OnFound();
+        }
+    });
+    FileItem = std::make_unique<TFileItem>();
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Searches a data folder and all its sub-folders for files whose name or
-// batch header fields contain a text, reporting each hit the moment it is
-// found. Every folder is read through its cache, brought up to date with a
-// fresh scan but never written; only batch files that a header criterion
-// needs are opened. Folders reached through a symbolic link are not entered.
+// batch header fields contain a text, reporting hits as they are found (the
+// first at once, then a few at a time). A folder's entries are examined as
+// the disk gives them; a hit's header comes from the folder's cache (read
+// once a folder has many batch hits, never written) or from the file. Only
+// batch files that a header criterion needs are opened whole. Folders
+// reached through a symbolic link are not entered.
 //
 //   auto *search = std::make_unique<TThreadBatchSearch>(folder, criteria, text).release();
 //   search->OnFound = [...] { results.Add()->Assign(search->FileItem.get()); };
@@ -13,11 +15,14 @@
 #include "core/files/UnitFileList.h"
 #include "platform/UnitVostThread.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Fields to look in, one bit each. Tested in this order: name, note, tags,
 // probe serial, probe type, probe sub types, batch type, measure type,
@@ -43,7 +48,8 @@ public:
     ~TThreadBatchSearch() override;
 
     // Both run on the main thread while the search waits. OnFound: read
-    // FileItem. OnError (optional; without it a failing search ends
+    // FileItem (hits come a few at a time: OnFound runs once for each, in
+    // the order found). OnError (optional; without it a failing search ends
     // silently): read ErrorText.
     std::function<void()> OnFound;
     std::function<void()> OnError;
@@ -68,11 +74,26 @@ private:
     bool Matches(const TFileItem &entry);
     bool HeaderMatches();
     bool Contains(const QString &field) const;
-    void Report(const TFileItem &entry);
+    // What a folder's cache tells of its batch files, read when first needed.
+    struct TFolderCache
+    {
+        int HeadersRead = 0;
+        bool Read = false;
+        TFileList List;
+        QHash<QString, const TFileItem *> ByPath;
+        // The cached entry of a batch file the disk shows unchanged, or null.
+        const TFileItem *Find(const TFileItem &entry, const QString &folder);
+    };
+    void Report(const TFileItem &entry, TFolderCache &cache);
+    // Hands the hits gathered so far to the main thread.
+    void DeliverFound();
 
     QString FUpperText;
     // The text as the bytes a file must hold to match a written field; empty
     // when no such bytes can be told.
     QByteArray FPlainPattern;
     std::atomic<int> FFilesExamined{0};
+    // Hits not delivered yet, and when the last were.
+    std::vector<std::unique_ptr<TFileItem>> FFound;
+    QElapsedTimer FSinceDelivery;
 };

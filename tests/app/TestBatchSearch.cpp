@@ -16,6 +16,7 @@
 #include "app/viewer/UnitFormViewBatch.h"
 #include "controls/buttons/UnitVostXpButton.h"
 #include "controls/combos/RUDCheckedCombo.h"
+#include "core/batch/UnitBatchFile.h"
 #include "core/batch/UnitBatchItem.h"
 #include "core/files/UnitFileList.h"
 #include "core/folders/UnitThreadBatchSearch.h"
@@ -28,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -274,17 +276,19 @@ TEST_F(BatchSearch, StopKeepsTheResultsSoFarAndTakesNoMore)
     int found = 0;
     bool stoppedWhileRunning = false;
     QStringList atStop;
+    QString vanished;
     runner.OnFound = [&](const TFileItem &item) {
         shown(item);
+        atStop << item.FileName.mid(Data.size());
         if (++found == 3) {
             // The thread waits for this call, so it has not ended.
             stoppedWhileRunning = runner.Current() && !runner.Current()->Finished();
+            vanished = atStop.last();
             QFile::remove(item.FileName); // vanished before the re-check
             Panel->ActionStop->trigger();
             EXPECT_FALSE(Pane->SearchRunning());
             EXPECT_TRUE(Panel->ActionFindNow->isEnabled());
             EXPECT_FALSE(Panel->ActionStop->isEnabled());
-            atStop = Shown();
         }
     };
     Panel->ActionFindNow->trigger();
@@ -292,9 +296,41 @@ TEST_F(BatchSearch, StopKeepsTheResultsSoFarAndTakesNoMore)
     ASSERT_TRUE(ProcessEventsUntil([&] { return found >= 3 && runner.Stopping() == 0; }, 10000));
     EXPECT_TRUE(stoppedWhileRunning);
     EXPECT_EQ(found, 3) << "nothing reported after Stop";
-    EXPECT_EQ(atStop.size(), 2) << "the vanished result went at the re-check";
     ASSERT_TRUE(SearchEnded());
-    EXPECT_EQ(Shown(), atStop);
+    atStop.removeOne(vanished);
+    atStop.sort();
+    EXPECT_EQ(Shown(), atStop) << "what came before Stop stays; the vanished result went at the re-check";
+    EXPECT_EQ(Pane->Model->rowCount(), 2);
+}
+
+// Results of many folders combine into the folder the search started in,
+// not into the folder shown before the search, and the tree then shows it.
+TEST_F(BatchSearch, CombinedResultsGoToTheFolderTheSearchStartedIn)
+{
+    StartProgram();
+    SelectFolder(QStringLiteral("Site B"));
+    Main->TreeViewMain->setCurrentItem(Main->SearchNode);
+    ASSERT_TRUE(Pane->SearchMode());
+    Panel->EditSearchIn->setText(QStringLiteral("Data/Site A/")); // as the folder picker sets it
+    Panel->SetSearchText(QStringLiteral("hull"));
+    Panel->ActionFindNow->trigger();
+    ASSERT_TRUE(SearchEnded());
+    ASSERT_EQ(Shown(), QStringList({"Site A/Tank 3/hull inside.tsb", "Site A/hull north.tsb"}));
+    Pane->ListViewLocal->selectAll();
+    Main->UpdateActions();
+    ASSERT_TRUE(Main->ActionCreateCombineColumns->isEnabled());
+    Main->ActionCreateCombineColumns->trigger();
+
+    const QString made = Data + QStringLiteral("Site A/New Combined Column Batch.tsd");
+    ASSERT_TRUE(QFileInfo::exists(made));
+    EXPECT_FALSE(QFileInfo::exists(Data + QStringLiteral("Site B/New Combined Column Batch.tsd")));
+    EXPECT_FALSE(QFileInfo::exists(Data + QStringLiteral("Site A/Tank 3/New Combined Column Batch.tsd")));
+    TBatchFile columns;
+    columns.LoadFromFile(made);
+    EXPECT_EQ(columns.Batches->Count(), 2);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !Pane->SearchMode() && Pane->Folder() == Data + QStringLiteral("Site A/"); },
+                                   10000))
+        << "the tree shows the folder the file went to";
 }
 
 // A new search while one runs: the old one's results never mix in.

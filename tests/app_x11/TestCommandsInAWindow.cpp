@@ -130,16 +130,29 @@ struct Fixture
     }
     // Ctrl+D, Delete's key, once the window's rules have caught up with the
     // click before (they are evaluated a turn of the event loop later) and
-    // the window has the keyboard: a please-wait window shown by the last
-    // operation may have taken it, and Xvfb has no window manager to give
-    // it back.
-    void PressDelete() const
+    // the window has the keyboard (Xvfb has no window manager to give it
+    // back after another window).
+    void PressDelete(bool onTree) const
     {
-        if (!Main->isActiveWindow())
-            Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Main->isActiveWindow(); }, Patience));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Main->ActionDeleteFolderFile->isEnabled(); }, Patience));
-        ASSERT_TRUE(Xdo({"key", "ctrl+d"}));
+        // The X server's keyboard focus, not only Qt's idea of the active
+        // window: a please-wait window that came and went may have left the
+        // server's focus nowhere.
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return X11Drive::FocusedWindow() == Main->winId(); }, Patience))
+            << "the X server's focus is elsewhere";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Main->TreeHasFocus() == onTree && Main->ActionDeleteFolderFile->isEnabled() &&
+                       (onTree || !Pane->SelectedRows().isEmpty());
+            },
+            Patience))
+            << "tree focus " << Main->TreeHasFocus() << ", selected rows " << Pane->SelectedRows().size();
+        ASSERT_TRUE(X11Drive::KeyWithCtrl("d"));
+        const bool asked = QTest::qWaitFor([&] { return !Env.Prompts->Messages.isEmpty(); }, Patience);
+        ASSERT_TRUE(asked)
+            << "no question; tree focus " << Main->TreeHasFocus() << ", selected rows "
+            << Pane->SelectedRows().size() << ", focus "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     }
     void Drag(QPoint from, QPoint to, bool ctrl) const
     {
@@ -192,10 +205,8 @@ TEST(CommandsInAWindow, DeleteAsksAboutTheTreeFolderOrTheListsEntriesByFocus)
     // A tree folder clicked: Ctrl+D asks about it, and No keeps it.
     f.Click(f.Global(f.Node(QStringLiteral("Site B"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.Main->TreeViewMain->currentItem() == f.Node(QStringLiteral("Site B")); }, Patience));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Main->TreeHasFocus(); }, Patience));
     f.Env.Prompts->Answers.push_back(QMessageBox::No);
-    f.PressDelete();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Env.Prompts->Messages.isEmpty(); }, Patience));
+    f.PressDelete(true);
     EXPECT_EQ(f.Env.Prompts->Messages.takeFirst(),
               QStringLiteral("Are you sure you want to remove the folder named 'Site B' and all its contents?"));
     EXPECT_TRUE(QFileInfo::exists(f.Data + QStringLiteral("Site B/Inside.tsb")));
@@ -213,8 +224,7 @@ TEST(CommandsInAWindow, DeleteAsksAboutTheTreeFolderOrTheListsEntriesByFocus)
     f.Click(f.GlobalRow(Plate(7)), {"ctrl"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pane->SelectedRows().size() == 3; }, Patience));
     f.Env.Prompts->Answers.push_back(QMessageBox::Yes);
-    f.PressDelete();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Env.Prompts->Messages.isEmpty(); }, Patience));
+    f.PressDelete(false);
     EXPECT_EQ(f.Env.Prompts->Messages.takeFirst(), QStringLiteral("Are you sure you want to delete these 3 items?"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(f.Data + Plate(7) + ".tsb"); }, Patience));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Main->FileOperationRunning(); }, Patience));
@@ -227,10 +237,8 @@ TEST(CommandsInAWindow, DeleteAsksAboutTheTreeFolderOrTheListsEntriesByFocus)
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.Row(Plate(7)) < 0 && f.Row(Plate(4)) >= 0; }, Patience));
     f.Click(f.GlobalRow(Plate(4)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pane->SelectedRows() == QList<int>{f.Row(Plate(4))}; }, Patience));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Main->TreeHasFocus(); }, Patience));
     f.Env.Prompts->Answers.push_back(QMessageBox::No);
-    f.PressDelete();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Env.Prompts->Messages.isEmpty(); }, Patience));
+    f.PressDelete(false);
     EXPECT_EQ(f.Env.Prompts->Messages.takeFirst(),
               QStringLiteral("Are you sure you want to delete '%1'?").arg(Plate(4)));
     EXPECT_TRUE(QFileInfo::exists(f.Data + Plate(4) + ".tsb"));

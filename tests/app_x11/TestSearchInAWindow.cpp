@@ -157,6 +157,8 @@ TEST(SearchInAWindow, StopClickedDuringALongSearchEndsItAtOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Pane->SearchRunning(); }, Patience));
     EXPECT_TRUE(f.Panel->ActionFindNow->isEnabled());
     EXPECT_FALSE(f.Panel->ActionStop->isEnabled());
+    // What was found before the click is shown; nothing comes after it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Pane->ReloadPending(); }, Patience));
     const int kept = f.Pane->FileList.Count();
     // The stopped thread finishes its folder; nothing it finds arrives.
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pane->SearchThread().Stopping() == 0; }, Patience));

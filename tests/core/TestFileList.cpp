@@ -809,4 +809,60 @@ TEST_F(FileListTest, ReportsThroughTheInterface)
     SetFileReportFactory({});
 }
 
+// Entries added to a sorted list go where a whole sort would put them, in
+// every order; each entry's new place is told.
+TEST(FileListMerge, TheTailGoesWhereASortPutsIt)
+{
+    const auto item = [](TFileList &list, const char *path, std::uint8_t type, int time) {
+        TFileItem *entry = list.Add();
+        entry->FileName = QString::fromLatin1(path);
+        entry->FileType = type;
+        entry->ModifiedTime = time;
+    };
+    const auto fill = [&](TFileList &list) {
+        item(list, "/d/b 10.txt", FileTypes::Other, 5);
+        item(list, "/d/x/a.txt", FileTypes::Other, 9);
+        item(list, "/d/Sub", FileTypes::Folder, 1);
+        item(list, "/d/b 9.txt", FileTypes::Other, 7);
+        item(list, "/d/y/a.txt", FileTypes::Other, 2);
+        item(list, "/d/c.txt", FileTypes::Other, 5);
+        item(list, "/d/A.txt", FileTypes::Other, 3);
+    };
+    const auto names = [](const TFileList &list) {
+        QStringList out;
+        for (int i = 0; i < list.Count(); ++i)
+            out << list.GetItem(i)->FileName;
+        return out;
+    };
+    for (const int method : {0, 2, 3}) {
+        for (const int direction : {1, -1}) {
+            for (const int first : {0, 1, 3, 7}) {
+                SCOPED_TRACE(testing::Message() << "method " << method << " direction " << direction << " first " << first);
+                TFileList whole;
+                fill(whole);
+                whole.Sort(method, direction);
+                TFileList merged;
+                fill(merged);
+                // The head sorted, the tail sorted, as the pane holds them.
+                TFileList head, tail;
+                for (int i = 0; i < merged.Count(); ++i)
+                    (i < first ? head : tail).Add()->Assign(merged.GetItem(i));
+                head.Sort(method, direction);
+                tail.Sort(method, direction);
+                merged.Clear();
+                for (const TFileList *part : {&head, &tail})
+                    for (int i = 0; i < part->Count(); ++i)
+                        merged.Add()->Assign(part->GetItem(i));
+                const QStringList before = names(merged);
+                std::vector<int> newIndex;
+                merged.MergeTail(first, method, direction, newIndex);
+                EXPECT_EQ(names(merged), names(whole));
+                ASSERT_EQ(newIndex.size(), std::size_t(before.size()));
+                for (int i = 0; i < before.size(); ++i)
+                    EXPECT_EQ(merged.GetItem(newIndex[std::size_t(i)])->FileName, before[i]) << i;
+            }
+        }
+    }
+}
+
 } // namespace FileListTests
