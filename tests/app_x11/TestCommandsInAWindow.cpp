@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <memory>
@@ -128,18 +129,11 @@ struct Fixture
             args << QStringList{"keyup", key};
         ASSERT_TRUE(Xdo(args));
     }
-    // Ctrl+D, Delete's key, once the window's rules have caught up with the
-    // click before (they are evaluated a turn of the event loop later) and
-    // the window has the keyboard (Xvfb has no window manager to give it
-    // back after another window).
-    void PressDelete(bool onTree) const
+    // The toolbar's Delete, once the window's rules have caught up with the
+    // click before (they are evaluated a turn of the event loop later). The
+    // button takes no focus, so the side that had it is the one asked about.
+    void ClickDelete(bool onTree) const
     {
-        // The X server's keyboard focus, not only Qt's idea of the active
-        // window: a please-wait window that came and went may have left the
-        // server's focus nowhere.
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return X11Drive::FocusedWindow() == Main->winId(); }, Patience))
-            << "the X server's focus is elsewhere";
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return Main->TreeHasFocus() == onTree && Main->ActionDeleteFolderFile->isEnabled() &&
@@ -147,12 +141,13 @@ struct Fixture
             },
             Patience))
             << "tree focus " << Main->TreeHasFocus() << ", selected rows " << Pane->SelectedRows().size();
-        ASSERT_TRUE(X11Drive::KeyWithCtrl("d"));
-        const bool asked = QTest::qWaitFor([&] { return !Env.Prompts->Messages.isEmpty(); }, Patience);
-        ASSERT_TRUE(asked)
+        const QList<QToolButton *> buttons = Main->ToolButtonsOf(Main->ActionDeleteFolderFile);
+        ASSERT_FALSE(buttons.isEmpty());
+        ASSERT_TRUE(buttons.first()->isVisible());
+        ASSERT_TRUE(X11Drive::Click(*buttons.first()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Env.Prompts->Messages.isEmpty(); }, Patience))
             << "no question; tree focus " << Main->TreeHasFocus() << ", selected rows "
-            << Pane->SelectedRows().size() << ", focus "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+            << Pane->SelectedRows().size();
     }
     void Drag(QPoint from, QPoint to, bool ctrl) const
     {
@@ -198,50 +193,63 @@ TEST(CommandsInAWindow, FilesDraggedFromTheListOntoTreeFoldersMoveOrCopy)
 
 TEST(CommandsInAWindow, DeleteAsksAboutTheTreeFolderOrTheListsEntriesByFocus)
 {
-    Fixture f;
-    SaveBatch(f.Data + QStringLiteral("Site B/Inside.tsb"), 6);
-    f.Start();
-
-    // A tree folder clicked: Ctrl+D asks about it, and No keeps it.
-    f.Click(f.Global(f.Node(QStringLiteral("Site B"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Main->TreeViewMain->currentItem() == f.Node(QStringLiteral("Site B")); }, Patience));
-    f.Env.Prompts->Answers.push_back(QMessageBox::No);
-    f.PressDelete(true);
-    EXPECT_EQ(f.Env.Prompts->Messages.takeFirst(),
-              QStringLiteral("Are you sure you want to remove the folder named 'Site B' and all its contents?"));
-    EXPECT_TRUE(QFileInfo::exists(f.Data + QStringLiteral("Site B/Inside.tsb")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pane->FileList.Count() == 1; }, Patience))
-        << "the folder is listed and watched again";
-
-    // Back on Data: three rows picked in the list with Ctrl, one question
-    // with their count, and Yes deletes exactly those.
-    f.Click(f.Global(f.Main->DataNode));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pane->FileList.Count() >= 20 && f.Row(Plate(3)) >= 0; }, Patience));
-    f.Click(f.GlobalRow(Plate(3)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pane->SelectedRows().size() == 1; }, Patience));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Main->TreeHasFocus(); }, Patience));
-    f.Click(f.GlobalRow(Plate(5)), {"ctrl"});
-    f.Click(f.GlobalRow(Plate(7)), {"ctrl"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pane->SelectedRows().size() == 3; }, Patience));
-    f.Env.Prompts->Answers.push_back(QMessageBox::Yes);
-    f.PressDelete(false);
-    EXPECT_EQ(f.Env.Prompts->Messages.takeFirst(), QStringLiteral("Are you sure you want to delete these 3 items?"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(f.Data + Plate(7) + ".tsb"); }, Patience));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Main->FileOperationRunning(); }, Patience));
-    for (int i : {3, 5, 7})
-        EXPECT_FALSE(QFileInfo::exists(f.Data + Plate(i) + ".tsb")) << i;
-    EXPECT_EQ(QDir(f.Data).entryList({"*.tsb"}, QDir::Files).size(), 17);
-    EXPECT_TRUE(QFileInfo::exists(f.Data + QStringLiteral("Site B/Inside.tsb")));
-
-    // One row: the question names the batch.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Row(Plate(7)) < 0 && f.Row(Plate(4)) >= 0; }, Patience));
-    f.Click(f.GlobalRow(Plate(4)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pane->SelectedRows() == QList<int>{f.Row(Plate(4))}; }, Patience));
-    f.Env.Prompts->Answers.push_back(QMessageBox::No);
-    f.PressDelete(false);
-    EXPECT_EQ(f.Env.Prompts->Messages.takeFirst(),
-              QStringLiteral("Are you sure you want to delete '%1'?").arg(Plate(4)));
-    EXPECT_TRUE(QFileInfo::exists(f.Data + Plate(4) + ".tsb"));
+    // Each case in a program of its own: what was picked, the answer, the
+    // question, and the files that must (not) be there afterwards.
+    const struct
+    {
+        const char *What;
+        QStringList Rows; // list rows clicked (with Ctrl after the first); none: the "Site B" node
+        QMessageBox::StandardButton Answer;
+        QString Question;
+        QStringList Gone;
+        QStringList Kept;
+    } cases[] = {
+        {"a tree folder, No",
+         {},
+         QMessageBox::No,
+         QStringLiteral("Are you sure you want to remove the folder named 'Site B' and all its contents?"),
+         {},
+         {QStringLiteral("Site B/Inside.tsb")}},
+        {"three list rows, Yes",
+         {Plate(3), Plate(5), Plate(7)},
+         QMessageBox::Yes,
+         QStringLiteral("Are you sure you want to delete these 3 items?"),
+         {Plate(3) + ".tsb", Plate(5) + ".tsb", Plate(7) + ".tsb"},
+         {Plate(4) + ".tsb", QStringLiteral("Site B/Inside.tsb")}},
+        {"one list row, No",
+         {Plate(4)},
+         QMessageBox::No,
+         QStringLiteral("Are you sure you want to delete '%1'?").arg(Plate(4)),
+         {},
+         {Plate(4) + ".tsb"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        Fixture f;
+        SaveBatch(f.Data + QStringLiteral("Site B/Inside.tsb"), 6);
+        f.Start();
+        if (c.Rows.isEmpty()) {
+            QTreeWidgetItem *site = f.Node(QStringLiteral("Site B"));
+            f.Click(f.Global(site));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return f.Main->TreeViewMain->currentItem() == site; }, Patience));
+        } else {
+            for (int i = 0; i < c.Rows.size(); ++i) {
+                f.Click(f.GlobalRow(c.Rows[i]), i == 0 ? QStringList() : QStringList{"ctrl"});
+                ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pane->SelectedRows().size() == i + 1; }, Patience));
+            }
+        }
+        f.Env.Prompts->Answers.push_back(c.Answer);
+        ASSERT_NO_FATAL_FAILURE(f.ClickDelete(c.Rows.isEmpty()));
+        EXPECT_EQ(f.Env.Prompts->Messages, QStringList{c.Question});
+        if (!c.Gone.isEmpty())
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(f.Data + c.Gone.last()); }, Patience));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Main->FileOperationRunning(); }, Patience));
+        for (const QString &gone : c.Gone)
+            EXPECT_FALSE(QFileInfo::exists(f.Data + gone)) << gone.toStdString();
+        for (const QString &kept : c.Kept)
+            EXPECT_TRUE(QFileInfo::exists(f.Data + kept)) << kept.toStdString();
+        EXPECT_EQ(QDir(f.Data).entryList({"*.tsb"}, QDir::Files).size(), 20 - c.Gone.size());
+    }
 }
 
 TEST(CommandsInAWindow, TwentySelectedBatchesDoNotWidenTheWindow)

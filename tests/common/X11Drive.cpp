@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -185,34 +184,6 @@ bool XdoWhileRunning(const QStringList &args, int timeout)
     if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, timeout))
         return false;
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-bool KeyWithCtrl(const QString &key)
-{
-    struct TCtrlWatch : QObject
-    {
-        bool Down = false;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Control)
-                Down = true;
-            return false;
-        }
-    } watch;
-    qApp->installEventFilter(&watch);
-    const bool down = Xdo({"keydown", "ctrl"}) && QTest::qWaitFor([&] { return watch.Down; }, Patience);
-    qApp->removeEventFilter(&watch);
-    const bool typed = down && Xdo({"key", key});
-    return Xdo({"keyup", "ctrl"}) && typed;
-}
-
-quintptr FocusedWindow()
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), {"getwindowfocus"});
-    if (!p.waitForFinished(Patience) || p.exitCode() != 0)
-        return 0;
-    return p.readAllStandardOutput().trimmed().toULongLong();
 }
 
 bool ClickAt(const QWidget &widget, QPoint local, int button)

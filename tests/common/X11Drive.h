@@ -21,14 +21,6 @@ bool Xdo(const QStringList &args, int timeout = Patience);
 // that open a nested event loop, or dialogs that must answer).
 bool XdoWhileRunning(const QStringList &args, int timeout = Patience);
 
-// Ctrl held, then `key` (xdotool's name) typed, then Ctrl let go: the key is
-// sent only once the program has seen Ctrl go down, so the two never reach
-// it out of step.
-bool KeyWithCtrl(const QString &key);
-
-// The window that has the X server's keyboard focus (0 when none).
-quintptr FocusedWindow();
-
 // Moves the pointer to a point of `widget` and clicks there.
 bool ClickAt(const QWidget &widget, QPoint local, int button = 1);
 bool Click(const QWidget &widget); // the middle of the widget
