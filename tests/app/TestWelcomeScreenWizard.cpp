@@ -1,9 +1,10 @@
 // The welcome-screen wizards: scaling of imported pictures, the pages that
 // "No welcome screen" skips, the agreement that must be accepted again at
 // every showing, Back from the scaling page, the missing file, Cancel, the
-// agreement's links, Design; and end to end from the main window's Welcome
-// Screen action to a simulated Aspen mk4, whose screen read back equals the
-// dithered picture bit for bit.
+// agreement's links, Design; end to end from the main window's Welcome
+// Screen action to a simulated Aspen, whose screen read back equals the
+// dithered picture bit for bit; to a simulated Aspen mk4 through its panel,
+// with a picture and with a design saved by Panelwright.
 #include "tests/app/GaugeAppTestSupport.h"
 
 #include "app/gauges/UnitDither.h"
@@ -17,12 +18,19 @@
 #include "controls/misc/UnitNotebookDB.h"
 #include "controls/misc/uRichEditWithLinks.h"
 #include "core/settings/UnitUtilsLanguage.h"
+#include "panelwright/UnitFormMain.h"
+#include "panelwright/UnitFormText.h"
+#include "panelwright/UnitScreenAspen.h"
+#include "panelwright/UnitScreenAspenEdit.h"
 #include "platform/UnitShellExecute.h"
+#include "tests/panelwright/PanelwrightTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
@@ -597,74 +605,172 @@ bool StoredScreen(TPtyGauge &sim, TScreenAspen &into)
 
 } // namespace WelcomeWizardTest
 
+namespace WelcomeWizardTest {
+
+// A simulated Aspen mk4 on COM7 behind its connection panel, connected,
+// and a 64-pixel wizard that sends to the panel's download thread.
+struct TMk4Run
+{
+    TMk4Run() : Host(World.Data), Sim(TSimPacketModel::AspenMK4, 7)
+    {
+        World.AddGauge(1, GaugeLink::RS232, 7, QStringLiteral("VOSTREL_ASPEN_MK4"), QStringLiteral("Aspen mk4"));
+        Sim.Locked([](TSimPacketGauge &g) {
+            g.Batches = {GaugeThreadTest::Mk4ReadingsBatch(QStringLiteral("Deck"), 0x1C, 2)};
+            return 0;
+        });
+        Panel.GaugeID = 1;
+        Panel.GaugeTypeID = QStringLiteral("VOSTREL_ASPEN_MK4");
+        World.EditGauge(1, [&](TGaugeItem &g) { g.CommsForm = &Panel; });
+        Panel.SetHost(&Host);
+        Panel.show();
+        Panel.PaneShown();
+        Wizard.GaugeThread = [this] { return Panel.Thread(); };
+    }
+    ~TMk4Run()
+    {
+        Wizard.CloseWizard();
+        EndsWithin(Patience, "disconnect", [&] { Panel.DisconnectGauge(true); });
+        World.EditGauge(1, [&](TGaugeItem &g) { g.CommsForm = nullptr; });
+    }
+    bool Connect()
+    {
+        Panel.ConnectGauge(GaugeMode::Download, true);
+        // Connected and the batch list read: the thread waits for what the user asks.
+        return ProcessEventsUntil([&] { return Panel.ConnectionStatus() == 1; }, Patience) &&
+               ProcessEventsUntil([&] { return Panel.ListViewGauge->topLevelItemCount() == 1; }, Patience);
+    }
+    void Next()
+    {
+        Wizard.button(Wizard.currentPage()->isCommitPage() ? QWizard::CommitButton : QWizard::NextButton)->click();
+    }
+    // From the first page: the file imported (or no welcome screen), up to
+    // the agreement.
+    void ChooseFile(const QString &file, bool keepAspect)
+    {
+        Wizard.show();
+        Next();
+        if (file.isEmpty()) {
+            Wizard.RadioButtonWelcomeDisabled->click();
+            Next();
+            return;
+        }
+        Wizard.RadioButtonWelcomeImport->click();
+        Next();
+        Wizard.EditFilenameImport->setText(file);
+        Next();
+        (keepAspect ? Wizard.RadioButtonMaintainAspectRatio : Wizard.RadioButtonStretchGraphic)->click();
+        Next();
+    }
+    // Accept, transfer, wait for the written screen, Finish.
+    void Transfer()
+    {
+        ASSERT_EQ(Wizard.currentId(), TWizard::PageTransferAsk);
+        Wizard.RadioButtonYesTransfer->click();
+        Next();
+        EXPECT_EQ(Wizard.currentId(), TWizard::PageTransfering);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Wizard.currentId() == TWizard::PageCreated; }, Patience));
+        EXPECT_EQ(Wizard.NotebookSide->ActivePage(), QStringLiteral("Default"));
+        Wizard.button(QWizard::FinishButton)->click();
+        EXPECT_FALSE(Wizard.isVisible());
+    }
+
+    TGaugeWorld World;
+    TPanelHost Host;
+    TPtyGauge Sim;
+    TFormGaugeComms Panel;
+    TFormWelcomeScreenWizard64 Wizard;
+};
+
+} // namespace WelcomeWizardTest
+
 // The Aspen mk4 through its connection panel's download thread: the picture
 // written to the gauge's flash equals the dithered picture bit for bit; "No
 // welcome screen" erases it.
 TEST(WelcomeScreenWizard, AnAspenMk4KeepsTheDitheredPicture)
 {
-    TGaugeWorld world;
-    TPanelHost host(world.Data);
-    world.AddGauge(1, GaugeLink::RS232, 7, QStringLiteral("VOSTREL_ASPEN_MK4"), QStringLiteral("Aspen mk4"));
-    TPtyGauge sim(TSimPacketModel::AspenMK4, 7);
-    sim.Locked([](TSimPacketGauge &g) {
-        g.Batches = {GaugeThreadTest::Mk4ReadingsBatch(QStringLiteral("Deck"), 0x1C, 2)};
-        return 0;
-    });
-    auto panel = std::make_unique<TFormGaugeComms>();
-    panel->GaugeID = 1;
-    panel->GaugeTypeID = QStringLiteral("VOSTREL_ASPEN_MK4");
-    world.EditGauge(1, [&](TGaugeItem &g) { g.CommsForm = panel.get(); });
-    panel->SetHost(&host);
-    panel->show();
-    panel->PaneShown();
-    panel->ConnectGauge(GaugeMode::Download, true);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return panel->ConnectionStatus() == 1; }, Patience));
-    // The batch list read, the thread waits for what the user asks.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return panel->ListViewGauge->topLevelItemCount() == 1; }, Patience));
-
+    TMk4Run r;
+    ASSERT_TRUE(r.Connect());
     QTemporaryDir dir;
     const QString file = WritePicture(dir.filePath(QStringLiteral("logo.bmp")), {160, 100}, false);
-    TFormWelcomeScreenWizard64 wizard;
-    wizard.GaugeThread = [&] { return panel->Thread(); };
-    auto next = [&] {
-        wizard.button(wizard.currentPage()->isCommitPage() ? QWizard::CommitButton : QWizard::NextButton)->click();
-    };
-    auto transfer = [&] {
-        ASSERT_EQ(wizard.currentId(), TWizard::PageTransferAsk);
-        wizard.RadioButtonYesTransfer->click();
-        next();
-        EXPECT_EQ(wizard.currentId(), TWizard::PageTransfering);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return wizard.currentId() == TWizard::PageCreated; }, Patience));
-        EXPECT_EQ(wizard.NotebookSide->ActivePage(), QStringLiteral("Default"));
-        wizard.button(QWizard::FinishButton)->click();
-        EXPECT_FALSE(wizard.isVisible());
-    };
-    wizard.show();
-    next();
-    wizard.RadioButtonWelcomeImport->click();
-    next();
-    wizard.EditFilenameImport->setText(file);
-    next();
-    wizard.RadioButtonStretchGraphic->click();
-    next();
-    transfer();
+    r.ChooseFile(file, false);
+    r.Transfer();
     TScreenAspen stored;
-    ASSERT_TRUE(StoredScreen(sim, stored));
+    ASSERT_TRUE(StoredScreen(r.Sim, stored));
     EXPECT_EQ(stored.Width(), 128);
     EXPECT_EQ(stored.Height(), 64);
     EXPECT_EQ(Rows(stored), Expected(file, 128, 64, false));
-    EXPECT_EQ(Rows(stored), Rows(wizard.Screen));
+    EXPECT_EQ(Rows(stored), Rows(r.Wizard.Screen));
 
-    wizard.show();
-    next();
-    wizard.RadioButtonWelcomeDisabled->click();
-    next();
-    transfer();
-    sim.Locked([](TSimPacketGauge &g) {
+    r.ChooseFile(QString(), true);
+    r.Transfer();
+    r.Sim.Locked([](TSimPacketGauge &g) {
         for (int p = 0; p < g.ScreenPages(); ++p)
             EXPECT_EQ(g.FlashPage(g.FirstScreenPage() + p), QByteArray(TSimPacketGauge::PageSize, char(0xFF)));
         return 0;
     });
-    EndsWithin(Patience, "disconnect", [&] { panel->DisconnectGauge(true); });
-    world.EditGauge(1, [&](TGaugeItem &g) { g.CommsForm = nullptr; });
+}
+
+// A design drawn in Panelwright (its window driven headless: strokes with
+// the mouse, text placed, a stroke undone, saved) is imported by the wizard
+// and sent to the Aspen mk4: the gauge keeps the design bit for bit.
+TEST(WelcomeScreenWizard, APanelwrightDesignReachesTheGaugeBitForBit)
+{
+    PanelwrightTestSupport::TPromptGuard prompts;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("design.bmp"));
+    Panelwright::TFormMain form(QSize(128, 64));
+    TScreenAspen design;
+    {
+        using namespace PanelwrightTestSupport;
+        QWidget *edit = form.ScreenAspenEditMain;
+        edit->resize(1000, 500);
+        auto cell = [&](int x, int y) {
+            form.ScreenAspenEditMain->Fit();
+            const QRect area(0, 0, form.ScreenAspenEditMain->DrawnWidth(), form.ScreenAspenEditMain->DrawnHeight());
+            return form.Image().PixelCell(x, y, area).center();
+        };
+        auto stroke = [&](QPoint from, QPoint to) {
+            Press(edit, cell(from.x(), from.y()));
+            for (int x = from.x() + 1; x <= to.x(); ++x)
+                Move(edit, cell(x, from.y() + (to.y() - from.y()) * (x - from.x()) / std::max(1, to.x() - from.x())));
+            Release(edit, cell(to.x(), to.y()));
+        };
+        stroke({4, 4}, {60, 20});
+        stroke({70, 50}, {120, 50});
+        const Panelwright::TScreenAspen beforeUndo = form.Image();
+        stroke({5, 60}, {100, 30});
+        form.Undo();
+        ASSERT_TRUE(form.Image().SamePixels(beforeUndo));
+        prompts->Modals = {[](QDialog &dialog) {
+            auto &text = dynamic_cast<Panelwright::TFormText &>(dialog);
+            text.MemoText->setPlainText(QStringLiteral("Tessaly"));
+            text.ComboBoxFontSize->setCurrentText(QStringLiteral("12"));
+            return int(QDialog::Accepted);
+        }};
+        form.Text();
+        ASSERT_TRUE(form.Placing());
+        Move(edit, cell(20, 45), Qt::NoButton);
+        Press(edit, cell(20, 45));
+        Release(edit, cell(20, 45));
+        ASSERT_FALSE(form.Placing());
+        prompts->SaveNames = {file};
+        ASSERT_TRUE(form.SaveDesign());
+        design.SetSize(128, 64);
+        int ink = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x) {
+                design.SetPixel(x, y, form.Image().PixelOn(x, y));
+                ink += form.Image().PixelOn(x, y) ? 1 : 0;
+            }
+        EXPECT_GT(ink, 100) << "strokes and text";
+    }
+
+    TMk4Run r;
+    ASSERT_TRUE(r.Connect());
+    r.ChooseFile(file, true);
+    EXPECT_EQ(Rows(r.Wizard.Screen), Rows(design)) << "imported as drawn";
+    r.Transfer();
+    TScreenAspen stored;
+    ASSERT_TRUE(StoredScreen(r.Sim, stored));
+    EXPECT_EQ(Rows(stored), Rows(design));
 }
