@@ -17,6 +17,7 @@
 #include "comms/threadbase/UnitThreadGaugeComms.h"
 #include "controls/misc/UnitNotebookDB.h"
 #include "controls/misc/uRichEditWithLinks.h"
+#include "core/export/UnitWmfWriter.h"
 #include "core/settings/UnitUtilsLanguage.h"
 #include "panelwright/UnitFormMain.h"
 #include "panelwright/UnitFormText.h"
@@ -773,4 +774,74 @@ TEST(WelcomeScreenWizard, APanelwrightDesignReachesTheGaugeBitForBit)
     TScreenAspen stored;
     ASSERT_TRUE(StoredScreen(r.Sim, stored));
     EXPECT_EQ(Rows(stored), Rows(design));
+}
+
+namespace WelcomeWizardTest {
+
+// A placeable Windows metafile of one black bitmap, w x h pixels at 96 per
+// inch; with `undrawable` its bitmap record gets a function the program
+// does not draw.
+QString WriteMetafile(const QString &path, int w, int h, bool undrawable)
+{
+    QImage black(w, h, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QByteArray body = WmfFromImage(black, w, h);
+    if (undrawable) {
+        // Records follow the 18-byte header: a 32-bit size in words, then the function.
+        for (int at = 18; at + 6 <= body.size();) {
+            const quint32 words = quint32(std::uint8_t(body[at])) | quint32(std::uint8_t(body[at + 1])) << 8 |
+                                  quint32(std::uint8_t(body[at + 2])) << 16 | quint32(std::uint8_t(body[at + 3])) << 24;
+            const int function = std::uint8_t(body[at + 4]) | std::uint8_t(body[at + 5]) << 8;
+            if (function == 0x0F43) { // StretchDIBits
+                body[at + 4] = char(0x77);
+                body[at + 5] = char(0x07);
+                break;
+            }
+            if (words < 3)
+                break;
+            at += int(words) * 2;
+        }
+    }
+    QByteArray header(22, '\0');
+    auto put16 = [&](int at, int v) {
+        header[at] = char(v & 0xFF);
+        header[at + 1] = char((v >> 8) & 0xFF);
+    };
+    put16(0, 0xCDD7);
+    put16(2, 0x9AC6);
+    put16(10, w);
+    put16(12, h);
+    put16(14, 96);
+    int sum = 0;
+    for (int i = 0; i < 20; i += 2)
+        sum ^= std::uint8_t(header[i]) | std::uint8_t(header[i + 1]) << 8;
+    put16(20, sum);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(header + body);
+    return path;
+}
+
+} // namespace WelcomeWizardTest
+
+// A metafile the program draws is scaled like any picture; one it cannot
+// draw is refused with a message and the screen stays as it was (its
+// stand-in frame never reaches the gauge).
+TEST(WelcomeScreenWizard, MetafilesDrawnOrRefused)
+{
+    TWizardRun r;
+    r.ImportTo(WriteMetafile(r.Dir.filePath(QStringLiteral("drawn.wmf")), 240, 120, false));
+    ASSERT_EQ(r.Page(), TWizard::PageAspect);
+    EXPECT_TRUE(r.Env.Prompts->Messages.isEmpty());
+    EXPECT_EQ(Rows(r.Wizard->Screen), RectRows(128, 64, {0, 0, 128, 64}));
+
+    r.Back();
+    const std::string before = Rows(r.Wizard->Screen);
+    r.Wizard->EditFilenameImport->setText(WriteMetafile(r.Dir.filePath(QStringLiteral("odd.wmf")), 240, 120, true));
+    r.Next();
+    EXPECT_EQ(r.Page(), TWizard::PageAspect);
+    ASSERT_EQ(r.Env.Prompts->Messages.size(), 1);
+    EXPECT_TRUE(r.Env.Prompts->Messages[0].startsWith(
+        QStringLiteral("This metafile uses drawing commands that cannot be shown")));
+    EXPECT_EQ(Rows(r.Wizard->Screen), before);
 }
