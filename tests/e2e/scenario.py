@@ -329,9 +329,18 @@ def step2_wizard(s):
     d.key("alt+n")
     s.until("the gauge types", lambda r: (lambda w: w and w.get("focus"))(
         d.widget(wizard(r), name="ListViewGaugeTypes")))
+    types = lambda r: d.rows(d.widget(wizard(r), name="ListViewGaugeTypes"))
+    picked = lambda r: [x for x in types(r) if x["selected"] and x["text"] == "Vostrel Aspen/4"]
+    # Typed into the list, its keyboard search goes to the type. A program
+    # slowed down between two keys starts a new search, so the row, by then
+    # in view, is clicked when the typing missed it.
     d.type_text("Vostrel Aspen/4")
-    s.until("Aspen/4 picked", lambda r: [x for x in d.rows(d.widget(wizard(r), name="ListViewGaugeTypes"))
-                                         if x["selected"] and x["text"] == "Vostrel Aspen/4"])
+    r = s.report()
+    if not picked(r):
+        r = s.until("Aspen/4 in view", lambda r: d.row(d.widget(wizard(r), name="ListViewGaugeTypes"),
+                                                        "Vostrel Aspen/4"))
+        d.click(d.row(d.widget(wizard(r), name="ListViewGaugeTypes"), "Vostrel Aspen/4")["rect"])
+    s.until("Aspen/4 picked", picked)
     d.key("alt+n")
     r = s.until("the COM port page", lambda r: (lambda w: w and w.get("focus"))(
         d.widget(wizard(r), name="ComboBoxComPort")))
