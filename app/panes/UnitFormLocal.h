@@ -72,6 +72,7 @@ public:
     QString SelectedFolder() const override;
     bool CopySelection(bool cut) override { return CopySelectionToClipboard(cut); }
     QString PasteFolder() const override { return FSearchMode ? QString() : FFolder; }
+    QString SearchFolder() const override { return FSearchMode ? CombineFolder() : QString(); }
     void StartRename() override;
     void SelectAll() override { SelectAllFiles(); }
     // The toolbar's Print, PDF, RTF and Mail are the report preview's.

@@ -252,6 +252,9 @@ public:
     }
     // The folder a paste into this pane goes to; empty when it takes none.
     virtual QString PasteFolder() const { return {}; }
+    // Where the shown search results were searched for (absolute, with a
+    // trailing "/"); empty when no search results are shown.
+    virtual QString SearchFolder() const { return {}; }
     // Start editing the name of the current entry.
     virtual void StartRename() {}
     // Select the entry of a file (full path) of the shown folder.

@@ -84,8 +84,8 @@ void TFormMain::ActionArchiveToZipExecute()
             return;
         pane->SelectedFiles(entries);
         // Search results have no folder of their own: they are packed with
-        // their paths below the Data folder they were found in.
-        base = pane->Selection().SearchResults ? GetDataFolder() : pane->PasteFolder();
+        // their paths below the folder the search started in.
+        base = pane->Selection().SearchResults ? pane->SearchFolder() : pane->PasteFolder();
         if (base.isEmpty())
             base = GetDataFolder();
     }

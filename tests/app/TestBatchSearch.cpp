@@ -4,7 +4,9 @@
 // keeping what was found, the folder picker, and the "Search" node that
 // shows only search results. Also the viewer's "Advanced" drop-down.
 #include "tests/app/TestAppEnvironment.h"
+#include "tests/common/TestExternalTools.h"
 
+#include "app/commands/UnitArchiveRestore.h"
 #include "app/dialogs/UnitFormDownloadBatches.h"
 #include "app/panes/UnitBatchSearchRunner.h"
 #include "app/panes/UnitFileListModel.h"
@@ -331,6 +333,54 @@ TEST_F(BatchSearch, CombinedResultsGoToTheFolderTheSearchStartedIn)
     EXPECT_TRUE(ProcessEventsUntil([&] { return !Pane->SearchMode() && Pane->Folder() == Data + QStringLiteral("Site A/"); },
                                    10000))
         << "the tree shows the folder the file went to";
+}
+
+// Archived search results keep their paths below the folder the search
+// started in, not below the Data folder or the folder shown before.
+TEST_F(BatchSearch, ArchivedResultsArePackedBelowTheFolderSearched)
+{
+    StartProgram();
+    SelectFolder(QStringLiteral("Site B"));
+    Main->TreeViewMain->setCurrentItem(Main->SearchNode);
+    ASSERT_TRUE(Pane->SearchMode());
+    Panel->EditSearchIn->setText(QStringLiteral("Data/Site A/")); // as the folder picker sets it
+    Panel->SetSearchText(QStringLiteral("hull"));
+    Panel->ActionFindNow->trigger();
+    ASSERT_TRUE(SearchEnded());
+    ASSERT_EQ(Shown(), QStringList({"Site A/Tank 3/hull inside.tsb", "Site A/hull north.tsb"}));
+    Pane->ListViewLocal->selectAll();
+    Main->activateWindow();
+    Pane->ListViewLocal->setFocus();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Pane->ListViewLocal->hasFocus(); }, 5000));
+    Main->UpdateActions();
+    ASSERT_TRUE(Main->ActionArchiveToZip->isEnabled());
+
+    const QString zip = Env->Path(QStringLiteral("results"));
+    Env->Prompts->SaveFile = zip;
+    bool finished = false;
+    TZipRunResult result;
+    auto previous = Main->ArchiveRestore().OnFinished;
+    Main->ArchiveRestore().OnFinished = [&](const TZipRunResult &r) {
+        if (previous)
+            previous(r);
+        result = r;
+        finished = true;
+    };
+    Main->ActionArchiveToZip->trigger();
+    const bool ended = ProcessEventsUntil([&] { return finished; }, 60000);
+    Main->ArchiveRestore().OnFinished = previous;
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(result.Result, TZipThreadResult::Completed) << result.ErrorText.toStdString();
+
+    using namespace TestExternalTools;
+    const TToolResult names = RunPython(
+        {QStringLiteral("zipfile")},
+        QStringLiteral("import sys, zipfile\n"
+                       "print('\\n'.join(sorted(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith('/'))))\n"),
+        {zip + QStringLiteral(".zip")});
+    EXPECT_EQ(QString::fromUtf8(names.Out).trimmed().split(u'\n'),
+              (QStringList{QStringLiteral("Tank 3/hull inside.tsb"), QStringLiteral("hull north.tsb")}))
+        << names.Describe().toStdString();
 }
 
 // A new search while one runs: the old one's results never mix in.
