@@ -124,6 +124,22 @@ protected:
         return names;
     }
 
+    // Site B shown, then "hull" searched for in Site A (as the folder picker
+    // sets the start), every result selected.
+    void SelectResultsFoundInSiteAWhileSiteBWasShown()
+    {
+        StartProgram();
+        SelectFolder(QStringLiteral("Site B"));
+        Main->TreeViewMain->setCurrentItem(Main->SearchNode);
+        ASSERT_TRUE(Pane->SearchMode());
+        Panel->EditSearchIn->setText(QStringLiteral("Data/Site A/"));
+        Panel->SetSearchText(QStringLiteral("hull"));
+        Panel->ActionFindNow->trigger();
+        ASSERT_TRUE(SearchEnded());
+        ASSERT_EQ(Shown(), QStringList({"Site A/Tank 3/hull inside.tsb", "Site A/hull north.tsb"}));
+        Pane->ListViewLocal->selectAll();
+    }
+
     std::unique_ptr<TAppEnvironment> Env;
     std::unique_ptr<TTessalyProgram> Program;
     QString Data;
@@ -309,16 +325,7 @@ TEST_F(BatchSearch, StopKeepsTheResultsSoFarAndTakesNoMore)
 // not into the folder shown before the search, and the tree then shows it.
 TEST_F(BatchSearch, CombinedResultsGoToTheFolderTheSearchStartedIn)
 {
-    StartProgram();
-    SelectFolder(QStringLiteral("Site B"));
-    Main->TreeViewMain->setCurrentItem(Main->SearchNode);
-    ASSERT_TRUE(Pane->SearchMode());
-    Panel->EditSearchIn->setText(QStringLiteral("Data/Site A/")); // as the folder picker sets it
-    Panel->SetSearchText(QStringLiteral("hull"));
-    Panel->ActionFindNow->trigger();
-    ASSERT_TRUE(SearchEnded());
-    ASSERT_EQ(Shown(), QStringList({"Site A/Tank 3/hull inside.tsb", "Site A/hull north.tsb"}));
-    Pane->ListViewLocal->selectAll();
+    ASSERT_NO_FATAL_FAILURE(SelectResultsFoundInSiteAWhileSiteBWasShown());
     Main->UpdateActions();
     ASSERT_TRUE(Main->ActionCreateCombineColumns->isEnabled());
     Main->ActionCreateCombineColumns->trigger();
@@ -339,16 +346,7 @@ TEST_F(BatchSearch, CombinedResultsGoToTheFolderTheSearchStartedIn)
 // started in, not below the Data folder or the folder shown before.
 TEST_F(BatchSearch, ArchivedResultsArePackedBelowTheFolderSearched)
 {
-    StartProgram();
-    SelectFolder(QStringLiteral("Site B"));
-    Main->TreeViewMain->setCurrentItem(Main->SearchNode);
-    ASSERT_TRUE(Pane->SearchMode());
-    Panel->EditSearchIn->setText(QStringLiteral("Data/Site A/")); // as the folder picker sets it
-    Panel->SetSearchText(QStringLiteral("hull"));
-    Panel->ActionFindNow->trigger();
-    ASSERT_TRUE(SearchEnded());
-    ASSERT_EQ(Shown(), QStringList({"Site A/Tank 3/hull inside.tsb", "Site A/hull north.tsb"}));
-    Pane->ListViewLocal->selectAll();
+    ASSERT_NO_FATAL_FAILURE(SelectResultsFoundInSiteAWhileSiteBWasShown());
     Main->activateWindow();
     Pane->ListViewLocal->setFocus();
     ASSERT_TRUE(ProcessEventsUntil([&] { return Pane->ListViewLocal->hasFocus(); }, 5000));
