@@ -4,6 +4,7 @@
 // window sees it, the restart question and the shipped German texts.
 #include "tests/app/TestAppEnvironment.h"
 
+#include "app/gauges/UnitDashboardTexts.h"
 #include "app/panes/UnitFormLocal.h"
 #include "app/shell/UnitFormMain.h"
 #include "app/shell/UnitStartup.h"
@@ -503,6 +504,9 @@ TEST_F(MainActions, TheShippedGermanFileTranslatesEveryTextOfTheWindowsMenusAndA
     EXPECT_GT(checked, 0);
     EXPECT_EQ(Main->ActionDeleteFolderFile->text(), QStringLiteral("Löschen"));
     EXPECT_EQ(Main->ActionNewCoatingBatch->text(), QStringLiteral("Beschichtungsserie"));
+    // The dashboard's texts come from the same file.
+    EXPECT_EQ(LoadResString(SDashStatCV), QStringLiteral("Variationskoeffizient"));
+    EXPECT_EQ(LoadResString(SDashLoggingEvery), QStringLiteral("Aufzeichnung alle %d %s"));
 }
 
 TEST_F(MainActions, HelpOpensTheInstalledFileOrSaysItIsMissing)
