@@ -3,7 +3,7 @@
 // here), the analysis modes, a damaged file, and edits that reach the file
 // through the batch saver without losing what a gauge or another program
 // wrote meanwhile.
-#include "tests/app/TestAppEnvironment.h"
+#include "tests/app/TestProgramInTheWindow.h"
 
 #include "app/panes/UnitFileListModel.h"
 #include "app/panes/UnitFormLocal.h"
@@ -755,58 +755,15 @@ TEST_F(Viewer, PicturesAreShownAtMostScreenSizedAndImportedIntoEveryBatch)
 }
 
 // The viewer where the user meets it: in the file pane of the main window.
-class ViewerInTheWindow : public ::testing::Test
+class ViewerInTheWindow : public TProgramInTheWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        Settings().AutoSave = false;
-        Settings().Clear();
-        Env = std::make_unique<TAppEnvironment>();
-        Data = Env->DefaultRoot() + QStringLiteral("Data/");
-        QDir().mkpath(Data + QStringLiteral("Downloads"));
-    }
     void Start()
     {
-        Program = std::make_unique<TTessalyProgram>();
-        ASSERT_TRUE(Program->Start({}));
-        ASSERT_TRUE(ProcessEventsUntil(
-            [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, 10000));
-        Main = Program->Main();
-        Pane = Program->Local();
-        Main->TreeViewMain->setCurrentItem(
-            Main->FindFolderNode(Main->GetDataFolder(), Data + QStringLiteral("Downloads/"), Main->DataNode));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return Pane->Folder() == Data + QStringLiteral("Downloads/"); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(TProgramInTheWindowTest::Start());
+        ASSERT_NO_FATAL_FAILURE(ShowDownloads());
         Env->Prompts->Dialogs.clear();
     }
-    void TearDown() override
-    {
-        if (Program)
-            Program->Finish();
-        Program.reset();
-        Env.reset();
-        Settings().Clear();
-        QLocale::setDefault(QLocale::c());
-    }
-    void Select(const QString &fileName)
-    {
-        Pane->ReloadFileList();
-        int row = -1;
-        for (int i = 0; i < Pane->FileList.Count(); ++i)
-            if (QFileInfo(Pane->FileList.GetItem(i)->FileName).fileName() == fileName)
-                row = i;
-        ASSERT_GE(row, 0) << fileName.toStdString();
-        Pane->ListViewLocal->selectionModel()->select(
-            QItemSelection(Pane->Model->index(row, 0), Pane->Model->index(row, Pane->Model->columnCount() - 1)),
-            QItemSelectionModel::ClearAndSelect);
-    }
-
-    std::unique_ptr<TAppEnvironment> Env;
-    std::unique_ptr<TTessalyProgram> Program;
-    QString Data;
-    TFormMain *Main = nullptr;
-    TFormLocal *Pane = nullptr;
 };
 
 TEST_F(ViewerInTheWindow, ADownloadedBatchSelectedInTheFilePaneShowsInTheViewer)

@@ -3,7 +3,7 @@
 // window it opens, and the report preview in the batch viewer's "Reports"
 // tab, whose standard report of a downloaded batch goes to PDF and to a
 // printer through the window's toolbar. PDFs are read back with poppler.
-#include "tests/app/TestAppEnvironment.h"
+#include "tests/app/TestProgramInTheWindow.h"
 
 #include "app/panes/UnitFileListModel.h"
 #include "app/panes/UnitFormLocal.h"
@@ -107,17 +107,12 @@ QStringList Rows(const QListWidget &list)
     return rows;
 }
 
-class ReportsInTheWindow : public ::testing::Test
+class ReportsInTheWindow : public TProgramInTheWindowTest
 {
 protected:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        Settings().AutoSave = false;
-        Settings().Clear();
-        Env = std::make_unique<TAppEnvironment>();
-        Data = Env->DefaultRoot() + QStringLiteral("Data/");
-        QDir().mkpath(Data + QStringLiteral("Downloads"));
+        TProgramInTheWindowTest::SetUp();
         FPreviousShell = SetShellHandler([this](const TShellRequest &request) {
             Opened << request.Target;
             return true;
@@ -125,13 +120,8 @@ protected:
     }
     void Start()
     {
-        Program = std::make_unique<TTessalyProgram>();
-        ASSERT_TRUE(Program->Start({}));
-        ASSERT_TRUE(ProcessEventsUntil(
-            [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, 10000));
-        Main = Program->Main();
+        ASSERT_NO_FATAL_FAILURE(TProgramInTheWindowTest::Start());
         Main->resize(1400, 800);
-        Env->Prompts->Dialogs.clear();
     }
     void TearDown() override
     {
@@ -139,36 +129,10 @@ protected:
             Program->Finish();
         Program.reset();
         SetShellHandler(FPreviousShell);
-        Env.reset();
-        Settings().Clear();
-        QLocale::setDefault(QLocale::c());
-    }
-    void ShowDownloads()
-    {
-        Main->TreeViewMain->setCurrentItem(
-            Main->FindFolderNode(Main->GetDataFolder(), Data + QStringLiteral("Downloads/"), Main->DataNode));
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return Program->Local()->Folder() == Data + QStringLiteral("Downloads/"); }, 10000));
-    }
-    void Select(const QString &fileName)
-    {
-        TFormLocal &pane = *Program->Local();
-        pane.ReloadFileList();
-        int row = -1;
-        for (int i = 0; i < pane.FileList.Count(); ++i)
-            if (QFileInfo(pane.FileList.GetItem(i)->FileName).fileName() == fileName)
-                row = i;
-        ASSERT_GE(row, 0) << fileName.toStdString();
-        pane.ListViewLocal->selectionModel()->select(
-            QItemSelection(pane.Model->index(row, 0), pane.Model->index(row, pane.Model->columnCount() - 1)),
-            QItemSelectionModel::ClearAndSelect);
+        TProgramInTheWindowTest::TearDown();
     }
     QString CustomFolder() const { return Main->GetCustomReportsFolder(); }
 
-    std::unique_ptr<TAppEnvironment> Env;
-    std::unique_ptr<TTessalyProgram> Program;
-    QString Data;
-    TFormMain *Main = nullptr;
     QStringList Opened; // documents the program asked the desktop to open
 
 private:

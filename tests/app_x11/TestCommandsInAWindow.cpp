@@ -49,19 +49,10 @@ QString Plate(int i)
     return QStringLiteral("Hull plate number %1 port side aft").arg(i, 2, 10, QLatin1Char('0'));
 }
 
-struct Fixture
+struct Fixture : X11Drive::TProgramInAWindow
 {
-    TAppEnvironment Env;
-    QString Data = Env.DefaultRoot() + QStringLiteral("Data/");
-    std::unique_ptr<TTessalyProgram> Program = std::make_unique<TTessalyProgram>();
-    TFormMain *Main = nullptr;
-    TFormLocal *Pane = nullptr;
-
     Fixture()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        Settings().AutoSave = false;
-        Settings().Clear();
         QDir().mkpath(Data + QStringLiteral("Site A"));
         QDir().mkpath(Data + QStringLiteral("Site B"));
         for (int i = 1; i <= 20; ++i)
@@ -69,28 +60,8 @@ struct Fixture
     }
     void Start()
     {
-        ASSERT_TRUE(Program->Start({}));
-        Main = Program->Main();
-        Pane = Program->Local();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, Patience));
-        Main->move(0, 0);
-        Main->resize(1100, 760);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Main->isActiveWindow(); }, Patience));
-        Main->TreeViewMain->setCurrentItem(Main->DataNode);
+        ASSERT_NO_FATAL_FAILURE(TProgramInAWindow::Start({QSize(1100, 760), true, false}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return Pane->FileList.Count() >= 20; }, Patience));
-    }
-    ~Fixture()
-    {
-        if (Program)
-            Program->Finish();
-        Localizer().SetLanguageFolder(DefaultLanguageFolder());
-        Localizer().SwitchLanguage(TLocalizer::BuiltInLocaleID);
-        Settings().AutoSave = false;
-        Settings().Clear();
-        QLocale::setDefault(QLocale::c());
     }
     QTreeWidgetItem *Node(const QString &relative) const
     {

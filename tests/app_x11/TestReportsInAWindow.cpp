@@ -55,19 +55,12 @@ QToolButton *ButtonOf(const QToolBar &bar, const QAction *action)
     return nullptr;
 }
 
-struct Fixture
+struct Fixture : X11Drive::TProgramInAWindow
 {
-    TAppEnvironment Env;
-    QString Data = Env.DefaultRoot() + QStringLiteral("Data/");
-    TTessalyProgram Program;
-    TFormMain *Main = nullptr;
     TShellHandler PreviousShell;
 
     void Start()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        Settings().AutoSave = false;
-        Settings().Clear();
         PreviousShell = SetShellHandler([](const TShellRequest &) { return true; });
         QDir().mkpath(Data + QStringLiteral("Downloads"));
         TBatchItem b;
@@ -89,28 +82,18 @@ struct Fixture
         b.SaveToFile(Data + QStringLiteral("Downloads/Ballast tank 2.tsb"));
         Settings().GetSetting(QStringLiteral("BatchTab"))->SetAsInteger(3);
 
-        ASSERT_TRUE(Program.Start({}));
-        Main = Program.Main();
+        ASSERT_NO_FATAL_FAILURE(Launch());
         // A report of the user's own: the standard one, writable.
         TReport own;
         own.LoadFromFile(Main->GetBarReportsFolder() + QStringLiteral("Histogram and Run Chart.tsr"));
         own.ReadOnly = false;
         own.SaveToFile(Main->GetCustomReportsFolder() + QStringLiteral("Tank survey.tsr"));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, Patience));
-        Main->resize(1280, 820);
-        Main->move(0, 0);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Main->isActiveWindow(); }, Patience));
+        Show({QSize(1280, 820), false});
     }
-    ~Fixture()
+    ~Fixture() override
     {
-        Program.Finish();
+        Finish();
         SetShellHandler(PreviousShell);
-        Settings().AutoSave = false;
-        Settings().Clear();
-        QLocale::setDefault(QLocale::c());
     }
     bool ClickNode(QTreeWidgetItem *node)
     {
@@ -131,12 +114,12 @@ TEST(ReportsInAWindow, ThePreviewTheManagerAndTheDesignWindowInTheMainWindow)
                                                      main.DataNode);
     ASSERT_NE(downloads, nullptr);
     ASSERT_TRUE(f.ClickNode(downloads));
-    TFormLocal &pane = *f.Program.Local();
+    TFormLocal &pane = *f.Program->Local();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane.Folder() == f.Data + QStringLiteral("Downloads/"); }, Patience));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane.FileList.Count() == 1; }, Patience));
     const QRect row = pane.ListViewLocal->visualRect(pane.Model->index(0, 0));
     ASSERT_TRUE(ClickAt(*pane.ListViewLocal->viewport(), row.center()));
-    TFormViewReport &preview = *f.Program.ViewReport();
+    TFormViewReport &preview = *f.Program->ViewReport();
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isVisible() && preview.ReportButtons().size() == 2; }, Patience))
         << "the Reports tab did not show the preview";
     QToolButton *histogram = ButtonOf(*preview.ToolBarViewReport, preview.ReportButtons()[0]);
@@ -150,7 +133,7 @@ TEST(ReportsInAWindow, ThePreviewTheManagerAndTheDesignWindowInTheMainWindow)
 
     // ---- the "Reports" node: the manager, a standard report clicked.
     ASSERT_TRUE(f.ClickNode(main.ReportsNode));
-    TPaneReports &reportsPane = *f.Program.Reports();
+    TPaneReports &reportsPane = *f.Program->Reports();
     TFormReports &manager = reportsPane.Form();
     ASSERT_TRUE(QTest::qWaitFor([&] { return main.DockedForm() == &reportsPane && manager.isVisible(); }, Patience));
     ASSERT_EQ(manager.ListViewReportsTab->count(), 2);
@@ -190,7 +173,7 @@ TEST(ReportsInAWindow, ThePreviewTheManagerAndTheDesignWindowInTheMainWindow)
     f.Env.Prompts->ModalResults.push_back(QDialog::Rejected);
     ASSERT_TRUE(ClickAt(*edit, edit->rect().center()));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return f.Env.Prompts->Dialogs.contains(f.Program.PageDesign()->objectName()); }, Patience));
+        [&] { return f.Env.Prompts->Dialogs.contains(f.Program->PageDesign()->objectName()); }, Patience));
     EXPECT_TRUE(shown);
 }
 

@@ -40,20 +40,12 @@ using X11Drive::SaveBatch;
 using X11Drive::Screenshot;
 using X11Drive::Xdo;
 
-struct Fixture
+struct Fixture : X11Drive::TProgramInAWindow
 {
-    TAppEnvironment Env;
-    QString Data = Env.DefaultRoot() + QStringLiteral("Data/");
-    TTessalyProgram Program;
-    TFormMain *Main = nullptr;
-    TFormLocal *Pane = nullptr;
     TPanelSearch *Panel = nullptr;
 
     void Start()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        Settings().AutoSave = false;
-        Settings().Clear();
         Settings().GetSetting(QStringLiteral("Find"))->SetAsBoolean(false);
         QDir().mkpath(Data + QStringLiteral("Site A/Tank 3"));
         QDir().mkpath(Data + QStringLiteral("Site B"));
@@ -63,26 +55,9 @@ struct Fixture
         SaveBatch(Data + QStringLiteral("Site A/Tank 3/Tank wall inside.tsb"), 18);
         SaveBatch(Data + QStringLiteral("Site B/Wall repair.tsb"), 9);
         SaveBatch(Data + QStringLiteral("Site B/Floor.tsb"), 40);
-        ASSERT_TRUE(Program.Start({}));
-        Main = Program.Main();
-        Pane = Program.Local();
+        ASSERT_NO_FATAL_FAILURE(Launch());
         Panel = Pane->PanelSearch;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, Patience));
-        Main->move(0, 0);
-        Main->resize(1100, 720);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Main->isActiveWindow(); }, Patience));
-        Main->TreeViewMain->setCurrentItem(Main->DataNode);
-        Main->TreeViewMain->setFocus();
-    }
-    ~Fixture()
-    {
-        Program.Finish();
-        Settings().AutoSave = false;
-        Settings().Clear();
-        QLocale::setDefault(QLocale::c());
+        Show({QSize(1100, 720)});
     }
     QStringList Shown() const
     {

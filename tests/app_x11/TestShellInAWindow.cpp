@@ -36,18 +36,10 @@ using X11Drive::SaveBatch;
 using X11Drive::Screenshot;
 using X11Drive::Xdo;
 
-struct Fixture
+struct Fixture : X11Drive::TProgramInAWindow
 {
-    TAppEnvironment Env;
-    QString Data = Env.DefaultRoot() + QStringLiteral("Data/");
-    TTessalyProgram Program;
-    TFormMain *Main = nullptr;
-
     void Start()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        Settings().AutoSave = false;
-        Settings().Clear();
         QDir().mkpath(Data + QStringLiteral("Site A/Tank 3"));
         QDir().mkpath(Data + QStringLiteral("Site B"));
         QDir().mkpath(Data + QStringLiteral("Site C"));
@@ -57,23 +49,7 @@ struct Fixture
         SaveBatch(Data + QStringLiteral("Deck coat 2.tsb"), 18, 305);
         for (int i = 1; i <= 16; ++i)
             SaveBatch(Data + QStringLiteral("Hull %1.tsb").arg(i, 2, 10, QLatin1Char('0')), 5 + i % 9, 200 + i);
-        ASSERT_TRUE(Program.Start({}));
-        Main = Program.Main();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, Patience));
-        Main->move(0, 0);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Main->isActiveWindow(); }, Patience));
-        Main->TreeViewMain->setCurrentItem(Main->DataNode);
-        Main->TreeViewMain->setFocus();
-    }
-    ~Fixture()
-    {
-        Program.Finish();
-        Settings().AutoSave = false;
-        Settings().Clear();
-        QLocale::setDefault(QLocale::c());
+        TProgramInAWindow::Start({});
     }
     QTreeWidgetItem *Node(const QString &relative) const
     {
@@ -152,7 +128,7 @@ TEST(ShellInAWindow, TheWheelScrollsTheFileListWhileTheTreeHasTheFocus)
 {
     Fixture f;
     f.Start();
-    TFormLocal &pane = *f.Program.Local();
+    TFormLocal &pane = *f.Program->Local();
     QScrollBar *bar = pane.ListViewLocal->verticalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 6; }, Patience));
     bar->setValue(0);

@@ -46,17 +46,10 @@ void ShotOfBar(const QToolBar &bar, const QString &name)
 
 TEST(ToolbarInAWindow, EachKindOfNodeShowsItsButtonsAtBothSizes)
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    TAppEnvironment env;
-    Settings().AutoSave = false;
-    Settings().Clear();
-    const QString data = env.DefaultRoot() + QStringLiteral("Data/");
-    QDir().mkpath(data + QStringLiteral("Site A"));
-    TTessalyProgram program;
-    ASSERT_TRUE(program.Start({}));
-    TFormMain &main = *program.Main();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, Patience));
+    X11Drive::TProgramInAWindow program;
+    QDir().mkpath(program.Data + QStringLiteral("Site A"));
+    ASSERT_NO_FATAL_FAILURE(program.Launch());
+    TFormMain &main = *program.Main;
     // One gauge of a kind that downloads on request.
     QString typeId;
     {
@@ -76,11 +69,7 @@ TEST(ToolbarInAWindow, EachKindOfNodeShowsItsButtonsAtBothSizes)
     SaveGauges();
     main.LoadGaugesAndTree();
 
-    main.move(0, 0);
-    main.resize(1200, 700);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main.isActiveWindow(); }, Patience));
+    ASSERT_NO_FATAL_FAILURE(program.Show({QSize(1200, 700), false}));
     ASSERT_EQ(main.GaugesNode->childCount(), 1);
     main.GaugesNode->setExpanded(true);
 
@@ -143,10 +132,6 @@ TEST(ToolbarInAWindow, EachKindOfNodeShowsItsButtonsAtBothSizes)
                       QStringLiteral("toolbar-%1-%2").arg(QLatin1String(n.Name), small ? "small" : "normal"));
         }
     }
-    program.Finish();
-    Settings().AutoSave = false;
-    Settings().Clear();
-    QLocale::setDefault(QLocale::c());
 }
 
 } // namespace ToolbarInAWindowTest

@@ -1,6 +1,10 @@
 #include "tests/common/X11Drive.h"
 
+#include "app/shell/UnitFormMain.h"
+#include "app/shell/UnitStartup.h"
 #include "core/batch/UnitBatchItem.h"
+#include "core/settings/UnitApplicationSettings.h"
+#include "platform/UnitLocalizer.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -8,6 +12,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
@@ -15,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -274,6 +281,66 @@ void SaveBatch(const QString &path, int readings, double base)
     }
     batch.Readings = readings;
     batch.SaveToFile(path);
+}
+
+TProgramInAWindow::TProgramInAWindow()
+    : Data(Env.DefaultRoot() + QStringLiteral("Data/")), Program(std::make_unique<TTessalyProgram>())
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    Settings().AutoSave = false;
+    Settings().Clear();
+}
+
+TProgramInAWindow::~TProgramInAWindow()
+{
+    Finish();
+    Localizer().SetLanguageFolder(DefaultLanguageFolder());
+    Localizer().SwitchLanguage(TLocalizer::BuiltInLocaleID);
+    Settings().AutoSave = false;
+    Settings().Clear();
+    QLocale::setDefault(QLocale::c());
+}
+
+void TProgramInAWindow::Start(const TWindow &window)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    Show(window);
+}
+
+void TProgramInAWindow::Launch()
+{
+    if (!Program)
+        Program = std::make_unique<TTessalyProgram>();
+    ASSERT_TRUE(Program->Start({}));
+    Main = Program->Main();
+    Pane = Program->Local();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, Patience));
+}
+
+void TProgramInAWindow::Show(const TWindow &window)
+{
+    ASSERT_TRUE(Main);
+    Main->move(0, 0);
+    if (window.Size.isValid())
+        Main->resize(window.Size);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Main->isActiveWindow(); }, Patience));
+    if (window.DataNode) {
+        Main->TreeViewMain->setCurrentItem(Main->DataNode);
+        if (window.FocusTree)
+            Main->TreeViewMain->setFocus();
+    }
+}
+
+void TProgramInAWindow::Finish()
+{
+    if (Program)
+        Program->Finish();
+    Program.reset();
+    Main = nullptr;
+    Pane = nullptr;
 }
 
 } // namespace X11Drive

@@ -2,12 +2,21 @@
 // Driving the program in a real X session (Xvfb) as a person would, through
 // xdotool: keys and clicks, a drag made of steps that each wait for the
 // program to have seen the one before, screenshots of a window when
-// TESSALY_SCREENSHOTS names a folder, and a small batch file to look at.
+// TESSALY_SCREENSHOTS names a folder, a small batch file to look at, and the
+// program itself started in a real window.
+#include "tests/app/TestAppEnvironment.h"
+
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QWidget;
+class TFormLocal;
+class TFormMain;
+class TTessalyProgram;
 
 namespace X11Drive {
 
@@ -42,5 +51,43 @@ void Screenshot(const QWidget &window, const char *name);
 
 // A coating batch of `readings` readings around `base` saved at `path`.
 void SaveBatch(const QString &path, int readings, double base = 200);
+
+// The program as the user starts it, in a real window. Made with a private
+// home, an English locale and no settings (the test makes its files and
+// settings before Start); ended, back in the built-in language, with the
+// settings cleared again when it goes.
+class TProgramInAWindow
+{
+public:
+    // How the window is shown once the program has started.
+    struct TWindow
+    {
+        QSize Size;            // the program's own size when empty
+        bool DataNode = true;  // the Data node current
+        bool FocusTree = true; // with DataNode: the keyboard focus in the tree
+    };
+
+    TProgramInAWindow();
+    virtual ~TProgramInAWindow();
+    TProgramInAWindow(const TProgramInAWindow &) = delete;
+    TProgramInAWindow &operator=(const TProgramInAWindow &) = delete;
+
+    // Launch, then Show.
+    void Start(const TWindow &window);
+    // Starts the program and waits for the end of its start-up (the
+    // "SelectedGauges" setting it makes once the tree is filled).
+    void Launch();
+    // The window at the top left of the screen, exposed by the X server and
+    // active (Xvfb has no window manager to activate it).
+    void Show(const TWindow &window);
+    // Ends the program (the destructor does it too).
+    void Finish();
+
+    TAppEnvironment Env;
+    const QString Data; // the storage root's "Data/"
+    std::unique_ptr<TTessalyProgram> Program;
+    TFormMain *Main = nullptr;
+    TFormLocal *Pane = nullptr;
+};
 
 } // namespace X11Drive
