@@ -611,6 +611,8 @@ void TFormGaugeComms::ShowDisconnected()
     UpdateTreeIcon();
     ListViewGauge->clear();
     UpdateActions();
+    if (Host())
+        Host()->GaugeConnectionEnded();
 }
 
 // ---- Thread events ------------------------------------------------------------

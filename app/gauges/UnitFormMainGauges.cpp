@@ -410,3 +410,9 @@ void TFormMain::CloseWelcomeScreenWizards()
     if (OnCloseWelcomeScreenWizards)
         OnCloseWelcomeScreenWizards();
 }
+
+void TFormMain::GaugeConnectionEnded()
+{
+    if (OnGaugeConnectionEnded)
+        OnGaugeConnectionEnded();
+}

@@ -394,6 +394,7 @@ void TFormWelcomeScreenWizard::showEvent(QShowEvent *event)
 
 void TFormWelcomeScreenWizard::FormShow()
 {
+    FWaitingFor = nullptr;
     setButtonText(QWizard::BackButton, LoadResString(SWizardBack));
     setButtonText(QWizard::NextButton, LoadResString(SWizardNext));
     setButtonText(QWizard::CommitButton, LoadResString(SWizardNext));
@@ -571,13 +572,17 @@ void TFormWelcomeScreenWizard::Design()
 void TFormWelcomeScreenWizard::Transfer()
 {
     TThreadGaugeComms *thread = GaugeThread ? GaugeThread() : nullptr;
-    if (!thread)
-        return; // nothing is sent; the user leaves with Cancel
+    if (!thread) {
+        // The gauge went while the wizard was open: nothing to wait for.
+        TransferLost();
+        return;
+    }
     QPointer<TFormWelcomeScreenWizard> self(this);
     thread->OnScreenWritten = [self] {
         if (self)
             self->ScreenWritten();
     };
+    FWaitingFor = thread;
     thread->SetScreenEnabled(!RadioButtonWelcomeDisabled->isChecked());
     thread->SetScreen(Screen);
     thread->SetState(GaugeState::Screen);
@@ -585,12 +590,34 @@ void TFormWelcomeScreenWizard::Transfer()
 
 void TFormWelcomeScreenWizard::ScreenWritten()
 {
+    FWaitingFor = nullptr;
     if (currentId() == PageTransfering)
         next();
 }
 
+void TFormWelcomeScreenWizard::ConnectionEnded()
+{
+    if (!FWaitingFor || !isVisible())
+        return;
+    // Another gauge's connection is none of this wizard's business.
+    if (GaugeThread && GaugeThread() == FWaitingFor)
+        return;
+    TransferLost();
+}
+
+void TFormWelcomeScreenWizard::TransferLost()
+{
+    FWaitingFor = nullptr;
+    QPointer<TFormWelcomeScreenWizard> self(this);
+    Prompts().Message(this, LoadResString(SWelcomeConnectionEnded), windowTitle(), QMessageBox::Ok,
+                      TPromptKind::Error);
+    if (self && isVisible())
+        QWizard::reject();
+}
+
 void TFormWelcomeScreenWizard::CloseWizard()
 {
+    FWaitingFor = nullptr;
     if (isVisible())
         QWizard::reject();
 }
@@ -598,8 +625,10 @@ void TFormWelcomeScreenWizard::CloseWizard()
 void TFormWelcomeScreenWizard::reject()
 {
     if (Prompts().Message(this, LoadResString(SExitWizard), windowTitle(), QMessageBox::Yes | QMessageBox::No,
-                          TPromptKind::Question) == QMessageBox::Yes)
+                          TPromptKind::Question) == QMessageBox::Yes) {
+        FWaitingFor = nullptr;
         QWizard::reject();
+    }
 }
 
 QImage TFormWelcomeScreenWizard::EmptyDisplay() const

@@ -133,12 +133,18 @@ public:
     void StoreSettings();
     void Browse();
     void Design();
-    // Hands the screen to the gauge's download thread (state 8).
+    // Hands the screen to the gauge's download thread (state 8); with no
+    // thread to hand it to, says so and closes.
     void Transfer();
     // The download thread wrote the screen: on to the last page.
     void ScreenWritten();
     // Closes without asking (the gauge panel is about to show an error).
     void CloseWizard();
+    // A gauge's connection ended: when it was the thread the transfer waits
+    // for, the wait ends with a message and the wizard closes.
+    void ConnectionEnded();
+    // A transfer was handed to a thread and its screen is not yet written.
+    bool TransferPending() const { return FWaitingFor != nullptr; }
 
     // Cancel asks "Exit Wizard?".
     void reject() override;
@@ -166,6 +172,9 @@ private:
     void PageLeft(int id, int to);
     void Changed();
     void PaintPreview(QPainter &painter);
+    void TransferLost();
     bool FLoading = false;
     int FPage = -1;
+    // The thread the transfer was handed to; compared, never used.
+    const void *FWaitingFor = nullptr;
 };

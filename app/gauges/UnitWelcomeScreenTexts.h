@@ -67,3 +67,5 @@ inline constexpr TResStringRec SPanelwrightMissing{
     47038, "SPanelwrightMissing", "The start-up image editor was not found:\r\n%s"};
 inline constexpr TResStringRec SPictureNotDrawable{
     47039, "SPictureNotDrawable", "This metafile uses drawing commands that cannot be shown:\r\n%s"};
+inline constexpr TResStringRec SWelcomeConnectionEnded{
+    45900, "SWelcomeConnectionEnded", "The connection to the gauge ended before the welcome screen was transferred."};

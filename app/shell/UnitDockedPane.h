@@ -137,6 +137,9 @@ public:
     virtual void ShowBatchFile(const QString &path) { (void)path; }
     // Closes open welcome-screen wizards (a gauge's error ends their transfer).
     virtual void CloseWelcomeScreenWizards() {}
+    // A gauge's connection ended (its thread is gone): a welcome-screen
+    // transfer that waits for that thread ends with a message.
+    virtual void GaugeConnectionEnded() {}
 };
 
 // Actions of a pane that the window's toolbar (and menus) show while the

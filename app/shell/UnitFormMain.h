@@ -203,6 +203,7 @@ public:
     // connected gauge, and closes open ones; set where the wizards are made.
     std::function<void(IGaugePanelLink &link, int pageBase)> ShowWelcomeScreenWizard;
     std::function<void()> OnCloseWelcomeScreenWizards;
+    std::function<void()> OnGaugeConnectionEnded;
     void ActionAddGaugeExecute();
     // Handheld import, exports, archive and restore (UnitFormMainZipExport.cpp).
     void ActionImportMobileExecute();
@@ -374,6 +375,7 @@ public:
     void GaugeRenamed(std::int32_t key, const QString &name) override;
     void ShowBatchFile(const QString &path) override;
     void CloseWelcomeScreenWizards() override;
+    void GaugeConnectionEnded() override;
 
     TElidedLabel *StatusPanel0;
     TElidedLabel *StatusPanel1;

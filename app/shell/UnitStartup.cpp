@@ -94,6 +94,11 @@ void ConnectWelcomeScreenWizards(TFormMain &main, TFormWelcomeScreenWizard &wiza
             if (wizard)
                 wizard->CloseWizard();
     };
+    main.OnGaugeConnectionEnded = [small, large] {
+        for (TFormWelcomeScreenWizard *wizard : {small.data(), large.data()})
+            if (wizard)
+                wizard->ConnectionEnded();
+    };
 }
 
 } // namespace StartupImpl
@@ -285,6 +290,7 @@ void TTessalyProgram::Finish()
     FAddGaugeWizard.reset();
     FMain->ShowWelcomeScreenWizard = nullptr;
     FMain->OnCloseWelcomeScreenWizards = nullptr;
+    FMain->OnGaugeConnectionEnded = nullptr;
     FWelcomeScreenWizard64.reset();
     FWelcomeScreenWizard128.reset();
     FSharedDialogs.clear();

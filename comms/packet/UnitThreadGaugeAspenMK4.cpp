@@ -270,7 +270,7 @@ void TThreadGaugeAspenMK4::ReadBatchList()
         BatchList.SortByName();
     }
     DoStatus(QString());
-    SetState(GaugeState::Idle);
+    EndStep(GaugeState::Idle);
     DoEvent(OnBatchList);
 }
 
@@ -294,7 +294,7 @@ void TThreadGaugeAspenMK4::ReadHeaders()
         BatchList.MakeNamesUnique();
     }
     DoStatus(QString());
-    SetState(GaugeState::Idle);
+    EndStep(GaugeState::Idle);
     DoEvent(OnBatchHeaders);
 }
 
@@ -340,7 +340,7 @@ void TThreadGaugeAspenMK4::ReadReadings()
         }
     }
     DoStatus(QString());
-    SetState(GaugeState::Idle);
+    EndStep(GaugeState::Idle);
     if (!Terminated())
         DoEvent(OnBatchReadings);
 }

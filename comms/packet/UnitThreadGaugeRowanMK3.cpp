@@ -259,7 +259,7 @@ void TThreadGaugeRowanMK3::DownloadChannels()
         BatchList.Assign(&result);
     }
     DoStatus(QString());
-    SetState(GaugeState::Idle);
+    EndStep(GaugeState::Idle);
     if (!Terminated())
         DoEvent(OnBatchReadings);
     // The list as it was, so that the user can pick again.

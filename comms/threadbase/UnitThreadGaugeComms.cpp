@@ -41,6 +41,13 @@ void TThreadGaugeComms::SetState(std::uint8_t value)
     FState = value;
 }
 
+void TThreadGaugeComms::EndStep(std::uint8_t next)
+{
+    std::lock_guard<std::mutex> lock(FStateLock);
+    if (FState != GaugeState::Screen)
+        FState = next;
+}
+
 TReadingRecord TThreadGaugeComms::GetLiveReading() const
 {
     std::lock_guard<std::mutex> lock(FLiveLock);

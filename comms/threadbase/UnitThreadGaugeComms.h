@@ -149,6 +149,10 @@ protected:
     // asked for, the state that the current mode leads to (fromDownload
     // when the current mode is 0, else fromLive), then the mode is taken.
     void SwitchMode(std::uint8_t fromDownload, std::uint8_t fromLive);
+    // Ends a download step with its next state, unless the owner asked for
+    // the start-up screen while the step ran: that request is served next
+    // (the wizard that asked waits for it).
+    void EndStep(std::uint8_t next);
 
     // Runs fn on the registered gauge under the gauge list's lock; raises
     // when the gauge is no longer registered. Keep nothing of it.

@@ -226,6 +226,12 @@ public:
         Renamed << QStringLiteral("%1 %2").arg(key).arg(name);
     }
     void ShowBatchFile(const QString &path) override { ShownFiles << path; }
+    std::function<void()> OnConnectionEnded; // what the window passes on to its wizards
+    void GaugeConnectionEnded() override
+    {
+        if (OnConnectionEnded)
+            OnConnectionEnded();
+    }
 
 private:
     TBatchFile FSample;

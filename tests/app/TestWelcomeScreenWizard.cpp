@@ -12,6 +12,7 @@
 #include "app/gauges/UnitFormWelcomeScreenWizard128.h"
 #include "app/gauges/UnitFormWelcomeScreenWizard64.h"
 #include "app/gauges/UnitGaugePanelLink.h"
+#include "app/gauges/UnitWelcomeScreenTexts.h"
 #include "app/shell/UnitFormMain.h"
 #include "app/shell/UnitStartup.h"
 #include "comms/threadbase/UnitThreadGaugeComms.h"
@@ -574,6 +575,29 @@ TEST_F(WelcomeScreenWindow, ThePictureReachesTheGaugeAndComesBackBitForBit)
     Disconnect();
 }
 
+// The gauge is disconnected while the user reads the agreement: Next says
+// that nothing could be transferred and closes the wizard instead of
+// waiting for a thread that is gone.
+TEST_F(WelcomeScreenWindow, AGaugeGoneBeforeTheTransferIsToldAndClosesTheWizard)
+{
+    TPtyGauge sim(TSimPacketModel::Aspen, 7);
+    Connect();
+    bool closed = false;
+    RunWizard([&](TWizard &w) {
+        Next(w);
+        w.RadioButtonWelcomeDisabled->click();
+        Next(w);
+        ASSERT_EQ(w.currentId(), TWizard::PageTransferAsk);
+        w.RadioButtonYesTransfer->click();
+        Disconnect();
+        Next(w);
+        closed = !w.isVisible();
+        EXPECT_FALSE(w.TransferPending());
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(World->Env.Prompts->Messages, QStringList{LoadResString(SWelcomeConnectionEnded)});
+}
+
 // A gauge error closes an open wizard before the error is shown.
 TEST_F(WelcomeScreenWindow, AGaugeErrorClosesTheWizardFirst)
 {
@@ -626,6 +650,7 @@ struct TMk4Run
         Panel.show();
         Panel.PaneShown();
         Wizard.GaugeThread = [this] { return Panel.Thread(); };
+        Host.OnConnectionEnded = [this] { Wizard.ConnectionEnded(); };
     }
     ~TMk4Run()
     {
@@ -661,6 +686,28 @@ struct TMk4Run
         Next();
         (keepAspect ? Wizard.RadioButtonMaintainAspectRatio : Wizard.RadioButtonStretchGraphic)->click();
         Next();
+    }
+    // Connects and, while the thread reads the gauge's batch list, lets the
+    // user press Next on the agreement page; then runs during(), still
+    // inside that step.
+    void TransferWhileTheListIsRead(const std::function<void()> &during = {})
+    {
+        ASSERT_EQ(Wizard.currentId(), TWizard::PageTransferAsk);
+        Wizard.RadioButtonYesTransfer->click();
+        bool handed = false;
+        Host.OnProgress = [&] {
+            if (handed || !Host.Progress.last().startsWith(LoadResString(SStatusBatchList)))
+                return;
+            handed = true;
+            ASSERT_EQ(Panel.Thread()->GetState(), GaugeState::BatchList);
+            Next();
+            EXPECT_EQ(Wizard.currentId(), TWizard::PageTransfering);
+            if (during)
+                during();
+        };
+        Panel.ConnectGauge(GaugeMode::Download, true);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return handed; }, Patience)) << "the list was read";
+        Host.OnProgress = nullptr;
     }
     // Accept, transfer, wait for the written screen, Finish.
     void Transfer()
@@ -709,6 +756,54 @@ TEST(WelcomeScreenWizard, AnAspenMk4KeepsTheDitheredPicture)
             EXPECT_EQ(g.FlashPage(g.FirstScreenPage() + p), QByteArray(TSimPacketGauge::PageSize, char(0xFF)));
         return 0;
     });
+}
+
+// A transfer asked for while the thread still reads the gauge's batch list
+// is not lost when the list step ends: the screen reaches the gauge, then
+// the list is shown and the thread waits.
+TEST(WelcomeScreenWizard, ATransferAskedWhileTheBatchListIsReadIsWritten)
+{
+    TMk4Run r;
+    QTemporaryDir dir;
+    const QString file = WritePicture(dir.filePath(QStringLiteral("logo.bmp")), {160, 100}, false);
+    r.ChooseFile(file, true);
+    r.TransferWhileTheListIsRead();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return r.Wizard.currentId() == TWizard::PageCreated; }, Patience))
+        << "the screen was written";
+    TScreenAspen stored;
+    ASSERT_TRUE(StoredScreen(r.Sim, stored));
+    EXPECT_EQ(Rows(stored), Expected(file, 128, 64, true));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return r.Panel.ListViewGauge->topLevelItemCount() == 1; }, Patience));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return r.Panel.Thread()->GetState() == GaugeState::Idle; }, Patience));
+    EXPECT_TRUE(r.World.Env.Prompts->Messages.isEmpty()) << r.World.Env.Prompts->Messages.join(u'|').toStdString();
+    r.Wizard.button(QWizard::FinishButton)->click();
+}
+
+// The connection ends while the wizard waits for its screen to be written
+// (disconnected, no error): the wait ends with a message and the wizard
+// closes; the gauge keeps its screen.
+TEST(WelcomeScreenWizard, AConnectionEndingWhileTheTransferWaitsEndsTheWait)
+{
+    TMk4Run r;
+    QByteArray before;
+    r.Sim.Locked([&](TSimPacketGauge &g) {
+        for (int p = 0; p < g.ScreenPages(); ++p)
+            before += g.FlashPage(g.FirstScreenPage() + p);
+        return 0;
+    });
+    r.ChooseFile(QString(), true);
+    r.TransferWhileTheListIsRead([&] { r.Panel.DisconnectGauge(false); });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !r.Wizard.isVisible(); }, Patience)) << "the wait ended";
+    EXPECT_FALSE(r.Wizard.TransferPending());
+    EXPECT_EQ(r.Panel.Thread(), nullptr);
+    EXPECT_EQ(r.World.Env.Prompts->Messages, QStringList{LoadResString(SWelcomeConnectionEnded)});
+    QByteArray after;
+    r.Sim.Locked([&](TSimPacketGauge &g) {
+        for (int p = 0; p < g.ScreenPages(); ++p)
+            after += g.FlashPage(g.FirstScreenPage() + p);
+        return 0;
+    });
+    EXPECT_EQ(after, before);
 }
 
 // A design drawn in Panelwright (its window driven headless: strokes with
