@@ -590,12 +590,10 @@ void TFormPreferences::FormShow()
     CheckBoxConstantScan->setEnabled(true);
 
     // 6. The tag frames take copies of the dialog's lists.
-    FormTagEntryDefaultTags->RenameIndex = -1;
-    FormTagEntryDefaultTags->EditRenameTag->hide();
+    FormTagEntryDefaultTags->CancelRename();
     FormTagEntryDefaultTags->Tags.Assign(&BatchTagsCopy);
     FormTagEntryDefaultTags->Rebuild();
-    FormTagEntryReportValues->RenameIndex = -1;
-    FormTagEntryReportValues->EditRenameTag->hide();
+    FormTagEntryReportValues->CancelRename();
     FormTagEntryReportValues->Tags.Assign(&ReportTagsCopy);
     FormTagEntryReportValues->Rebuild();
 

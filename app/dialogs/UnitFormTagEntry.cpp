@@ -36,12 +36,15 @@ QImage DeleteGlyph()
 } // namespace FormTagEntryImpl
 
 
-TFormTagEntry::TFormTagEntry(QWidget *parent) : QWidget(parent)
+TFormTagEntry::TFormTagEntry(QWidget *parent, THeadings headings)
+    : QWidget(parent), FHeadings(headings), FRowsTop(headings == THeadings::InPanel ? 24 : 0)
 {
     setObjectName(QStringLiteral("FormTagEntry"));
+    const bool inPanel = FHeadings == THeadings::InPanel;
     ScrollBoxTags = new QScrollArea(this);
     ScrollBoxTags->setObjectName(QStringLiteral("ScrollBoxTags"));
-    ScrollBoxTags->setFrameShape(QFrame::NoFrame);
+    if (inPanel)
+        ScrollBoxTags->setFrameShape(QFrame::NoFrame);
     ScrollBoxTags->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBoxTags->setWidgetResizable(false);
     PanelDefaultTags = new QWidget;
@@ -50,21 +53,31 @@ TFormTagEntry::TFormTagEntry(QWidget *parent) : QWidget(parent)
     ScrollBoxTags->viewport()->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ScrollBoxTags);
 
-    LabelTagName = new QLabel(LoadResString(STagName), PanelDefaultTags);
+    QWidget *headingsParent = PanelDefaultTags;
+    if (!inPanel) {
+        headingsParent = new QWidget(this);
+        headingsParent->setObjectName(QStringLiteral("PanelTagHeadings"));
+        headingsParent->setFixedHeight(20);
+        layout->addWidget(headingsParent);
+    }
+    layout->addWidget(ScrollBoxTags, 1);
+
+    LabelTagName = new QLabel(LoadResString(STagName), headingsParent);
     LabelTagName->setObjectName(QStringLiteral("LabelTagName"));
-    LabelTagValue = new QLabel(LoadResString(STagValue), PanelDefaultTags);
+    LabelTagValue = new QLabel(LoadResString(STagValue), headingsParent);
     LabelTagValue->setObjectName(QStringLiteral("LabelTagValue"));
     QFont bold = LabelTagName->font();
     bold.setBold(true);
     LabelTagName->setFont(bold);
     LabelTagValue->setFont(bold);
-    auto *bevel = new QFrame(PanelDefaultTags);
-    bevel->setObjectName(QStringLiteral("BevelTags"));
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setGeometry(8, 20, 2000, 2);
+    if (inPanel) {
+        auto *bevel = new QFrame(PanelDefaultTags);
+        bevel->setObjectName(QStringLiteral("BevelTags"));
+        bevel->setFrameShape(QFrame::HLine);
+        bevel->setFrameShadow(QFrame::Sunken);
+        bevel->setGeometry(8, 20, 2000, 2);
+    }
 
     SpeedButtonAddCustomTag = new TVostXpButton(PanelDefaultTags);
     SpeedButtonAddCustomTag->setObjectName(QStringLiteral("SpeedButtonAddCustomTag"));
@@ -99,12 +112,20 @@ int TFormTagEntry::NameWidth() const
     return std::max(121, QFontMetrics(LabelTagName->font()).horizontalAdvance(LabelTagName->text()));
 }
 
+void TFormTagEntry::PlaceHeadings()
+{
+    // Above the frame the name heading stands over the names inside it.
+    const bool inPanel = FHeadings == THeadings::InPanel;
+    const int height = inPanel ? 16 : 18;
+    LabelTagName->setGeometry(inPanel ? 8 : 17, 2, NameWidth(), height);
+    LabelTagValue->setGeometry(std::max(132, LabelTagName->geometry().right() + 1 + 5), 2, 200, height);
+    EditRenameTag->setFixedWidth(NameWidth());
+}
+
 void TFormTagEntry::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    LabelTagName->setGeometry(8, 2, NameWidth(), 16);
-    LabelTagValue->setGeometry(std::max(132, LabelTagName->geometry().right() + 1 + 5), 2, 200, 16);
-    EditRenameTag->setFixedWidth(NameWidth());
+    PlaceHeadings();
     Rebuild();
 }
 
@@ -162,21 +183,24 @@ void TFormTagEntry::Rebuild()
             setTabOrder(previous, row.Value);
         previous = row.Value;
     }
+    if (previous && TabAfterRows)
+        setTabOrder(previous, TabAfterRows);
 }
 
 void TFormTagEntry::PlaceRows()
 {
     const int width = ScrollBoxTags->viewport()->width();
     const int count = int(Rows.size());
-    PanelDefaultTags->resize(width, 32 * count + 58);
-    SpeedButtonAddCustomTag->setGeometry(6, 32 * count + 26, std::max(20, width - 12), 24);
+    const int top = FRowsTop;
+    PanelDefaultTags->resize(width, top + 32 * count + 34);
+    SpeedButtonAddCustomTag->setGeometry(6, top + 32 * count + 2, std::max(20, width - 12), 24);
     const int nameWidth = NameWidth();
     for (int j = 0; j < count; ++j) {
         TTagRow &row = Rows[std::size_t(j)];
-        row.Name->setGeometry(8, 32 * j + 29, nameWidth, 18);
+        row.Name->setGeometry(8, top + 32 * j + 5, nameWidth, 18);
         const int left = 8 + nameWidth + 5;
-        row.Value->setGeometry(left, 32 * j + 26, std::max(20, width - 34 - left), 22);
-        row.Delete->setGeometry(width - 28, 32 * j + 27, 20, 20);
+        row.Value->setGeometry(left, top + 32 * j + 2, std::max(20, width - 34 - left), 22);
+        row.Delete->setGeometry(width - 28, top + 32 * j + 3, 20, 20);
     }
     if (RenameIndex >= 0 && RenameIndex < count)
         EditRenameTag->move(Rows[std::size_t(RenameIndex)].Name->x(), Rows[std::size_t(RenameIndex)].Name->y() - 2);
@@ -229,6 +253,12 @@ void TFormTagEntry::CommitEdits()
 {
     EndRename();
     CopyValues();
+}
+
+void TFormTagEntry::CancelRename()
+{
+    RenameIndex = -1;
+    EditRenameTag->hide();
 }
 
 void TFormTagEntry::DeleteTag(int row)

@@ -1,9 +1,11 @@
 #pragma once
-// A borderless tag-list editor the preferences embed twice (default batch
-// tags, and report values in upper-case mode): one row per tag with its
-// name, its value and a delete button, and "Add Custom Tag" below the rows.
-// A name is edited in place by clicking it; in upper-case mode a name keeps
-// only the letters A to Z, upper-cased.
+// The tag-list editor: one row per tag with its name, its value and a
+// delete button, and "Add Custom Tag" below the rows. A name is edited in
+// place by clicking it; in upper-case mode a name keeps only the letters A
+// to Z, upper-cased. The preferences embed it twice, borderless, with the
+// headings scrolling with the rows (default batch tags, and report values in
+// upper-case mode); "Initial Tags" of a download shows it framed, with the
+// headings above the rows.
 //
 //   entry->Tags.Assign(&copy);  entry->Rebuild();   // showing the frame rebuilds too
 //   ... entry->CommitEdits(); copy.Assign(&entry->Tags);
@@ -22,7 +24,11 @@ class TFormTagEntry : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFormTagEntry(QWidget *parent = nullptr);
+    enum class THeadings {
+        InPanel, // borderless; the headings scroll with the rows
+        Above    // framed; the headings stay above the rows
+    };
+    explicit TFormTagEntry(QWidget *parent = nullptr, THeadings headings = THeadings::InPanel);
     ~TFormTagEntry() override;
 
     TBatchTagList Tags; // the working list
@@ -44,6 +50,8 @@ public:
     QLabel *LabelTagValue;
     TVostXpButton *SpeedButtonAddCustomTag;
     QLineEdit *EditRenameTag;
+    // Where Tab goes from the last value (null: the next widget as made).
+    QWidget *TabAfterRows = nullptr;
 
     // The rows of the working list: controls of rows past the last tag are
     // freed, missing ones made, texts set from the tags.
@@ -60,6 +68,8 @@ public:
     // A rename in progress ended and the values copied: the list is what
     // the user sees.
     void CommitEdits();
+    // A rename in progress dropped, as when the frame is shown afresh.
+    void CancelRename();
 
     // The name a tag keeps in upper-case mode: letters A to Z only.
     static QString UpperCaseTagName(const QString &text);
@@ -72,6 +82,9 @@ protected:
 private:
     int NameWidth() const;
     void PlaceRows();
+    void PlaceHeadings();
+    const THeadings FHeadings;
+    const int FRowsTop; // the first row's top in the panel
     bool FUpperCase = false;
     bool FEnding = false;
 };

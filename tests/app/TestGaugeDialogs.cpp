@@ -4,6 +4,7 @@
 
 #include "app/gauges/UnitGaugePanelLink.h"
 #include "app/gauges/UnitFormAuthOptions.h"
+#include "app/dialogs/UnitFormTagEntry.h"
 #include "app/gauges/UnitFormDownloadTags.h"
 #include "app/gauges/UnitFormSelectGauge.h"
 #include "app/gauges/UnitFormSetInterval.h"
@@ -99,66 +100,66 @@ TEST(DownloadTags, RowsFollowTheTagsThroughAddRenameAndDelete)
     dlg.Tags.Add(QStringLiteral("Job"), QStringLiteral("17"));
     dlg.Tags.Add(QStringLiteral("Inspector"), QStringLiteral("AB"));
     ASSERT_TRUE(Shown(dlg));
-    ASSERT_EQ(dlg.Rows.size(), 3u);
-    EXPECT_EQ(dlg.Rows[1].Name->text(), QStringLiteral("Job"));
-    EXPECT_EQ(dlg.Rows[1].Value->text(), QStringLiteral("17"));
-    EXPECT_EQ(dlg.PanelDefaultTags->height(), 3 * 32 + 34);
-    EXPECT_EQ(dlg.SpeedButtonAddCustomTag->y(), 3 * 32 + 2);
-    EXPECT_TRUE(dlg.Rows[0].Value->hasFocus());
+    ASSERT_EQ(dlg.TagEntry->Rows.size(), 3u);
+    EXPECT_EQ(dlg.TagEntry->Rows[1].Name->text(), QStringLiteral("Job"));
+    EXPECT_EQ(dlg.TagEntry->Rows[1].Value->text(), QStringLiteral("17"));
+    EXPECT_EQ(dlg.TagEntry->PanelDefaultTags->height(), 3 * 32 + 34);
+    EXPECT_EQ(dlg.TagEntry->SpeedButtonAddCustomTag->y(), 3 * 32 + 2);
+    EXPECT_TRUE(dlg.TagEntry->Rows[0].Value->hasFocus());
 
     // A typed value is kept once the focus leaves it.
-    dlg.Rows[0].Value->setText(QStringLiteral("Dock 4"));
-    dlg.Rows[1].Value->setFocus();
+    dlg.TagEntry->Rows[0].Value->setText(QStringLiteral("Dock 4"));
+    dlg.TagEntry->Rows[1].Value->setFocus();
     EXPECT_EQ(dlg.Tags.GetItem(0)->Value, QStringLiteral("Dock 4"));
 
     // Clicking a name edits it; Enter keeps it and moves to the value.
-    QTest::mouseClick(dlg.Rows[1].Name, Qt::LeftButton);
-    ASSERT_TRUE(dlg.EditRenameTag->isVisible());
-    EXPECT_EQ(dlg.RenameIndex, 1);
-    EXPECT_EQ(dlg.EditRenameTag->text(), QStringLiteral("Job"));
-    dlg.EditRenameTag->setText(QStringLiteral("Job No"));
-    QTest::keyClick(dlg.EditRenameTag, Qt::Key_Return);
-    EXPECT_FALSE(dlg.EditRenameTag->isVisible());
-    EXPECT_EQ(dlg.RenameIndex, -1);
+    QTest::mouseClick(dlg.TagEntry->Rows[1].Name, Qt::LeftButton);
+    ASSERT_TRUE(dlg.TagEntry->EditRenameTag->isVisible());
+    EXPECT_EQ(dlg.TagEntry->RenameIndex, 1);
+    EXPECT_EQ(dlg.TagEntry->EditRenameTag->text(), QStringLiteral("Job"));
+    dlg.TagEntry->EditRenameTag->setText(QStringLiteral("Job No"));
+    QTest::keyClick(dlg.TagEntry->EditRenameTag, Qt::Key_Return);
+    EXPECT_FALSE(dlg.TagEntry->EditRenameTag->isVisible());
+    EXPECT_EQ(dlg.TagEntry->RenameIndex, -1);
     EXPECT_EQ(dlg.Tags.GetItem(1)->Tag, QStringLiteral("Job No"));
-    EXPECT_EQ(dlg.Rows[1].Name->text(), QStringLiteral("Job No"));
-    EXPECT_TRUE(dlg.Rows[1].Value->hasFocus());
+    EXPECT_EQ(dlg.TagEntry->Rows[1].Name->text(), QStringLiteral("Job No"));
+    EXPECT_TRUE(dlg.TagEntry->Rows[1].Value->hasFocus());
 
     // "Add Custom Tag": a new empty row whose name is being edited.
-    dlg.SpeedButtonAddCustomTag->Click();
+    dlg.TagEntry->SpeedButtonAddCustomTag->Click();
     ASSERT_EQ(dlg.Tags.Count(), 4);
-    EXPECT_EQ(dlg.RenameIndex, 3);
-    EXPECT_TRUE(dlg.EditRenameTag->hasFocus());
-    QTest::keyClicks(dlg.EditRenameTag, QStringLiteral("Coat"));
-    QTest::keyClick(dlg.EditRenameTag, Qt::Key_Escape); // Escape keeps it as Enter does
+    EXPECT_EQ(dlg.TagEntry->RenameIndex, 3);
+    EXPECT_TRUE(dlg.TagEntry->EditRenameTag->hasFocus());
+    QTest::keyClicks(dlg.TagEntry->EditRenameTag, QStringLiteral("Coat"));
+    QTest::keyClick(dlg.TagEntry->EditRenameTag, Qt::Key_Escape); // Escape keeps it as Enter does
     EXPECT_EQ(dlg.Tags.GetItem(3)->Tag, QStringLiteral("Coat"));
 
     // Delete: No keeps the tag; Yes removes it and the rows below move up
     // with their own values.
     env.Prompts->Answers = {QMessageBox::No};
-    dlg.Rows[1].Delete->Click();
+    dlg.TagEntry->Rows[1].Delete->Click();
     EXPECT_EQ(dlg.Tags.Count(), 4);
     env.Prompts->Answers = {QMessageBox::Yes};
-    dlg.Rows[1].Delete->Click();
+    dlg.TagEntry->Rows[1].Delete->Click();
     EXPECT_EQ(env.Prompts->Messages.last(), QStringLiteral("Are you sure you want to delete this tag?"));
     ASSERT_EQ(dlg.Tags.Count(), 3);
-    dlg.Rows[0].Value->setFocus(); // values copied while the old rows still stand
-    dlg.Rows[1].Value->setFocus();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return dlg.Rows.size() == 3u; }, 5000));
+    dlg.TagEntry->Rows[0].Value->setFocus(); // values copied while the old rows still stand
+    dlg.TagEntry->Rows[1].Value->setFocus();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dlg.TagEntry->Rows.size() == 3u; }, 5000));
     EXPECT_EQ(dlg.Tags.GetItem(1)->Tag, QStringLiteral("Inspector"));
     EXPECT_EQ(dlg.Tags.GetItem(1)->Value, QStringLiteral("AB"));
-    EXPECT_EQ(dlg.Rows[1].Value->text(), QStringLiteral("AB"));
+    EXPECT_EQ(dlg.TagEntry->Rows[1].Value->text(), QStringLiteral("AB"));
 
     // Deleting every tag leaves "Add Custom Tag" alone at the top.
     for (int i = 0; i < 3; ++i) {
         env.Prompts->Answers = {QMessageBox::Yes};
-        dlg.Rows[0].Delete->Click();
+        dlg.TagEntry->Rows[0].Delete->Click();
         QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(ProcessEventsUntil([&] { return dlg.Rows.empty(); }, 5000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dlg.TagEntry->Rows.empty(); }, 5000));
     EXPECT_EQ(dlg.Tags.Count(), 0);
-    EXPECT_EQ(dlg.PanelDefaultTags->height(), 34);
-    EXPECT_EQ(dlg.SpeedButtonAddCustomTag->y(), 2);
+    EXPECT_EQ(dlg.TagEntry->PanelDefaultTags->height(), 34);
+    EXPECT_EQ(dlg.TagEntry->SpeedButtonAddCustomTag->y(), 2);
     dlg.reject();
 }
 
@@ -168,9 +169,9 @@ TEST(DownloadTags, OkKeepsANameStillBeingEdited)
     TFormDownloadTags dlg;
     dlg.Tags.Add(QStringLiteral("Site"), QString());
     ASSERT_TRUE(Shown(dlg));
-    dlg.AddCustomTag();
-    QTest::keyClicks(dlg.EditRenameTag, QStringLiteral("Batch"));
-    dlg.Rows[0].Value->setText(QStringLiteral("North"));
+    dlg.TagEntry->AddCustomTag();
+    QTest::keyClicks(dlg.TagEntry->EditRenameTag, QStringLiteral("Batch"));
+    dlg.TagEntry->Rows[0].Value->setText(QStringLiteral("North"));
     dlg.ButtonOK->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     ASSERT_EQ(dlg.Tags.Count(), 2);
