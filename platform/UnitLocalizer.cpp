@@ -273,6 +273,8 @@ QString TLocalizer::Translate(const QString &name, const QString &english) const
 
 QString TLocalizer::Translate(const TResStringRec &res) const
 {
+    if (const TTranslateObserver observer = FObserver.load())
+        observer(res);
     const QString name = QString::fromUtf8(res.Name ? res.Name : "");
     {
         std::shared_lock lock(FLock);

@@ -29,6 +29,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <shared_mutex>
 
@@ -75,6 +76,11 @@ public:
     QString Translate(const TResStringRec &res) const;
     QString Translate(const QString &name, const QString &english) const;
 
+    // Called with every text asked of Translate(res) while set (null: none),
+    // on the thread that asks: how a test learns which texts a window uses.
+    using TTranslateObserver = void (*)(const TResStringRec &res);
+    void SetTranslateObserver(TTranslateObserver observer) { FObserver.store(observer); }
+
     // Parses one language file. False when it cannot be read or lacks a
     // valid LocaleID; `texts` may be null to read the header only.
     static bool ReadLanguageFile(const QString &fileName, TLanguageInfo &info,
@@ -91,6 +97,7 @@ private:
     QList<TLanguageInfo> FLanguages;
     std::uint32_t FCurrentLocale = BuiltInLocaleID;
     QHash<QString, QString> FTexts;
+    std::atomic<TTranslateObserver> FObserver{nullptr};
 };
 
 // The program's one localizer (used by LoadResString).

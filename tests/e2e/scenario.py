@@ -320,13 +320,13 @@ def step2_wizard(s):
     # Welcome, connection type (RS-232 is the choice without Bluetooth), gauge
     # type typed into its list, COM7 picked with the arrow keys, Finish.
     wizard = lambda r: d.window(r, "TFormAddGaugeWizard")
-    d.key("alt+n")
+    d.key(s.texts["next"])
     r = s.until("the connection page", lambda r: d.widget(wizard(r), name="RadioSerial"))
     serial = d.widget(wizard(r), name="RadioSerial")
     if not serial["checked"]:
         d.click(serial["rect"])
         s.until("RS-232 chosen", lambda r: d.widget(wizard(r), name="RadioSerial")["checked"])
-    d.key("alt+n")
+    d.key(s.texts["next"])
     s.until("the gauge types", lambda r: (lambda w: w and w.get("focus"))(
         d.widget(wizard(r), name="ListViewGaugeTypes")))
     types = lambda r: d.rows(d.widget(wizard(r), name="ListViewGaugeTypes"))
@@ -341,7 +341,7 @@ def step2_wizard(s):
                                                         "Vostrel Aspen/4"))
         d.click(d.row(d.widget(wizard(r), name="ListViewGaugeTypes"), "Vostrel Aspen/4")["rect"])
     s.until("Aspen/4 picked", picked)
-    d.key("alt+n")
+    d.key(s.texts["next"])
     r = s.until("the COM port page", lambda r: (lambda w: w and w.get("focus"))(
         d.widget(wizard(r), name="ComboBoxComPort")))
     for _ in range(64):
@@ -352,7 +352,7 @@ def step2_wizard(s):
         r = s.until("the next port", lambda r: d.widget(wizard(r), name="ComboBoxComPort").get("text") != before)
     assert d.widget(wizard(r), name="ComboBoxComPort")["text"].endswith("COM7")
     s.shot("2-wizard-com-port")
-    d.key("alt+n")
+    d.key(s.texts["next"])
     s.until("the last page", lambda r: d.widget(wizard(r), name="qt_wizard_finish"))
     d.key("Return")
     r = s.until("the gauge node", lambda r: not wizard(r) and s.tree_row(r, lambda t: t.endswith("Aspen/4 COM7")))
@@ -420,7 +420,7 @@ def step4_open_batch(s):
     s.shot("4-header")
     # The analysis: the statistics of 100, 101, 102, 103, 104 µm.
     r = click_tab(s, "VostTabPreview", 2)
-    stats = lambda r: d.widget(s.main(r), cls="QToolButton", text="Statistics")
+    stats = lambda r: d.widget(s.main(r), cls="QToolButton", text=s.texts["statistics"])
     r = s.until("the statistics switch", stats)
     if not stats(r).get("checked"):
         d.click(stats(r)["rect"])
@@ -632,9 +632,11 @@ def defaults_in_source():
 
 
 TEXTS = {
-    "": {"gauges": "My Gauges", "data": "Data", "connected": "Connected", "report": "Histogram and Run Chart"},
+    "": {"gauges": "My Gauges", "data": "Data", "connected": "Connected", "report": "Histogram and Run Chart",
+         "next": "alt+n", "statistics": "Statistics"},
     "DE": {"gauges": "Meine Messgeräte", "data": "Daten", "connected": "Connected",
-           "report": "Histogramm und Verlaufskurve"},
+           "report": "Histogramm und Verlaufskurve", "next": "alt+w",
+           "statistics": "Statistik"},
 }
 
 
