@@ -112,12 +112,17 @@ int TFileListModel::columnCount(const QModelIndex &parent) const
 
 QString TFileListModel::Caption(const TFileItem &item)
 {
-    if (item.IsBatchFile())
-        return item.Batch.Name();
     QString name = item.FileName;
     if (name.endsWith(u'/'))
         name.chop(1);
-    return QFileInfo(name).fileName();
+    name = QFileInfo(name).fileName();
+    if (!item.IsBatchFile())
+        return name;
+    if (item.LoadState != LoadStates::Unknown)
+        return item.Batch.Name();
+    // A batch is named after its file: one not read yet goes by that name.
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot <= 0 ? name : name.left(dot);
 }
 
 void TFileListModel::EnsureRead(TFileItem &item) const
@@ -175,26 +180,31 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
         return IconOf(item);
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)
         return {};
-    EnsureRead(item);
+    if (!NoReads)
+        EnsureRead(item);
     const bool batch = item.IsBatchFile();
+    // Not read (a failed read, or reads held off): shown empty, but sized by
+    // what the directory tells while reads are held off.
+    const bool unread = batch && item.LoadState == LoadStates::Unknown;
+    const bool blank = unread && !NoReads;
     switch (index.column()) {
     case ColumnName: return Caption(item);
     case ColumnReadings:
-        if (batch && item.LoadState != LoadStates::Unknown)
+        if (batch && !unread)
             return QString::number(item.Readings());
         return QString();
     case ColumnModified: {
-        if (batch && item.LoadState == LoadStates::Unknown)
+        if (blank)
             return QString();
         const QDateTime when = DosDateTimeToQDateTime(item.ModifiedTime);
         return DateTimeToText(when);
     }
     case ColumnLinkedGauge:
-        if (batch && item.LoadState != LoadStates::Unknown && LinkedGauge)
+        if (batch && !blank && LinkedGauge)
             return LinkedGauge(item.FileName);
         return QString();
     case ColumnPath: {
-        if (batch && item.LoadState == LoadStates::Unknown)
+        if (blank)
             return QString();
         QString folder = item.Folder();
         const QString root = StorageRoot ? StorageRoot() : QString();

@@ -48,6 +48,10 @@ public:
     std::function<void()> EntryRead;
     // Called for an edit of the name column; returns whether it was taken.
     std::function<bool(int row, const QString &text)> Rename;
+    // While set, no entry is read: a batch file row not read yet gives what
+    // its directory entry tells (name, date, gauge, folder), so that the
+    // columns can be fitted without opening thousands of files.
+    bool NoReads = false;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -56,7 +60,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
-    // The caption of an entry: batch files without extension, others with.
+    // The caption of an entry: batch files by their batch's name (the file's
+    // name without extension until the file is read), others with extension.
     static QString Caption(const TFileItem &item);
     // The icon of an entry (fixed images 0 single batch, 1 folder, 4 multi
     // batch, the desktop's icon for other files).

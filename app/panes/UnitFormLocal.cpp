@@ -411,6 +411,14 @@ void TFormLocal::FitColumnWidths()
 {
     if (OfficeView() || ListViewLocal->isPersistentEditorOpen(ListViewLocal->currentIndex()))
         return;
+    // The fit looks at up to a thousand rows: it reads no file for them
+    // (that would hold the window up), the rows shown are read when painted.
+    Model->NoReads = true;
+    const struct TReadsAgain
+    {
+        TFileListModel &M;
+        ~TReadsAgain() { M.NoReads = false; }
+    } readsAgain{*Model};
     for (int i = 0; i < Model->columnCount() - 1; ++i) {
         // Wide enough for what is shown, never narrower than the user made it.
         const int before = ListViewLocal->columnWidth(i);

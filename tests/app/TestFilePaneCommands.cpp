@@ -20,6 +20,8 @@
 #include "core/files/UnitFileItem.h"
 #include "core/files/UnitThreadBatchSave.h"
 #include "core/settings/UnitApplicationSettings.h"
+#include "platform/UnitDateTime.h"
+#include "platform/UnitTimeFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <sys/stat.h>
@@ -660,6 +663,45 @@ TEST_F(PaneCommands, ALargeSelectionIsReadOffTheWindowsThreadAndOnlyTheNewestIsS
     QApplication::processEvents();
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(Pane->FormViewBatch->BatchFile->Batches->Count(), 1);
+}
+
+// Fitting the columns of a new folder reads no file for rows nobody sees:
+// only the rows painted are read, yet the columns fit what the directory
+// tells of every row (the longest name, sorted last, and the dates).
+TEST_F(PaneCommands, FittingTheColumnsReadsOnlyTheRowsShown)
+{
+    const int count = 400;
+    QDir().mkpath(Data + QStringLiteral("Many"));
+    for (int i = 0; i < count - 1; ++i)
+        SaveBatch(Data + QStringLiteral("Many/b%1.tsb").arg(i, 3, 10, QLatin1Char('0')), 2);
+    const QString longName = QStringLiteral("zz the last batch of the harbour wall, north side, second coat");
+    SaveBatch(Data + QStringLiteral("Many/") + longName + QStringLiteral(".tsb"), 2);
+    StartProgram();
+    ShowFolder(QStringLiteral("Many"));
+    ASSERT_EQ(Pane->FileList.Count(), count);
+    QTreeView *list = Pane->ListViewLocal;
+    // Painted: the rows on screen are read.
+    list->viewport()->repaint();
+    QApplication::processEvents();
+    const auto readRows = [&] {
+        int read = 0;
+        for (int i = 0; i < Pane->FileList.Count(); ++i)
+            read += Pane->FileList.GetItem(i)->LoadState != LoadStates::Unknown ? 1 : 0;
+        return read;
+    };
+    const int rowHeight = std::max(1, list->sizeHintForRow(0));
+    const int onScreen = list->viewport()->height() / rowHeight + 2;
+    EXPECT_GE(readRows(), 1) << "the rows shown are read";
+    EXPECT_LE(readRows(), onScreen) << "no file read for a row not shown";
+    EXPECT_LT(onScreen, count) << "the folder must be longer than the list";
+
+    const int last = count - 1; // sorted by name
+    ASSERT_TRUE(Pane->FileList.GetItem(last)->FileName.endsWith(longName + QStringLiteral(".tsb")));
+    EXPECT_EQ(Pane->FileList.GetItem(last)->LoadState, LoadStates::Unknown);
+    const QFontMetrics metrics(list->font());
+    EXPECT_GE(list->columnWidth(TFileListModel::ColumnName), metrics.horizontalAdvance(longName));
+    const QString date = DateTimeToText(DosDateTimeToQDateTime(Pane->FileList.GetItem(last)->ModifiedTime));
+    EXPECT_GE(list->columnWidth(TFileListModel::ColumnModified), metrics.horizontalAdvance(date));
 }
 
 } // namespace FilePaneCommandsTest
