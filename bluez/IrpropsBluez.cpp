@@ -4,11 +4,13 @@
 // calls from different threads never share state; every bus call has a
 // time limit, so a missing or stuck BlueZ makes a call fail, never hang.
 // Pairing registers an agent for the length of the call that gives the PIN
-// only to the device being paired.
+// only to the device being paired; a device BlueZ does not know (forgotten,
+// or never seen) is first looked for by a discovery of bounded length.
 #include "platform/bluetooth/UnitRadioApi.h"
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -29,6 +31,12 @@ constexpr const char *AgentManagerInterface = "org.bluez.AgentManager1";
 constexpr const char *AgentInterface = "org.bluez.Agent1";
 constexpr int CallLimitMs = 5000;
 constexpr int PairLimitMs = 60000;
+constexpr std::uint32_t DefaultPairSearchMs = 15000;
+
+// How long a pairing looks for a device BlueZ does not know. Per thread: the
+// caller sets it just before it pairs, so callers with other limits never
+// change each other's.
+thread_local std::uint32_t PairSearchMs = DefaultPairSearchMs;
 
 struct TRadio
 {
@@ -219,6 +227,33 @@ void ForEachProperty(DBusMessageIter &iter, F &&fn)
     }
 }
 
+// A device's properties (a{sv} at iter); false without a valid address.
+bool ReadDevice(const std::string &path, DBusMessageIter &iter, TDevice &device)
+{
+    device.Path = path;
+    bool addressOk = false;
+    ForEachProperty(iter, [&](const std::string &name, DBusMessageIter &v) {
+        std::string text;
+        if (name == "Address" && ReadString(v, text))
+            addressOk = ParseAddress(text.c_str(), device.Address);
+        else if (name == "Name")
+            ReadString(v, device.Name);
+        else if (name == "Adapter")
+            ReadString(v, device.Adapter);
+        else if (name == "Paired")
+            ReadBool(v, device.Paired);
+        else if (name == "Trusted")
+            ReadBool(v, device.Trusted);
+        else if (name == "Connected")
+            ReadBool(v, device.Connected);
+        else if (name == "Class")
+            ReadUint32(v, device.Class);
+        else if (name == "UUIDs")
+            ReadStrings(v, device.Uuids);
+    });
+    return addressOk;
+}
+
 // The adapters and devices BlueZ knows; false when BlueZ cannot be asked.
 bool GetObjects(TBus &bus, TObjects &objects)
 {
@@ -263,28 +298,7 @@ bool GetObjects(TBus &bus, TObjects &objects)
                         objects.Radios.push_back(radio);
                 } else if (interface == DeviceInterface) {
                     TDevice device;
-                    device.Path = path;
-                    bool addressOk = false;
-                    ForEachProperty(ientry, [&](const std::string &name, DBusMessageIter &v) {
-                        std::string text;
-                        if (name == "Address" && ReadString(v, text))
-                            addressOk = ParseAddress(text.c_str(), device.Address);
-                        else if (name == "Name")
-                            ReadString(v, device.Name);
-                        else if (name == "Adapter")
-                            ReadString(v, device.Adapter);
-                        else if (name == "Paired")
-                            ReadBool(v, device.Paired);
-                        else if (name == "Trusted")
-                            ReadBool(v, device.Trusted);
-                        else if (name == "Connected")
-                            ReadBool(v, device.Connected);
-                        else if (name == "Class")
-                            ReadUint32(v, device.Class);
-                        else if (name == "UUIDs")
-                            ReadStrings(v, device.Uuids);
-                    });
-                    if (addressOk)
+                    if (ReadDevice(path, ientry, device))
                         objects.Devices.push_back(device);
                 }
                 dbus_message_iter_next(&interfaces);
@@ -436,6 +450,82 @@ void Discover(TBus &bus, const std::vector<TRadio> &radios, int ms)
     ServeFor(bus, ms);
     for (const TRadio *r : started)
         Call(bus, NewCall(r->Path, AdapterInterface, "StopDiscovery"), CallLimitMs);
+}
+
+// The rule that brings BlueZ's "a device appeared" signals to the connection.
+constexpr const char *DeviceAddedRule = "type='signal',sender='org.bluez',path='/',"
+                                        "interface='org.freedesktop.DBus.ObjectManager',member='InterfacesAdded'";
+
+bool WatchNewDevices(TBus &bus)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    dbus_bus_add_match(bus.Connection(), DeviceAddedRule, &error);
+    const bool ok = !dbus_error_is_set(&error);
+    dbus_error_free(&error);
+    return ok;
+}
+
+// The device of an InterfacesAdded signal, when the signal adds one.
+bool AddedDevice(DBusMessage *message, TDevice &device)
+{
+    if (!dbus_message_is_signal(message, "org.freedesktop.DBus.ObjectManager", "InterfacesAdded"))
+        return false;
+    DBusMessageIter iter, interfaces;
+    std::string path;
+    if (!dbus_message_iter_init(message, &iter) || !ReadString(iter, path) || !dbus_message_iter_next(&iter) ||
+        dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY)
+        return false;
+    dbus_message_iter_recurse(&iter, &interfaces);
+    while (dbus_message_iter_get_arg_type(&interfaces) == DBUS_TYPE_DICT_ENTRY) {
+        DBusMessageIter entry;
+        dbus_message_iter_recurse(&interfaces, &entry);
+        std::string interface;
+        if (ReadString(entry, interface) && interface == DeviceInterface && dbus_message_iter_next(&entry))
+            return ReadDevice(path, entry, device);
+        dbus_message_iter_next(&interfaces);
+    }
+    return false;
+}
+
+// Waits up to ms for BlueZ to announce the device of the address on one of
+// the adapters; its path, or empty. Other messages are read and dropped.
+std::string WaitForDevice(TBus &bus, std::uint64_t address, const std::vector<std::string> &adapters, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        while (DBusMessage *m = dbus_connection_pop_message(bus.Connection())) {
+            TMessage message(m);
+            TDevice device;
+            if (AddedDevice(m, device) && device.Address == address)
+                for (const std::string &adapter : adapters)
+                    if (device.Adapter == adapter)
+                        return device.Path;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || !dbus_connection_read_write(bus.Connection(), static_cast<int>(left)))
+            return {};
+    }
+}
+
+// Looks for a device BlueZ does not know (forgotten, or never seen) with a
+// discovery on the radios that ends when the device appears or after ms;
+// discovery is stopped however it ends. The device's path, or empty.
+// New devices must be watched (WatchNewDevices) since before BlueZ was last
+// asked, so that none appears unseen in between.
+std::string Search(TBus &bus, const std::vector<TRadio> &radios, std::uint64_t address, int ms)
+{
+    std::vector<std::string> started;
+    for (const TRadio &r : radios)
+        if (Call(bus, NewCall(r.Path, AdapterInterface, "StartDiscovery"), CallLimitMs))
+            started.push_back(r.Path);
+    if (started.empty())
+        return {};
+    const std::string path = WaitForDevice(bus, address, started, ms);
+    for (const std::string &adapter : started)
+        Call(bus, NewCall(adapter, AdapterInterface, "StopDiscovery"), CallLimitMs);
+    return path;
 }
 
 // The agent of one pairing: it answers only for the device being paired.
@@ -695,25 +785,44 @@ IRPROPS_API uint32_t BluetoothAuthenticateDevice(void *, void *radio, TBtDeviceI
     }
     TBus bus;
     TObjects objects;
-    if (!bus || !GetObjects(bus, objects)) {
+    if (!bus || !WatchNewDevices(bus) || !GetObjects(bus, objects)) {
         Wipe(utf8);
         return BtNoRadio;
     }
-    const TDevice *d = FindDevice(objects, info->Address, radio);
-    if (!d) {
-        Wipe(utf8);
-        return BtNotFound;
+    std::string path;
+    if (const TDevice *d = FindDevice(objects, info->Address, radio)) {
+        if (d->Paired) {
+            Wipe(utf8);
+            return BtAlreadyPaired;
+        }
+        path = d->Path;
+    } else {
+        // Forgotten by a removal before this pairing, or never seen: BlueZ
+        // pairs only a device it knows, so look for it first.
+        std::vector<TRadio> radios;
+        if (radio)
+            radios.push_back(*static_cast<const TRadio *>(radio));
+        else
+            radios = PoweredRadios(objects);
+        path = Search(bus, radios, info->Address, static_cast<int>(std::min<std::uint32_t>(PairSearchMs, 3600000)));
+        if (path.empty()) {
+            Wipe(utf8);
+            return BtNotFound;
+        }
     }
-    if (d->Paired) {
-        Wipe(utf8);
-        return BtAlreadyPaired;
-    }
-    const std::uint32_t result = Pair(bus, d->Path, utf8);
+    const std::uint32_t result = Pair(bus, path, utf8);
     if (result == BtSuccess) {
         info->Authenticated = 1;
         info->Remembered = 1;
     }
     return result;
+}
+
+// Our own addition to the library: how long BluetoothAuthenticateDevice,
+// called later on the same thread, looks for a device BlueZ does not know.
+IRPROPS_API void BluezSetPairSearchMs(uint32_t ms)
+{
+    PairSearchMs = ms;
 }
 
 IRPROPS_API uint32_t BluetoothEnumerateInstalledServices(void *radio, const TBtDeviceInfo *info, uint32_t *count,
@@ -749,11 +858,18 @@ IRPROPS_API uint32_t BluetoothRemoveDevice(const uint64_t *address)
     TObjects objects;
     if (!bus || !GetObjects(bus, objects))
         return BtNoRadio;
-    const TDevice *d = FindDevice(objects, *address, nullptr);
-    if (!d)
-        return BtNotFound;
-    TMessage call = NewCall(d->Adapter, AdapterInterface, "RemoveDevice");
-    const char *path = d->Path.c_str();
-    dbus_message_append_args(call.get(), DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID);
-    return Call(bus, std::move(call), CallLimitMs) ? BtSuccess : BtNotFound;
+    // Only pairings are forgotten (on every radio that holds one): removing
+    // a device without one would only lose BlueZ's record of it, which its
+    // next pairing needs.
+    std::uint32_t result = BtNotFound;
+    for (const TDevice &d : objects.Devices) {
+        if (d.Address != *address || !d.Paired)
+            continue;
+        TMessage call = NewCall(d.Adapter, AdapterInterface, "RemoveDevice");
+        const char *path = d.Path.c_str();
+        dbus_message_append_args(call.get(), DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID);
+        if (Call(bus, std::move(call), CallLimitMs))
+            result = BtSuccess;
+    }
+    return result;
 }

@@ -47,6 +47,9 @@ struct TMicrosoftTimings
     int NamePollMs = 250;
     // Length of a new inquiry in units of 1.28 s.
     int InquiryMultiplier = 12;
+    // How long pairing looks for a gauge the stack does not know (forgotten
+    // before a pairing with a new PIN, or never seen).
+    int PairSearchMs = 15000;
 };
 
 // TBlueToothWidcomm.

@@ -8,6 +8,7 @@
 #include "platform/UnitTickCount.h"
 
 #include <QThread>
+#include <algorithm>
 #include <cstring>
 
 namespace UnitBlueToothMicrosoftImpl {
@@ -20,6 +21,7 @@ const QStringList EntryPoints = {
     QStringLiteral("BluetoothGetDeviceInfo"),       QStringLiteral("BluetoothEnumerateInstalledServices"),
     QStringLiteral("BluetoothRemoveDevice"),
 };
+const QStringList OptionalEntryPoints = {QStringLiteral("BluezSetPairSearchMs")};
 
 // The serial port service class and the L2CAP protocol, as GUIDs in memory.
 constexpr std::uint8_t SerialPortClass[16] = {0x01, 0x11, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
@@ -132,6 +134,8 @@ bool TBlueToothMicrosoft::Bond(const QString &pin, std::uint64_t address)
     if (!MicrosoftBinding().Loaded())
         Raise(LinkStrings::SBTUnableAuthenticate);
     TBtDeviceInfo info = GetDeviceInfo(address);
+    if (const auto setSearch = Entry<TBtSetPairSearchMs>("BluezSetPairSearchMs"))
+        setSearch(static_cast<std::uint32_t>(std::max(FTimings.PairSearchMs, 0)));
     std::u16string text = pin.toStdU16String();
     const std::uint32_t result = Entry<TBtAuthenticateDevice>("BluetoothAuthenticateDevice")(
         nullptr, nullptr, &info, reinterpret_cast<const TBtNameChar *>(text.c_str()),
@@ -314,7 +318,8 @@ bool MicrosoftAvailable()
 void LoadMicrosoftStack(const TBlueToothTimings &timings)
 {
     LoadWinSock2();
-    MicrosoftBinding().Bind(QString::fromLatin1(MicrosoftStackLibrary), UnitBlueToothMicrosoftImpl::EntryPoints);
+    MicrosoftBinding().Bind(QString::fromLatin1(MicrosoftStackLibrary), UnitBlueToothMicrosoftImpl::EntryPoints,
+                            UnitBlueToothMicrosoftImpl::OptionalEntryPoints);
     MicrosoftBinding().StartPoll(timings, UnitBlueToothMicrosoftImpl::PollRadio);
 }
 

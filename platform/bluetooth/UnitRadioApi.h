@@ -86,3 +86,7 @@ typedef uint32_t (*TBtGetDeviceInfo)(void *radio, TBtDeviceInfo *info);
 typedef uint32_t (*TBtEnumerateInstalledServices)(void *radio, const TBtDeviceInfo *info, uint32_t *count,
                                                   TBtGuid *services);
 typedef uint32_t (*TBtRemoveDevice)(const uint64_t *address);
+// Optional, our BlueZ layer's own: how long the next pairings of the calling
+// thread look for a device the stack does not know before answering
+// BtNotFound.
+typedef void (*TBtSetPairSearchMs)(uint32_t ms);

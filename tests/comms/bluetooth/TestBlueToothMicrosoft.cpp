@@ -4,13 +4,16 @@
 // and the real libraries on a machine without BlueZ or an adapter.
 #include "comms/bluetooth/UnitBlueTooth.h"
 #include "comms/bluetooth/UnitBlueToothMicrosoft.h"
+#include "comms/links/UnitBlueToothLink.h"
 #include "comms/packet/UnitVostrelPacketInterface.h"
 #include "core/batch/UnitBatchItem.h"
 #include "core/settings/UnitGaugeList.h"
 #include "platform/bluetooth/UnitSocketApi.h"
 #include "tests/comms/bluetooth/BlueToothPacketLink.h"
 #include "tests/comms/bluetooth/BlueToothTestSupport.h"
+#include "tests/common/TestLogCapture.h"
 #include "tests/sim/UnitSimBluez.h"
+#include "tests/sim/UnitSimBluezDiscovery.h"
 #include "tests/sim/UnitSimPacketGauge.h"
 #include "tests/sim/UnitSimSocket.h"
 
@@ -21,8 +24,10 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 namespace TestBlueToothMicrosoftImpl {
@@ -68,6 +73,71 @@ struct TWsStub
     }
 };
 
+// The radio library the binding loaded, called directly for the codes its
+// pairing answers.
+struct TIrprops
+{
+    TBtAuthenticateDevice Authenticate = nullptr;
+    TBtRemoveDevice Remove = nullptr;
+    TBtSetPairSearchMs SetPairSearch = nullptr;
+    void *Handle = nullptr;
+
+    bool Load()
+    {
+        Handle = ::dlopen(TESSALY_MS_BLUEZ "/libirprops.so", RTLD_NOW | RTLD_LOCAL);
+        if (!Handle)
+            return false;
+        Authenticate = reinterpret_cast<TBtAuthenticateDevice>(::dlsym(Handle, "BluetoothAuthenticateDevice"));
+        Remove = reinterpret_cast<TBtRemoveDevice>(::dlsym(Handle, "BluetoothRemoveDevice"));
+        SetPairSearch = reinterpret_cast<TBtSetPairSearchMs>(::dlsym(Handle, "BluezSetPairSearchMs"));
+        return Authenticate && Remove && SetPairSearch;
+    }
+    std::uint32_t Pair(std::uint64_t address, const QString &pin) const
+    {
+        TBtDeviceInfo info;
+        std::memset(&info, 0, sizeof info);
+        info.Size = sizeof info;
+        info.Address = address;
+        const std::u16string text = pin.toStdU16String();
+        return Authenticate(nullptr, nullptr, &info, reinterpret_cast<const TBtNameChar *>(text.c_str()),
+                            static_cast<std::uint32_t>(text.size()));
+    }
+    ~TIrprops()
+    {
+        if (Handle)
+            ::dlclose(Handle);
+    }
+};
+
+// Brings gauges in range (the mock's AddGauge, in order) once the adapter
+// announces that a discovery runs; Added tells whether it came to that.
+class TGaugeOnDiscovery
+{
+public:
+    TGaugeOnDiscovery(TSimBluez &bluez, const QStringList &gauges)
+    {
+        if (!FDiscovery.Subscribed())
+            return;
+        FThread = std::thread([this, &bluez, gauges] {
+            bool added = FDiscovery.WaitFor(true);
+            for (const QString &gauge : gauges)
+                added = added && bluez.CallMock(QStringLiteral("AddGauge"), {QStringLiteral("string:") + gauge});
+            Added = added;
+        });
+    }
+    ~TGaugeOnDiscovery() { Join(); }
+    void Join()
+    {
+        if (FThread.joinable())
+            FThread.join();
+    }
+    std::atomic<bool> Added{false};
+
+private:
+    TSimBluezDiscovery FDiscovery;
+    std::thread FThread;
+};
+
 class MicrosoftBluez : public ::testing::Test
 {
 protected:
@@ -85,6 +155,7 @@ protected:
         Quick.Microsoft.NameWaitMs = 300;
         Quick.Microsoft.InquiryMultiplier = 0;
         Quick.Microsoft.NamePollMs = 5;
+        Quick.Microsoft.PairSearchMs = 300; // a gauge that is not there is looked for that long
         FStarted = true;
         ASSERT_TRUE(Ws.Load()) << ::dlerror();
         Ws.Reset();
@@ -111,6 +182,14 @@ protected:
     {
         ASSERT_TRUE(Bluez.Start(parameters)) << Bluez.Error.toStdString();
         ASSERT_TRUE(MsWaitUntil([] { return MicrosoftAvailable(); })) << "no radio seen";
+    }
+    // Whether hci0 reports a discovery running.
+    bool Discovering()
+    {
+        return Bluez
+            .Call(QStringLiteral("/org/bluez/hci0"), QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                  {QStringLiteral("string:org.bluez.Adapter1"), QStringLiteral("string:Discovering")})
+            .contains(QStringLiteral("boolean true"));
     }
 
     TSimBluez Bluez;
@@ -385,4 +464,178 @@ TEST_F(MicrosoftBluez, RealSocketsWithoutAnAdapterFailCleanly)
     EXPECT_EQ(BlueToothTest::Raised([&] { bt.Open(GaugeA); }), SetupFailed);
     EXPECT_FALSE(bt.DataAvailable());
     EXPECT_EQ(BlueToothTest::Raised([&] { bt.ReadByte(10); }), ReadTimeout);
+}
+
+// A gauge paired before with another PIN: the link forgets that pairing, so
+// BlueZ no longer knows the gauge; pairing finds it again with a discovery
+// (the gauge shows up only once one runs), pairs with the new PIN, and the
+// link carries the packet protocol to the gauge. No PIN is logged.
+TEST_F(MicrosoftBluez, AGaugeWithANewPinIsFoundAgainAfterItsOldPairingIsForgotten)
+{
+    StartBluez(R"({"adapters": [{"name": "hci0"}], "gauges": [
+        {"address": "00:19:A1:00:00:01", "name": "Vostrel-Aspen/4 1", "pin": "4721", "paired": true}]})");
+    using Sim = TSimPacketGauge;
+    Sim gauge(TSimPacketModel::AspenMK4);
+    TSimBatch batch;
+    batch.ListName = Sim::HexName(QStringLiteral("Deck 1"));
+    batch.Slot = 0x1C;
+    batch.Readings = 3;
+    gauge.Batches = {batch};
+    std::mutex gaugeLock;
+    auto peer = std::make_unique<TSimSocketPeer>([&](QByteArrayView bytes) {
+        std::lock_guard<std::mutex> lock(gaugeLock);
+        gauge.Receive(bytes, gauge.Baud);
+    });
+    gauge.Output = [&](QByteArrayView bytes, int) { peer->Send(bytes); };
+    Ws.SetPresent(GaugeA, 1);
+    Ws.Offer(GaugeA, peer->TakeHostEnd());
+
+    const QString pin = QStringLiteral("4721");
+    const QString oldPin = QStringLiteral("3390");
+    TLogCapture capture(QStringLiteral("*.debug=true"));
+    TGaugeOnDiscovery inRange(Bluez, {QStringLiteral(R"({"address": "00:19:A1:00:00:01", "name": "Vostrel-Aspen/4 1", "pin": "4721"})")});
+    // Long enough never to end before the gauge shows up, however slow the machine.
+    Quick.Microsoft.PairSearchMs = 120000;
+    auto link = std::make_unique<TBlueToothLink>(std::make_unique<TBlueToothMicrosoft>(Quick.Microsoft));
+    TBlueToothLink &bt = *link;
+    bool paired = false;
+    EXPECT_NO_THROW(bt.OpenLink(true, GaugeA, pin, oldPin, paired));
+    inRange.Join();
+    ASSERT_TRUE(inRange.Added) << "no discovery ran";
+    EXPECT_TRUE(paired);
+    // BlueZ counts the gauge connected once the link is up.
+    ASSERT_TRUE(Bluez.CallMock(QStringLiteral("ConnectDevice"),
+                               {QStringLiteral("string:hci0"), QStringLiteral("string:00:19:A1:00:00:01")}));
+    ASSERT_TRUE(bt.Connected());
+    {
+        TVostrelPacketInterface gaugeInterface(TPacketFamily::AspenMK4);
+        gaugeInterface.SetLink(std::move(link));
+        gaugeInterface.Wakeup(gauge.Baud);
+        bool valid = false;
+        TPacketIdentification id;
+        gaugeInterface.ReadIdentification(valid, id);
+        ASSERT_TRUE(valid);
+        EXPECT_EQ(id.SerialNumber, "SN12345");
+        ASSERT_TRUE(gaugeInterface.RequestBatchList());
+        TBatchItem entry;
+        ASSERT_TRUE(gaugeInterface.ReadBatchListEntry(3, entry));
+        EXPECT_EQ(entry.Name, QStringLiteral("Deck 1"));
+    }
+
+    const QString log = Bluez.Log();
+    EXPECT_EQ(log.count(QStringLiteral(" RemoveDevice ")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("StartDiscovery")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("StopDiscovery")), 1);
+    EXPECT_FALSE(Discovering());
+    EXPECT_EQ(log.count(QStringLiteral("dev_00_19_A1_00_00_01: PIN accepted")), 1);
+    // The gauge's own PIN stands in the line that brought it in range.
+    for (const QString &line : log.split(QLatin1Char('\n'))) {
+        if (!line.contains(QStringLiteral(" AddGauge "))) {
+            EXPECT_FALSE(line.contains(pin) || line.contains(oldPin)) << line.toStdString();
+        }
+    }
+    for (const QString &line : capture.Lines())
+        EXPECT_FALSE(line.contains(pin) || line.contains(oldPin)) << line.toStdString();
+}
+
+// A gauge that does not show up: each of the link's two pairings looks for
+// it as long as the stack's timings say, stops the discovery, and the link
+// fails as a pairing that failed.
+TEST_F(MicrosoftBluez, AGaugeThatNeverShowsUpFailsTheLinkAfterTheSearchTime)
+{
+    StartBluez(R"({"adapters": [{"name": "hci0"}], "gauges": [
+        {"address": "00:19:A1:00:00:01", "name": "Vostrel-Aspen/4 1", "pin": "4721", "paired": true}]})");
+    Quick.Microsoft.PairSearchMs = 400;
+    TBlueToothLink link(std::make_unique<TBlueToothMicrosoft>(Quick.Microsoft));
+    bool paired = true;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(BlueToothTest::Raised([&] { link.OpenLink(true, GaugeA, QStringLiteral("4721"), QStringLiteral("3390"), paired); }),
+              AuthFailed);
+    const qint64 took = elapsed.elapsed();
+    EXPECT_FALSE(paired);
+    EXPECT_GE(took, 2 * 400) << "each pairing waited its search time";
+    EXPECT_LT(took, TMicrosoftTimings().PairSearchMs) << "the search time is the stack's timing, not the default";
+    const QString log = Bluez.Log();
+    EXPECT_EQ(log.count(QStringLiteral("StartDiscovery")), 2) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("StopDiscovery")), 2);
+    EXPECT_FALSE(Discovering());
+    EXPECT_FALSE(log.contains(QStringLiteral("Pair "))) << "nothing to pair";
+}
+
+// Pairing a gauge BlueZ does not know (forgotten, or never seen) looks for it
+// with a discovery that ends when that gauge shows up (another one showing
+// up first is not paired) or after the search time, and is stopped either
+// way; a gauge BlueZ knows is paired without one. Forgetting a gauge that
+// has no pairing leaves BlueZ's record of it.
+TEST_F(MicrosoftBluez, PairingLooksForAGaugeBlueZDoesNotKnow)
+{
+    TIrprops irprops;
+    ASSERT_TRUE(irprops.Load()) << ::dlerror();
+    const char *const Unknown = R"({"adapters": [{"name": "hci0"}]})";
+    const char *const Known = R"({"adapters": [{"name": "hci0"}], "gauges": [
+        {"address": "00:19:A1:00:00:01", "name": "A", "pin": "4721"}]})";
+    const char *const Paired = R"({"adapters": [{"name": "hci0"}], "gauges": [
+        {"address": "00:19:A1:00:00:01", "name": "A", "pin": "3390", "paired": true}]})";
+    const QString ours = QStringLiteral(R"({"address": "00:19:A1:00:00:01", "name": "A", "pin": "4721"})");
+    const QString other = QStringLiteral(R"({"address": "00:19:A1:00:00:02", "name": "B", "pin": "4721"})");
+    // A gauge that shows up does so long before this, however slow the machine.
+    constexpr std::uint32_t Ample = 120000;
+    constexpr std::uint32_t Short = 400;
+    const struct
+    {
+        const char *Name;
+        const char *Start;
+        bool Forget;         // the pairing is forgotten first
+        bool Removed;        // and BlueZ drops the device for it
+        bool Searches;       // a discovery runs
+        QStringList ShowsUp; // the gauges it brings, in order
+        std::uint32_t SearchMs;
+        const char *Pin;
+        std::uint32_t Result;
+        const char *Pairing; // what the mock logged of the pairing; null: none
+    } cases[] = {
+        {"never seen, shows up", Unknown, false, false, true, {ours}, Ample, "4721", BtSuccess, "PIN accepted"},
+        {"paired, forgotten, shows up", Paired, true, true, true, {ours}, Ample, "4721", BtSuccess, "PIN accepted"},
+        {"another gauge shows up first", Unknown, false, false, true, {other, ours}, Ample, "4721", BtSuccess,
+         "PIN accepted"},
+        {"shows up, wrong PIN", Unknown, false, false, true, {ours}, Ample, "0000", BtNotAuthenticated, "wrong PIN"},
+        {"never shows up", Unknown, false, false, true, {}, Short, "4721", BtNotFound, nullptr},
+        {"known, never paired, forgotten", Known, true, false, false, {}, Short, "4721", BtSuccess, "PIN accepted"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(StartBluez(c.Start));
+        if (c.Forget) {
+            EXPECT_EQ(irprops.Remove(&GaugeA), c.Removed ? std::uint32_t(BtSuccess) : std::uint32_t(BtNotFound));
+        }
+        std::optional<TGaugeOnDiscovery> inRange;
+        if (!c.ShowsUp.isEmpty())
+            inRange.emplace(Bluez, c.ShowsUp);
+        irprops.SetPairSearch(c.SearchMs);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_EQ(irprops.Pair(GaugeA, QString::fromLatin1(c.Pin)), c.Result);
+        const qint64 took = elapsed.elapsed();
+        if (inRange) {
+            inRange->Join();
+            EXPECT_TRUE(inRange->Added) << "no discovery ran";
+        }
+        if (c.Result == BtNotFound) {
+            EXPECT_GE(took, qint64(c.SearchMs)) << "looked for the gauge for the whole search time";
+        }
+        const QString log = Bluez.Log();
+        const int discoveries = c.Searches ? 1 : 0;
+        EXPECT_EQ(log.count(QStringLiteral(" RemoveDevice ")), c.Removed ? 1 : 0) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("StartDiscovery")), discoveries) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("StopDiscovery")), discoveries);
+        EXPECT_FALSE(Discovering());
+        if (c.Pairing) {
+            EXPECT_TRUE(log.contains(QStringLiteral("dev_00_19_A1_00_00_01: ") + QLatin1String(c.Pairing)))
+                << log.toStdString();
+        } else {
+            EXPECT_FALSE(log.contains(QStringLiteral("Pair "))) << log.toStdString();
+        }
+        EXPECT_FALSE(log.contains(QStringLiteral("dev_00_19_A1_00_00_02: "))) << "never another gauge";
+    }
 }

@@ -12,6 +12,8 @@ A gauge without "name" has not told its name yet (SetGaugeName gives it).
 A gauge that "returns" is known again, connected and not paired, right
 after RemoveDevice forgot it: a gauge in range that the program then
 reaches by its address, which BlueZ takes up again when the link comes.
+A gauge added with AddGauge while a discovery runs is one that discovery
+found (adapters announce Discovering when it changes).
 The log (-l) tells how each pairing went, never the PIN.'''
 
 import dbus
@@ -91,6 +93,7 @@ def _add_gauge(mock, g):
 def _make_remove(mock):
     @dbus.service.method(ADAPTER_IFACE, in_signature='o', out_signature='')
     def RemoveDevice(adapter, path):
+        adapter.log('RemoveDevice ' + str(path))
         device = mockobject.objects.get(str(path))
         again = getattr(device, 'returns', None)
         bluez5.RemoveDevice(adapter, path)
@@ -106,9 +109,12 @@ def load(mock, parameters):
         path = bluez5.AddAdapter(mock, a['name'], a.get('alias', 'Tessaly test radio'))
         adapter = mockobject.objects[path]
         # (the template's own discovery wants a filter property it never sets)
+        # Discovering is announced when it changes, as BlueZ does: tests wait
+        # on it to bring a device in range while a search runs.
         for method, on in (('StartDiscovery', 'True'), ('StopDiscovery', 'False')):
             adapter.AddMethod(ADAPTER_IFACE, method, '', '',
-                              f"self.props['{ADAPTER_IFACE}']['Discovering'] = dbus.Boolean({on}, variant_level=1)")
+                              f"self.UpdateProperties('{ADAPTER_IFACE}', "
+                              f"{{'Discovering': dbus.Boolean({on}, variant_level=1)}})")
         adapter.methods[ADAPTER_IFACE]['RemoveDevice'] = ('o', '', '', _make_remove(mock))
         if not a.get('powered', True):
             mockobject.objects[path].props[ADAPTER_IFACE]['Powered'] = dbus.Boolean(False, variant_level=1)
