@@ -18,7 +18,7 @@
 #include "tests/common/MobileFileWriter.h"
 #include "tests/sim/UnitSimHandheld.h"
 #include "tests/sim/UnitSimPrintGauge.h"
-#include "tests/sim/UnitSimRowanMK2.h"
+#include "tests/sim/UnitSimRowanMK2Pty.h"
 
 #include <gtest/gtest.h>
 
@@ -379,27 +379,18 @@ TEST(GaugePanel, PrintOutGaugeListsSavesAndSendsLiveReadings)
 
 namespace GaugePanelTest {
 
-struct TPtyRowanMK2
+// The simulated Rowan mk2 as "COM9"; its replies end on a silence measured
+// only while the gauge is idle, so a slow simulated gauge ends no reply early.
+struct TPtyRowanMK2 : TSimRowanMK2Pty
 {
-    TPtyRowanMK2()
+    explicit TPtyRowanMK2(TGaugeWorld &world) : TSimRowanMK2Pty(9)
     {
-        Gauge.Output = [this](QByteArrayView bytes, int baud) { Pty.Send(bytes, baud); };
-        Pty.Start([this](QByteArrayView bytes, int baud) { Gauge.Receive(bytes, baud); });
-        ComPortTable().Map(9, Pty.SlavePath());
+        world.Timings.RowanMK2.SilenceMs = 40;
+        world.Timings.RowanMK2.SilenceClock = &TSimIdleClock::Now;
+        world.Register();
+        TSimIdleClock::Install(this);
     }
-    ~TPtyRowanMK2()
-    {
-        Pty.Stop();
-        Gauge.StopStream();
-    }
-    template <class F>
-    auto Locked(F fn)
-    {
-        std::lock_guard<std::recursive_mutex> g(Pty.Lock());
-        return fn(Gauge);
-    }
-    TSimPty Pty;
-    TSimRowanMK2 Gauge;
+    ~TPtyRowanMK2() { TSimIdleClock::Install(nullptr); }
 };
 
 } // namespace GaugePanelTest
@@ -410,7 +401,7 @@ TEST(GaugePanel, CommandGaugeDownloadsALoggedBatch)
 {
     TPanelRun r(1, QStringLiteral("VOSTREL_ROWANMK2"));
     r.World.AddGauge(1, GaugeLink::RS232, 9, QStringLiteral("VOSTREL_ROWANMK2"), QStringLiteral("Rowan 2"), 57600);
-    TPtyRowanMK2 sim;
+    TPtyRowanMK2 sim(r.World);
     sim.Locked([](TSimRowanMK2 &g) {
         g.Batches[0] = {true, 2, false, "", TSimRowanMK2::FormA({{"03/04/09 10:15:00", 50, 20, 15, 9.5, 5},
                                                                   {"03/04/09 10:16:00", 51, 21, 16, 9.6, 5}})};

@@ -4,7 +4,7 @@
 #include "comms/printstream/UnitVostrelRowanMK2Interface.h"
 #include "comms/printstream/UnitThreadGaugeRowanMK2.h"
 #include "tests/comms/GaugeThreadTestSupport.h"
-#include "tests/sim/UnitSimRowanMK2.h"
+#include "tests/sim/UnitSimRowanMK2Pty.h"
 #include "platform/UnitTickCount.h"
 
 #include <mutex>
@@ -18,62 +18,10 @@ namespace RowanMK2Test {
 
 constexpr int RowanCom = 9;
 
-// The simulated gauge on its pseudo-terminal.
-struct TPtyRowanMK2
+// The simulated gauge on its pseudo-terminal, as "COM9".
+struct TPtyRowanMK2 : TSimRowanMK2Pty
 {
-    TPtyRowanMK2()
-    {
-        Gauge.Output = [this](QByteArrayView bytes, int baud) { Pty.Send(bytes, baud); };
-        Pty.Start([this](QByteArrayView bytes, int baud) { Gauge.Receive(bytes, baud); });
-        ComPortTable().Map(RowanCom, Pty.SlavePath());
-    }
-    ~TPtyRowanMK2()
-    {
-        Pty.Stop(); // a stream blocked on a full line gives up first
-        Gauge.StopStream();
-    }
-    template <class F>
-    auto Locked(F fn)
-    {
-        std::lock_guard<std::recursive_mutex> g(Pty.Lock());
-        return fn(Gauge);
-    }
-    int CommandCount(const QByteArray &command)
-    {
-        return Locked([&](TSimRowanMK2 &g) { return int(g.Commands.count(command)); });
-    }
-    TSimPty Pty;
-    TSimRowanMK2 Gauge;
-};
-
-// The silence of a reply measured only while the simulated gauge has
-// nothing to do: a gauge thread that is slow to run (a loaded machine)
-// cannot make a short silence end a reply it has not sent yet.
-struct TIdleClock
-{
-    static inline std::mutex Lock;
-    static inline TSimPty *Pty = nullptr;
-    static inline const TSimRowanMK2 *Gauge = nullptr;
-    static inline std::uint32_t Ticks = 0;
-    static inline std::uint32_t LastReal = 0;
-
-    static std::uint32_t Now()
-    {
-        std::lock_guard<std::mutex> g(Lock);
-        const std::uint32_t real = GetTickCount32();
-        // A reply without end is one reply: its gaps between chunks are no silence.
-        if (Pty && !Pty->Busy() && !(Gauge && Gauge->Streaming()))
-            Ticks += real - LastReal;
-        LastReal = real;
-        return Ticks;
-    }
-    static void Install(TSimPty *pty, const TSimRowanMK2 *gauge)
-    {
-        std::lock_guard<std::mutex> g(Lock);
-        Pty = pty;
-        Gauge = gauge;
-        LastReal = GetTickCount32();
-    }
+    TPtyRowanMK2() : TSimRowanMK2Pty(RowanCom) {}
 };
 
 struct TRowanMK2World
@@ -83,12 +31,12 @@ struct TRowanMK2World
         W.Timings.RowanMK2.ReplyPauseMs = 10;
         W.Timings.RowanMK2.SilenceMs = 40;
         W.Timings.RowanMK2.PollMs = 5;
-        W.Timings.RowanMK2.SilenceClock = &TIdleClock::Now;
+        W.Timings.RowanMK2.SilenceClock = &TSimIdleClock::Now;
         W.Timings.RowanMK2Thread.IdleMs = 5;
         W.Register();
-        TIdleClock::Install(&Sim.Pty, &Sim.Gauge);
+        TSimIdleClock::Install(&Sim);
     }
-    ~TRowanMK2World() { TIdleClock::Install(nullptr, nullptr); }
+    ~TRowanMK2World() { TSimIdleClock::Install(nullptr); }
     TThreadWorld W;
     TPtyRowanMK2 Sim;
 };
