@@ -314,8 +314,9 @@ void TThreadGaugeRowanMK3::LoggingCheck()
     TThreadBatchSave *saver = BatchSaver();
     if (path.isEmpty() || !saver)
         return;
-    saver->UpdateLoggerFile(path, *LogFile, [&](TFileItem &file) {
-        AppendSample(*file.Batches(), sample, Now(), limit);
-        return true;
-    });
+    if (saver->UpdateLoggerFile(path, *LogFile, [&](TFileItem &file) {
+            AppendSample(*file.Batches(), sample, Now(), limit);
+            return true;
+        }))
+        ++FLoggedSamples;
 }

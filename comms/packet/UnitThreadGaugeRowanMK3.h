@@ -10,6 +10,7 @@
 #include "core/files/UnitFileList.h"
 #include "platform/UnitD2xx.h"
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
     // Test seam: the logger's millisecond clock (GetTickCount32 unless set).
     // Set before Start.
     std::function<std::uint32_t()> LogClock;
+
+    // The samples logged since the thread started: each one read from the
+    // gauge and handed to the saver in a row of the linked file.
+    int GetLoggedSamples() const { return FLoggedSamples.load(); }
 
     // The eight channel batches made from a batch list entry (host order).
     static std::unique_ptr<TBatchList> MakeChannelBatches(const TBatchItem &entry);
@@ -71,4 +76,5 @@ private:
 
     // The linked climate file as the logger last used it.
     std::unique_ptr<TFileItem> LogFile;
+    std::atomic<int> FLoggedSamples{0};
 };

@@ -142,15 +142,26 @@ bool TThreadBatchSave::UpdateLoggerFile(const QString &path, TFileItem &own,
         own.FileType = FileTypeOf(false, path);
         own.Owner = nullptr;
     };
+    // The disk holds nothing `own` lacks when it is what `own` was built on,
+    // or what this saver wrote last: every copy queued since is built on that
+    // one, also a copy taken before that write and queued after its
+    // bookkeeping, which still carries the stamp of the disk before it.
+    auto diskIsOurs = [&] {
+        if (!own.HasChanged())
+            return true;
+        std::lock_guard guard(Saved.LockObject());
+        const int i = Saved.LastIndexOf(path, FileTypes::Any);
+        return i >= 0 && !Saved.GetItem(i)->HasChanged();
+    };
     takeNewest();
-    if (own.LoadState != LoadStates::Loaded || own.HasChanged()) {
+    if (own.LoadState != LoadStates::Loaded || !diskIsOurs()) {
         // The disk differs from what we know: either written elsewhere, or a
         // write of ours has just ended and its bookkeeping is under way. Once
         // that is done (the write lock), the copies carry the disk's new
         // stamp, and only a change made elsewhere is read from disk.
         std::lock_guard write(WriteLock(path));
         takeNewest();
-        if (own.LoadState != LoadStates::Loaded || own.HasChanged()) {
+        if (own.LoadState != LoadStates::Loaded || !diskIsOurs()) {
             if (!own.Load(FFiles) || own.LoadState != LoadStates::Loaded)
                 return false;
         }
@@ -341,7 +352,24 @@ bool TThreadBatchSave::Cycle()
         written = true;
     }
 
-    // 3. Drop the copies queued up to the one written; later ones stay for
+    // 3. Remember what was handled, before its queued copies go: a producer
+    // looks in the queue first and in the saved copies next, so at every
+    // moment one of the two holds this copy. Were the queued copies dropped
+    // first, a producer coming in between would go on from the copy saved
+    // before this one and lose the rows in between, when the write failed
+    // (the file held elsewhere) and the disk does not tell it otherwise.
+    if (written) {
+        std::lock_guard guard(Saved.LockObject());
+        const int i = Saved.LastIndexOf(name, FileTypes::Any);
+        TFileItem *entry = i >= 0 ? Saved.GetItem(i) : Saved.Add();
+        entry->FileType = work.FileType;
+        entry->LoadState = work.LoadState;
+        entry->Assign(&work);
+    }
+    if (OnRecorded)
+        OnRecorded(name);
+
+    // 4. Drop the copies queued up to the one written; later ones stay for
     // the next cycle. Found by number, not by index: deletions of other files
     // may have moved it. The later ones were built on the copy just written,
     // so the disk as it is now is theirs too.
@@ -359,16 +387,6 @@ bool TThreadBatchSave::Cycle()
                     }
                 }
         }
-    }
-
-    // 4. Remember what was handled.
-    if (written) {
-        std::lock_guard guard(Saved.LockObject());
-        const int i = Saved.LastIndexOf(name, FileTypes::Any);
-        TFileItem *entry = i >= 0 ? Saved.GetItem(i) : Saved.Add();
-        entry->FileType = work.FileType;
-        entry->LoadState = work.LoadState;
-        entry->Assign(&work);
     }
     return true;
 }

@@ -83,6 +83,10 @@ public:
     // Test seam: runs on the saver thread after a copy was taken from the
     // queue and before it is written, with no lock held.
     std::function<void(const QString &)> OnTaken;
+    // Test seam: runs on the saver thread once the taken copy is written (or
+    // its write failed) and recorded among the saved copies, before the
+    // queued copies it covers are dropped; the write lock of its path is held.
+    std::function<void(const QString &)> OnRecorded;
 
     // One cycle: writes the newest queued copy of one file. False when the
     // queue was empty.

@@ -1,6 +1,7 @@
 #include "tests/core/FileListFixtures.h"
 #include "core/xml/GmXml.h"
 #include "core/files/UnitThreadBatchSave.h"
+#include "platform/UnitFileLock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -321,6 +323,100 @@ TEST_F(BatchSaverTest, LoggerKeepsRowsQueuedDuringAWriteAndReadsEditsMadeElsewhe
     while (saver.Cycle()) {
     }
     EXPECT_EQ(values(), (QList<double>{1, 100, 101, 102, 7, 103}));
+}
+
+// The logger takes the newest copy, and while it adds its row the saver
+// writes an earlier copy and updates the stamps of the copies queued: the
+// row queued just after carries the stamp of the disk before that write. The
+// next row still goes on from it, rather than from the disk, which lacks it.
+TEST_F(BatchSaverTest, RowQueuedJustAfterAWriteIsKeptByTheNextOne)
+{
+    TThreadBatchSave saver(Quick);
+    const QString e = Path("Climate.tse");
+    MakeMultiBatchFile(e, {1, 1});
+    TFileItem own;
+    int next = 100;
+    std::function<void()> during;
+    auto appendRow = [&](TFileItem &item) {
+        if (during)
+            std::exchange(during, {})();
+        for (int i = 0; i < item.Batches()->Count(); ++i) {
+            TBatchItem *b = item.Batches()->GetItem(i);
+            const int row = b->Rows;
+            b->SetRowCount(row + 1);
+            b->SetReadingType(row, TReadingTypeSet{rtReading});
+            b->SetReading(row, next);
+        }
+        ++next;
+        return true;
+    };
+    ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 100
+    during = [&] { EXPECT_TRUE(saver.Cycle()); }; // writes 100 meanwhile
+    ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 101
+    ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 102
+    while (saver.Cycle()) {
+    }
+    TBatchList back;
+    back.LoadFromFile(e);
+    QList<double> values;
+    for (int row = 0; row < back.GetItem(0)->Rows; ++row)
+        values.append(back.GetItem(0)->GetReading(row));
+    EXPECT_EQ(values, (QList<double>{1, 100, 101, 102}));
+}
+
+// The file is held elsewhere, so a write fails; a row the logger adds just
+// as that write is recorded goes on from the rows of the failed write, not
+// from the copy saved before it (which still matches the untouched disk), and
+// once the file is free every row reaches it.
+TEST_F(BatchSaverTest, LoggerKeepsTheRowsOfAWriteThatFailedWhileTheFileWasHeld)
+{
+    Quick.GmXml.FileRetryMs = 1;
+    TThreadBatchSave saver(Quick);
+    const QString e = Path("Climate.tse");
+    MakeMultiBatchFile(e, {1, 1});
+    TFileItem own;
+    int next = 100;
+    auto appendRow = [&](TFileItem &item) {
+        for (int i = 0; i < item.Batches()->Count(); ++i) {
+            TBatchItem *b = item.Batches()->GetItem(i);
+            const int row = b->Rows;
+            b->SetRowCount(row + 1);
+            b->SetReadingType(row, TReadingTypeSet{rtReading});
+            b->SetReading(row, next);
+        }
+        ++next;
+        return true;
+    };
+    auto values = [&] {
+        TBatchList back;
+        back.LoadFromFile(e);
+        QList<double> out;
+        for (int row = 0; row < back.GetItem(0)->Rows; ++row)
+            out.append(back.GetItem(0)->GetReading(row));
+        return out;
+    };
+    ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 100
+    ASSERT_TRUE(saver.Cycle());
+    ASSERT_EQ(values(), (QList<double>{1, 100}));
+    {
+        auto held = TPathLock::Acquire(e, TPathLock::Shared);
+        ASSERT_TRUE(held);
+        ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 101
+        // The write fails; the disk keeps its stamps, so the logger reads
+        // nothing from it (it takes no write lock, which the saver holds).
+        bool once = true;
+        saver.OnRecorded = [&](const QString &) {
+            if (std::exchange(once, false))
+                EXPECT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 102
+        };
+        ASSERT_TRUE(saver.Cycle());
+        saver.OnRecorded = {};
+        EXPECT_EQ(values(), (QList<double>{1, 100}));
+    }
+    ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 103
+    while (saver.Cycle()) {
+    }
+    EXPECT_EQ(values(), (QList<double>{1, 100, 101, 102, 103}));
 }
 
 // The logger's copy of one file is never taken for another file that

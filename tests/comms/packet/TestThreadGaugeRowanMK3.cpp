@@ -35,11 +35,21 @@ struct TRowanRun : TPtyThreadRun
     explicit TRowanRun(std::uint8_t mode, int configuredBaud = 115200)
         : TPtyThreadRun(TSimPacketModel::RowanMK3, QString::fromLatin1(GaugeTypeIdHolly), mode, configuredBaud, RowanMK3Com)
     {
+        // No test here is about a gauge that answers late: a reply is waited
+        // for however slowly a loaded machine runs the two sides, so a sample
+        // is never skipped and the connection never given up on the clock.
+        W.Timings.PacketTimeouts.ByteMs = 60000;
+        W.Timings.PacketTimeouts.PacketMs = 60000;
+        W.Timings.PacketThread.PollWaitMs = 60000;
+        W.Timings.PacketThread.PollBudgetMs = 60000;
     }
+    // "?" the gauge has answered.
     int LiveRequests()
     {
         return Sim.Locked([](TSimPacketGauge &g) { return g.LiveRequests; });
     }
+    // Samples the logger read and handed to the saver.
+    int Logged() { return Rowan().GetLoggedSamples(); }
     TThreadGaugeRowanMK3 &Rowan() { return static_cast<TThreadGaugeRowanMK3 &>(*T); }
 };
 
@@ -68,6 +78,15 @@ void FillRows(TBatchItem &b, int rows)
         b.SetReading(i, i);
     }
     b.Readings = b.CountedReadings();
+}
+
+// The readings of a batch, for a message.
+QString RowsText(const TBatchItem &b)
+{
+    QStringList values;
+    for (int row = 0; row < b.Rows; ++row)
+        values << QString::number(b.GetReading(row));
+    return values.join(u' ');
 }
 
 std::unique_ptr<TBatchList> LoadClimateFile(const QString &path)
@@ -392,7 +411,8 @@ TEST(ThreadRowanMK3, ShortIntervalLoggingKeepsEveryRowAndEditsMadeElsewhere)
     paused = false;
     ASSERT_TRUE(WaitUntil([&] { return r.LiveRequests() >= before + 20; }, 30000));
     pause();
-    const int samples = r.LiveRequests();
+    const int samples = r.Logged();
+    EXPECT_EQ(samples, r.LiveRequests()) << "every answer is logged";
     r.Stop();
     r.W.StopSaver();
     EXPECT_TRUE(r.Errors.isEmpty()) << r.Errors.join(',').toStdString();
@@ -400,11 +420,11 @@ TEST(ThreadRowanMK3, ShortIntervalLoggingKeepsEveryRowAndEditsMadeElsewhere)
     auto file = LoadClimateFile(path);
     ASSERT_EQ(file->Count(), 8);
     EXPECT_EQ((*file)[7]->Description, "SH, checked by hand");
-    for (int i = 0; i < 8; ++i)
-        ASSERT_EQ((*file)[i]->Rows, samples - 5) << i;
     const TBatchItem &rh = *(*file)[0];
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ((*file)[i]->Rows, samples - 5) << i << ", RH " << RowsText(rh).toStdString();
     for (int row = 0; row < rh.Rows; ++row)
-        ASSERT_NEAR(rh.GetReading(row), row + 6, 1e-9) << "row " << row;
+        ASSERT_NEAR(rh.GetReading(row), row + 6, 1e-9) << "row " << row << ", RH " << RowsText(rh).toStdString();
 }
 
 // The file is held by another user while logging goes on: the writes in
@@ -447,7 +467,8 @@ TEST(ThreadRowanMK3, LoggingGoesOnWhileTheFileIsHeldElsewhere)
     paused = true;
     const int until = calls.load() + 2;
     ASSERT_TRUE(WaitUntil([&] { return calls.load() >= until; }));
-    const int samples = r.LiveRequests();
+    const int samples = r.Logged();
+    EXPECT_EQ(samples, r.LiveRequests()) << "every answer is logged";
     r.Stop();
     r.W.StopSaver();
     auto file = LoadClimateFile(path);
@@ -535,13 +556,13 @@ TEST(ThreadRowanMK3, GaugeVanishingWhileLoggingEndsThroughOnError)
     r.W.Main.Drain();
     ASSERT_EQ(r.Errors.size(), 1);
     EXPECT_TRUE(r.Errors[0].startsWith("Communications Error")) << r.Errors[0].toStdString();
-    const int samples = r.LiveRequests();
+    const int samples = r.Logged();
+    // The sample asked for as the line went may be missing; none before it.
+    EXPECT_GE(samples, r.LiveRequests() - 1);
     r.W.StopSaver();
     auto file = LoadClimateFile(path);
     const TBatchItem &rh = *(*file)[0];
-    // The sample asked for as the line went may be missing; none before it.
-    EXPECT_GE(rh.Rows, samples - 1);
-    EXPECT_LE(rh.Rows, samples);
+    EXPECT_EQ(rh.Rows, samples);
     for (int row = 0; row < rh.Rows; ++row)
         EXPECT_NEAR(rh.GetReading(row), row + 1, 1e-9);
 }
@@ -552,13 +573,8 @@ TEST(ThreadRowanMK3, GaugeVanishingWhileLoggingEndsThroughOnError)
 // one's channels with the rows that came, marked as cut short.
 TEST(ThreadRowanMK3, UnpluggedInADownloadKeepsTheRowsRead)
 {
+    // Only the hang-up may end the download (the run's time-outs are long).
     TRowanRun r(GaugeMode::Download);
-    // Only the hang-up may end the download, never a read time-out; the
-    // identification is waited for however slowly the machine runs.
-    r.W.Timings.PacketTimeouts.ByteMs = 60000;
-    r.W.Timings.PacketTimeouts.PacketMs = 60000;
-    r.W.Timings.PacketThread.PollWaitMs = 60000;
-    r.W.Timings.PacketThread.PollBudgetMs = 60000;
     QList<QList<int>> rows;
     for (int i = 0; i < 40; ++i)
         rows.append(WireOrder(5000 + i, 1500, 2000));
@@ -693,6 +709,12 @@ TEST(ThreadRowanMK3, FTDIGaugeReachedThroughItsAdapter)
     gauge.LiveValues = RowanSim::ClimateValues(WireOrder(4500, 1500, 2000));
     {
         TThreadWorld w;
+        // The identification is waited for however slowly the machine runs.
+        w.Timings.PacketTimeouts.ByteMs = 60000;
+        w.Timings.PacketTimeouts.PacketMs = 60000;
+        w.Timings.PacketThread.PollWaitMs = 60000;
+        w.Timings.PacketThread.PollBudgetMs = 60000;
+        w.Register();
         TFtdiPump pump(ftdi, device, gauge);
         w.StartSaver();
         const QString path = MakeClimateFile(w, QStringLiteral("Tank"));
