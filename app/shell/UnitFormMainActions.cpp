@@ -374,6 +374,7 @@ void TFormMain::ActionPreferencesExecute()
         ShowError(QString::fromUtf8(e.what()));
     }
     SetReportUnits(Settings().GetSetting(QStringLiteral("ReportUnits"))->GetAsInteger());
+    ApplyToolbarImages(); // "small buttons" may have changed
     for (TDockedPane *pane : NodePanes())
         pane->SettingsChanged();
     QTreeWidgetItem *node = TreeViewMain->currentItem();
