@@ -343,7 +343,11 @@ void TFormLocal::ReloadFileList()
         Model->ResetIconCache();
         folderChanged = true;
     }
+    // The selection is put back below: the window must not hear of the
+    // empty one in between, or its rules would judge that and stay so.
+    ListViewLocal->selectionModel()->blockSignals(true);
     ListViewLocal->selectionModel()->clearSelection();
+    ListViewLocal->selectionModel()->blockSignals(false);
     if (FSearchMode) {
         // Results of many folders: checked against the disk once no search adds to them.
         if (!SearchRunning())
@@ -401,10 +405,11 @@ void TFormLocal::ReloadFileList()
         if (hasFolder)
             Host()->SyncTreeFolder(FFolder, true);
     }
-    if (selectionChanged || folderChanged) {
+    if (selectionChanged || folderChanged)
         UpdatePreview();
-        Q_EMIT SelectionChanged();
-    }
+    // Rows may have moved, gone or come back: the window judges its rules
+    // on what is selected now.
+    Q_EMIT SelectionChanged();
 }
 
 void TFormLocal::FitColumnWidths()

@@ -38,6 +38,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -410,6 +411,8 @@ bool TFormMain::event(QEvent *event)
         AfterFirstShow();
         return true;
     }
+    if (event->type() == QEvent::ShortcutOverride)
+        ShortcutKeyComing(*static_cast<QKeyEvent *>(event));
     if (event->type() == ShowPleaseWaitEvent) {
         if (FPleaseWaitRequested && FormPleaseWait) {
             if (Prompts().ShowModal(*FormPleaseWait) == QDialog::Rejected)

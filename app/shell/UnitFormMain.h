@@ -25,6 +25,7 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -247,6 +248,11 @@ public:
     // in hand (selection, focus, clipboard and tree changes call it).
     void UpdateActions();
     void ScheduleUpdateActions();
+    // A key on its way to the shortcuts: when it is one of the window's,
+    // the rules are judged first, so a key pressed right after a click (or
+    // after a reload of the list) acts on what is shown, never dropped on
+    // a state the rules have not seen yet.
+    void ShortcutKeyComing(const QKeyEvent &key);
     // Which of the tree and the file list had the keyboard focus last
     // (menus and toolbar buttons leave it as it was).
     bool TreeHasFocus() const { return FFocusSide == TFocusSide::Tree; }

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -472,6 +473,16 @@ void TFormMain::ScheduleUpdateActions()
         if (FUpdateActionsQueued)
             UpdateActions();
     });
+}
+
+void TFormMain::ShortcutKeyComing(const QKeyEvent &key)
+{
+    const QKeySequence pressed(key.keyCombination());
+    for (const QAction *action : std::as_const(FActions))
+        if (action->shortcut() == pressed) {
+            UpdateActions();
+            return;
+        }
 }
 
 void TFormMain::FocusChanged(QWidget *now)

@@ -5,6 +5,7 @@
 #include "tests/app/TestAppEnvironment.h"
 
 #include "app/gauges/UnitDashboardTexts.h"
+#include "app/panes/UnitFileListModel.h"
 #include "app/panes/UnitFormLocal.h"
 #include "app/shell/UnitFormMain.h"
 #include "app/shell/UnitStartup.h"
@@ -27,12 +28,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTest>
 #include <QTreeView>
 
 namespace MainActionsTest {
@@ -418,6 +421,58 @@ TEST_F(MainActions, EnablingFollowsTheFocusTheSelectionAndTheClipboard)
     QApplication::processEvents();
     EXPECT_TRUE(Main->FileListHasFocus());
     Main->menuBar()->actions()[1]->menu()->hide();
+}
+
+// Ctrl+D right after the list was reloaded (its folder watcher) or while
+// the rules were last judged on another state: the key acts on what is
+// selected when it comes, and asks nothing with nothing selected.
+TEST_F(MainActions, DeletesKeyActsOnWhatIsSelectedWhenItComes)
+{
+    StartProgram();
+    Focus(Pane->ListViewLocal);
+    ASSERT_EQ(Pane->FileList.Count(), 3); // coat, deck and the folder "Site"
+    const auto selectAll = [&] {
+        QItemSelection all;
+        for (int i = 0; i < Pane->FileList.Count(); ++i)
+            all.select(Pane->Model->index(i, 0), Pane->Model->index(i, Pane->Model->columnCount() - 1));
+        Pane->ListViewLocal->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+    };
+    selectAll();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Main->ActionDeleteFolderFile->isEnabled(); }, 5000));
+
+    // A reload puts the selection back, and the rules see it at once.
+    Pane->Reload();
+    EXPECT_EQ(Pane->SelectedRows().size(), 3);
+    EXPECT_TRUE(Main->ActionDeleteFolderFile->isEnabled()) << "the selection is still there";
+    EXPECT_TRUE(Main->ActionCopyFolderFile->isEnabled());
+
+    const struct
+    {
+        const char *What;
+        bool Selected;       // the three entries are selected, else none
+        bool JudgedEnabled;  // what the rules said last, on another state
+        QStringList Asked;
+    } cases[] = {
+        {"selected, the rules said no", true, false, {QStringLiteral("Are you sure you want to delete these 3 items?")}},
+        {"nothing selected, the rules said yes", false, true, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.Selected)
+            selectAll();
+        else
+            Pane->ClearSelection();
+        Main->UpdateActions();
+        Main->ActionDeleteFolderFile->setEnabled(c.JudgedEnabled);
+        Env->Prompts->Messages.clear();
+        Env->Prompts->Answers.push_back(QMessageBox::No);
+        QTest::keyClick(Pane->ListViewLocal, Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(Env->Prompts->Messages, c.Asked);
+        EXPECT_EQ(Main->ActionDeleteFolderFile->isEnabled(), c.Selected);
+        Env->Prompts->Answers.clear();
+    }
+    EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("coat.tsb")));
+    EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("Site")));
 }
 
 TEST_F(MainActions, TheLanguageMenuListsUsableLanguagesAndAsksBeforeARestart)

@@ -2,8 +2,9 @@
 // through the X server by xdotool: files dragged from the list onto the
 // tree's folders (a move, with Ctrl a copy, onto their own folder nothing),
 // Delete asking about the focused side (a tree folder or the list's
-// entries), twenty batches selected without the window growing, Ctrl+A on
-// thousands of files, and the language menu restarting into German.
+// entries), by its button and by its key several times in a row, twenty
+// batches selected without the window growing, Ctrl+A on thousands of
+// files, and the language menu restarting into German.
 #include "tests/app/TestAppEnvironment.h"
 #include "tests/common/X11Drive.h"
 
@@ -120,6 +121,16 @@ struct Fixture : X11Drive::TProgramInAWindow
             << "no question; tree focus " << Main->TreeHasFocus() << ", selected rows "
             << Pane->SelectedRows().size();
     }
+    // Ctrl+D, Delete's key, as soon as the clicks before it were seen (a
+    // person does not wait for the window's rules), then the question.
+    void PressDelete() const
+    {
+        ASSERT_TRUE(Xdo({"key", "ctrl+d"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Env.Prompts->Messages.isEmpty(); }, Patience))
+            << "no question; tree focus " << Main->TreeHasFocus() << ", list focus " << Main->FileListHasFocus()
+            << ", selected rows " << Pane->SelectedRows().size() << ", Delete enabled "
+            << Main->ActionDeleteFolderFile->isEnabled();
+    }
     void Drag(QPoint from, QPoint to, bool ctrl) const
     {
         QString why;
@@ -221,6 +232,56 @@ TEST(CommandsInAWindow, DeleteAsksAboutTheTreeFolderOrTheListsEntriesByFocus)
             EXPECT_TRUE(QFileInfo::exists(f.Data + kept)) << kept.toStdString();
         EXPECT_EQ(QDir(f.Data).entryList({"*.tsb"}, QDir::Files).size(), 20 - c.Gone.size());
     }
+}
+
+// Three deletes by keyboard in one program, each right after the clicks
+// that pick what it acts on, the second and third right after a file
+// operation: rows of the list, then one row, then a tree folder.
+TEST(CommandsInAWindow, DeletesByKeyboardInARowAskAboutWhatWasJustPicked)
+{
+    Fixture f;
+    SaveBatch(f.Data + QStringLiteral("Site B/Inside.tsb"), 6);
+    f.Start();
+
+    f.Click(f.GlobalRow(Plate(3)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pane->SelectedRows().size() == 1; }, Patience));
+    f.Click(f.GlobalRow(Plate(5)), {"ctrl"});
+    f.Click(f.GlobalRow(Plate(7)), {"ctrl"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pane->SelectedRows().size() == 3; }, Patience));
+    f.Env.Prompts->Answers.push_back(QMessageBox::Yes);
+    ASSERT_NO_FATAL_FAILURE(f.PressDelete());
+    EXPECT_EQ(f.Env.Prompts->Messages.takeFirst(), QStringLiteral("Are you sure you want to delete these 3 items?"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(f.Data + Plate(7) + ".tsb"); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Main->FileOperationRunning(); }, Patience));
+    for (int i : {3, 5, 7})
+        EXPECT_FALSE(QFileInfo::exists(f.Data + Plate(i) + ".tsb")) << i;
+
+    // One row, once the list shows the folder without the deleted ones.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Row(Plate(7)) < 0 && f.Row(Plate(4)) >= 0; }, Patience));
+    f.Click(f.GlobalRow(Plate(4)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Pane->SelectedRows() == QList<int>{f.Row(Plate(4))}; }, Patience));
+    f.Env.Prompts->Answers.push_back(QMessageBox::Yes);
+    ASSERT_NO_FATAL_FAILURE(f.PressDelete());
+    EXPECT_EQ(f.Env.Prompts->Messages.takeFirst(),
+              QStringLiteral("Are you sure you want to delete '%1'?").arg(Plate(4)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(f.Data + Plate(4) + ".tsb"); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Main->FileOperationRunning(); }, Patience));
+
+    // A tree folder: the question names it, and Yes deletes it with what it holds.
+    QTreeWidgetItem *site = f.Node(QStringLiteral("Site B"));
+    ASSERT_TRUE(site);
+    f.Click(f.Global(site));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Main->TreeViewMain->currentItem() == site && f.Main->TreeHasFocus(); },
+                                Patience));
+    f.Env.Prompts->Answers.push_back(QMessageBox::Yes);
+    ASSERT_NO_FATAL_FAILURE(f.PressDelete());
+    EXPECT_EQ(f.Env.Prompts->Messages.takeFirst(),
+              QStringLiteral("Are you sure you want to remove the folder named 'Site B' and all its contents?"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(f.Data + QStringLiteral("Site B")); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Main->FileOperationRunning(); }, Patience));
+    EXPECT_TRUE(f.Env.Prompts->Messages.isEmpty()) << f.Env.Prompts->Messages.join(u'\n').toStdString();
+    EXPECT_EQ(QDir(f.Data).entryList({"*.tsb"}, QDir::Files).size(), 16);
+    EXPECT_TRUE(QFileInfo::exists(f.Data + QStringLiteral("Site A")));
 }
 
 TEST(CommandsInAWindow, TwentySelectedBatchesDoNotWidenTheWindow)
