@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QMenu>
+#include <QLayout>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -338,6 +339,11 @@ void TFormMain::RelayoutToolbar()
     if (!ToolBarMain)
         return;
     const int height = std::max(ButtonHeight, ToolBarMain->iconSize().height() + 6);
+    // The style keeps a margin round a bar's items, the same on every side;
+    // this bar is only one pixel higher than its buttons, so without it they
+    // stand whole from its top edge.
+    if (QLayout *layout = ToolBarMain->layout())
+        layout->setContentsMargins(0, 0, 0, 0);
     for (const TToolRow &row : FToolRows)
         if (row.Button)
             row.Button->setFixedHeight(height);

@@ -1,12 +1,14 @@
 // The main window's toolbar in a real X session: each kind of tree node,
-// clicked through the X server, shows its own buttons at the normal and the
-// small size, every one of them on screen within the bar's width. Screenshots of
-// the bar for each node and size go to TESSALY_SCREENSHOTS.
+// clicked through the X server, shows its own buttons at the three sizes,
+// every one of them whole on screen within the bar, in one row of one
+// height. Screenshots of the bar for each node and size go to
+// TESSALY_SCREENSHOTS.
 #include "tests/app/TestAppEnvironment.h"
 #include "tests/common/X11Drive.h"
 
 #include "app/shell/UnitFormMain.h"
 #include "app/shell/UnitStartup.h"
+#include "controls/themes/UnitThemeServices.h"
 #include "core/settings/UnitApplicationSettings.h"
 #include "core/settings/UnitGaugeList.h"
 #include "core/settings/UnitGaugeManage.h"
@@ -44,7 +46,7 @@ void ShotOfBar(const QToolBar &bar, const QString &name)
         .save(dir + u'/' + name + QStringLiteral(".png"));
 }
 
-TEST(ToolbarInAWindow, EachKindOfNodeShowsItsButtonsAtBothSizes)
+TEST(ToolbarInAWindow, EachKindOfNodeShowsItsButtonsAtTheThreeSizes)
 {
     X11Drive::TProgramInAWindow program;
     QDir().mkpath(program.Data + QStringLiteral("Site A"));
@@ -86,13 +88,26 @@ TEST(ToolbarInAWindow, EachKindOfNodeShowsItsButtonsAtBothSizes)
         {"search", main.SearchNode, "ActionFind"},
         {"data", main.DataNode, "ActionNew"},
     };
-    for (const bool small : {false, true}) {
-        Settings().GetSetting(QStringLiteral("SmallButtons"))->SetAsBoolean(small);
+    // The three image sizes: "SmallButtons", else medium with visual themes, else large.
+    const struct
+    {
+        const char *Name;
+        bool Small;
+        bool Themes;
+        QSize Icon;
+    } sizes[] = {
+        {"normal", false, true, QSize(32, 24)},
+        {"large", false, false, QSize(32, 32)},
+        {"small", true, true, QSize(24, 24)},
+    };
+    for (const auto &size : sizes) {
+        Settings().GetSetting(QStringLiteral("SmallButtons"))->SetAsBoolean(size.Small);
+        ThemeServices().SetThemesEnabled(size.Themes);
         main.ApplyToolbarImages();
         const int icon = main.ToolBarMain->iconSize().height();
-        EXPECT_EQ(main.ToolBarMain->iconSize().width(), small ? 24 : 32);
+        EXPECT_EQ(main.ToolBarMain->iconSize(), size.Icon);
         for (const auto &n : nodes) {
-            SCOPED_TRACE(std::string(n.Name) + (small ? " small" : " normal"));
+            SCOPED_TRACE(std::string(n.Name) + " " + size.Name);
             main.TreeViewMain->scrollToItem(n.Node);
             const QRect r = main.TreeViewMain->visualItemRect(n.Node);
             ASSERT_TRUE(ClickAt(*main.TreeViewMain->viewport(), QPoint(r.left() + 20, r.center().y())));
@@ -116,6 +131,17 @@ TEST(ToolbarInAWindow, EachKindOfNodeShowsItsButtonsAtBothSizes)
                     return true;
                 },
                 Patience));
+            // Where the first button stands; the window's own buttons and
+            // those its panes lend all stand so.
+            int firstHeight = -1;
+            int firstTop = -1;
+            for (QAction *action : shown)
+                if (!action->isSeparator()) {
+                    QToolButton *first = main.ToolButtonsOf(action).first();
+                    firstHeight = first->height();
+                    firstTop = first->mapTo(main.ToolBarMain, QPoint(0, 0)).y();
+                    break;
+                }
             for (QAction *action : shown) {
                 if (action->isSeparator())
                     continue;
@@ -126,12 +152,19 @@ TEST(ToolbarInAWindow, EachKindOfNodeShowsItsButtonsAtBothSizes)
                     << inBar.width() << "x" << inBar.height() << " in " << main.ToolBarMain->width() << "x"
                     << main.ToolBarMain->height();
                 EXPECT_GE(button->height(), icon) << action->objectName().toStdString();
+                // Whole within the bar's height, all in one row of one height.
+                EXPECT_TRUE(inBar.top() >= 0 && inBar.bottom() < main.ToolBarMain->height())
+                    << action->objectName().toStdString() << " at y " << inBar.y() << ", " << inBar.height()
+                    << " high in a bar " << main.ToolBarMain->height() << " high";
+                EXPECT_EQ(inBar.height(), firstHeight) << action->objectName().toStdString();
+                EXPECT_EQ(inBar.y(), firstTop) << action->objectName().toStdString();
             }
             QCoreApplication::processEvents();
             ShotOfBar(*main.ToolBarMain,
-                      QStringLiteral("toolbar-%1-%2").arg(QLatin1String(n.Name), small ? "small" : "normal"));
+                      QStringLiteral("toolbar-%1-%2").arg(QLatin1String(n.Name), QLatin1String(size.Name)));
         }
     }
+    ThemeServices().ResetThemesEnabled();
 }
 
 } // namespace ToolbarInAWindowTest
