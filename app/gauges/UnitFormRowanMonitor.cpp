@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -46,6 +48,7 @@
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -117,6 +120,7 @@ TFormRowanMonitor::TFormRowanMonitor(QWidget *parent) : TDockedPane(parent)
     const auto action = [this](const char *name, const TResStringRec &caption, void (TFormRowanMonitor::*run)()) {
         auto *a = new QAction(LoadResString(caption), this);
         a->setObjectName(QLatin1String(name));
+        a->setProperty("CaptionName", QLatin1String(caption.Name)); // what a language file translates
         a->setToolTip(a->text());
         connect(a, &QAction::triggered, this, [this, run] {
             (this->*run)();
@@ -622,7 +626,6 @@ void TFormRowanMonitor::RefreshStatistics()
     const TBatchList *batches = tile->FileItem->Batches();
     const int n = batches ? batches->Count() : 0;
     StringGridStats->setColumnCount(n + 1);
-    StringGridStats->setColumnWidth(0, 140);
     QFont bold = StringGridStats->font();
     bold.setBold(true);
     const auto set = [&](int row, int column, const QString &text) {
@@ -643,8 +646,18 @@ void TFormRowanMonitor::RefreshStatistics()
         &SDashStatStdDev, &SDashStatMax,     &SDashStatMin,      &SDashStatRange, nullptr,
         &SDashStatOffset, nullptr,           &SDashStatHigh,     &SDashStatNominal, &SDashStatLow,
         nullptr,         &SDashStatAbove,    &SDashStatBelow,    &SDashStatPctAbove, &SDashStatPctBelow};
-    for (int row = 0; row < FormRowanMonitorImpl::StatRows; ++row)
-        set(row, 0, captions[row] ? LoadResString(*captions[row]) : QString());
+    // The caption column is 140 pixels, or as wide as its longest caption
+    // needs in the font the grid draws it with (bold, with the cell's margins).
+    const QFontMetrics captionMetrics(bold);
+    const int cellMargins =
+        2 * (StringGridStats->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, StringGridStats) + 1) + 2;
+    int captionWidth = 140;
+    for (int row = 0; row < FormRowanMonitorImpl::StatRows; ++row) {
+        const QString caption = captions[row] ? LoadResString(*captions[row]) : QString();
+        set(row, 0, caption);
+        captionWidth = std::max(captionWidth, captionMetrics.horizontalAdvance(caption) + cellMargins);
+    }
+    StringGridStats->setColumnWidth(0, captionWidth);
     const QString dash = QStringLiteral("-");
     for (int c = 0; c < n; ++c) {
         const TBatchItem &b = *batches->GetItem(c);

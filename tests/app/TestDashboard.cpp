@@ -31,6 +31,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -339,6 +341,17 @@ TEST_F(Dashboard, DetailsAndTheTwentyRowStatisticsOfTheLinkedBatch)
     }
     EXPECT_TRUE(Form->StringGridStats->item(1, 0)->font().bold());
     EXPECT_FALSE(Form->StringGridStats->item(1, 1)->font().bold());
+    // Every caption shows whole: the cell holds its text within the margins
+    // the view keeps on both sides ("Coefficient of Variation" is the longest).
+    QTableWidget &grid = *Form->StringGridStats;
+    const int textMargin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        const QTableWidgetItem *caption = grid.item(row, 0);
+        ASSERT_TRUE(caption);
+        EXPECT_LE(QFontMetrics(caption->font()).horizontalAdvance(caption->text()) + 2 * textMargin,
+                  grid.visualItemRect(caption).width())
+            << caption->text().toStdString();
+    }
 
     // A gauge without a linked file: no statistics; none selected: no details.
     Select(bare);
