@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 namespace AnalysisTabImpl {
@@ -153,9 +154,10 @@ TFormAnalysis::TFormAnalysis(QWidget *parent) : QWidget(parent), BatchFile(std::
     ActionTopBot = AddPaneAction("ActionTopBot", 0, int(TAnalysisIcon::TopBot), AnalysisStrings::STopBot);
     ToolBarAnalysis->addSeparator();
     ActionStatistics = AddPaneAction("ActionStatistics", 5, int(TAnalysisIcon::Statistics), AnalysisStrings::SStatistics);
-    // The Top/Bot pane has no button: it shows only when a stored choice asks.
-    if (QToolButton *topBot = ButtonOf(ActionTopBot))
-        topBot->hide();
+    // The Top/Bot pane has no button: it shows only when a stored choice
+    // asks. A bar shows the button of every visible action (hiding the
+    // button alone lasts only until the bar lays itself out).
+    ActionTopBot->setVisible(false);
     for (QAction *action : BarActions()) {
         if (action == ActionMeasurements)
             connect(action, &QAction::triggered, this, [this] { MeasurementsExecute(); });
@@ -259,7 +261,7 @@ void TFormAnalysis::SetMeasurements(QWidget *grid, IMeasurementLines *lines)
 void TFormAnalysis::SetBatchFile(std::shared_ptr<const TBatchFile> file)
 {
     BatchFile = file ? std::move(file) : std::make_shared<TBatchFile>();
-    PanelOptions->setMinimumWidth(ToolBarAnalysis->sizeHint().width() + ToolBarView->sizeHint().width());
+    FitBarCaptions();
     const bool any = BatchFile->Batches->Count() > 0;
     for (QAction *action : BarActions())
         action->setEnabled(any);
@@ -426,7 +428,24 @@ void TFormAnalysis::RedrawRunChart()
 void TFormAnalysis::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    FitBarCaptions();
     TilePanes();
+}
+
+void TFormAnalysis::FitBarCaptions()
+{
+    // Captions change only with the language or the font, at a restart.
+    if (ToolBarAnalysis->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+        FCaptionedBarWidth = ToolBarAnalysis->sizeHint().width();
+    const QLayout *options = PanelOptions->layout();
+    const QMargins margins = options->contentsMargins();
+    const int room = width() - margins.left() - margins.right() - 2 * std::max(0, options->spacing()) -
+                     ToolBarView->sizeHint().width();
+    const Qt::ToolButtonStyle style =
+        FCaptionedBarWidth <= room ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    if (ToolBarAnalysis->toolButtonStyle() != style)
+        ToolBarAnalysis->setToolButtonStyle(style);
+    PanelOptions->setMinimumWidth(std::max(415, ToolBarAnalysis->sizeHint().width() + ToolBarView->sizeHint().width()));
 }
 
 void TFormAnalysis::ChartButtonCtrlDown(QAction *pressed)

@@ -93,6 +93,10 @@ private:
     // Ctrl held as a chart button goes down: the other charts go first.
     void ChartButtonCtrlDown(QAction *action);
     std::vector<QAction *> BarActions() const;
+    // The pane buttons show their captions while the tab has room for them,
+    // else their images alone, so that none goes to the bar's overflow menu.
+    void FitBarCaptions();
 
     IAnalysisHost *FHost = nullptr;
+    int FCaptionedBarWidth = 0; // the bar's width with captions
 };

@@ -43,6 +43,8 @@
 
 #include <QAction>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -872,6 +874,44 @@ TEST_F(ViewerInTheWindow, EveryTabOfTheViewerIsReachableInAnEightHundredPixelWin
     ASSERT_TRUE(ProcessEventsUntil([&] { return Pane->PreviewForm() == &viewer && viewer.isVisible(); }, 10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(ClickEveryTabShown(*viewer.VostTabPreview), std::set<int>({0, 1, 2, 3}));
+}
+
+// At the window's design size the analysis tab's bar shows every pane's
+// button on the bar itself (none in its overflow menu), and Top/Bot none.
+TEST_F(ViewerInTheWindow, EveryAnalysisButtonIsOnItsBarAtTheWindowsDesignSize)
+{
+    WriteDownloadedBatch(Data + QStringLiteral("Downloads/Hull 3.tsb"));
+    Settings().GetSetting(QStringLiteral("BatchTab"))->SetAsInteger(2);
+    Start();
+    Main->resize(798, 570);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Main->width() == 798; }, 5000));
+    Select(QStringLiteral("Hull 3.tsb"));
+    TFormViewBatch &viewer = *Pane->FormViewBatch;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Pane->PreviewForm() == &viewer && viewer.isVisible(); }, 10000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return viewer.DockedTab() == viewer.FormAnalysis; }, 5000));
+    TFormAnalysis &analysis = *viewer.FormAnalysis;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return analysis.ToolBarAnalysis->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    QToolBar &bar = *analysis.ToolBarAnalysis;
+    for (QAction *action : {analysis.ActionMeasurements, analysis.ActionHistogram, analysis.ActionRunChart,
+                            analysis.ActionNormalProbability, analysis.ActionPie, analysis.ActionStatistics}) {
+        QToolButton *button = analysis.ButtonOf(action);
+        ASSERT_TRUE(button) << action->objectName().toStdString();
+        EXPECT_TRUE(button->isVisible()) << action->objectName().toStdString() << " is in the overflow menu";
+        const QRect onBar(button->mapTo(&bar, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(bar.rect().contains(onBar)) << action->objectName().toStdString();
+        const QRect onTab(button->mapTo(&analysis, QPoint(0, 0)), button->size());
+        EXPECT_LE(onTab.right(), analysis.width()) << action->objectName().toStdString();
+    }
+    EXPECT_FALSE(analysis.ButtonOf(analysis.ActionTopBot)->isVisible());
+    for (QToolButton *button : bar.findChildren<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        EXPECT_FALSE(button->isVisible()) << "nothing is left for the overflow menu";
+    if (const QString shots = qEnvironmentVariable("TESSALY_SCREENSHOTS"); !shots.isEmpty() && QDir().mkpath(shots))
+        Main->grab().save(shots + QStringLiteral("/analysis-bar-798x570.png"));
+    // With room enough the buttons have their captions again.
+    Main->resize(1260, 800);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return bar.toolButtonStyle() == Qt::ToolButtonTextBesideIcon; }, 5000));
+    EXPECT_TRUE(analysis.ButtonOf(analysis.ActionStatistics)->isVisible());
 }
 
 } // namespace BatchViewerTest
