@@ -1,4 +1,5 @@
 #include "app/viewer/UnitFormViewMeasurements.h"
+#include "controls/misc/UnitBandedScrollBars.h"
 
 #include "app/shell/UnitPrompts.h"
 #include "app/viewer/UnitFormApplyOffset.h"
@@ -145,6 +146,7 @@ TFormViewMeasurements::TFormViewMeasurements(QWidget *parent)
     layout->addWidget(PanelEntryStatus);
 
     StringGridData = new TMeasurementsStringGrid(PanelMeasurements);
+    PaintScrollBarsInBands(*StringGridData);
     StringGridData->setObjectName(QStringLiteral("StringGridData"));
     StringGridData->setFrameShape(QFrame::NoFrame);
     StringGridData->SetDefaultDrawing(false);

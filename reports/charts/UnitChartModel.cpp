@@ -1,5 +1,8 @@
 #include "reports/charts/UnitChartModel.h"
 
+#include <algorithm>
+#include <cmath>
+
 QColor ChartQColor(TChartColor colour)
 {
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
@@ -25,4 +28,47 @@ TChartColor ChartPaletteColour(int n)
 void TChartModel::Clear()
 {
     *this = TChartModel{};
+}
+
+TChartExtent MeasureChartPoints(const std::vector<TChartPoint> &points, bool spacing)
+{
+    TChartExtent e;
+    for (const TChartPoint &p : points) {
+        if (std::isfinite(p.X)) {
+            e.MinX = std::min(e.MinX, p.X);
+            e.MaxX = std::max(e.MaxX, p.X);
+        }
+        if (std::isfinite(p.Y)) {
+            e.MinY = std::min(e.MinY, p.Y);
+            e.MaxY = std::max(e.MaxY, p.Y);
+        }
+    }
+    if (spacing) {
+        std::vector<double> xs;
+        xs.reserve(points.size());
+        for (const TChartPoint &p : points)
+            xs.push_back(p.X);
+        // Already in order for a run of readings: nothing to sort.
+        if (!std::is_sorted(xs.begin(), xs.end()))
+            std::sort(xs.begin(), xs.end());
+        double least = std::numeric_limits<double>::infinity();
+        for (size_t i = 1; i < xs.size(); ++i)
+            if (xs[i] > xs[i - 1])
+                least = std::min(least, xs[i] - xs[i - 1]);
+        e.HasSpacing = true;
+        e.Spacing = std::isfinite(least) ? least : 1.0;
+    }
+    e.Count = points.size();
+    return e;
+}
+
+void TChartSeries::Measure()
+{
+    Extent = MeasureChartPoints(Points, Kind == TChartSeriesKind::Bar);
+}
+
+void TChartModel::MeasureSeries()
+{
+    for (TChartSeries &s : Series)
+        s.Measure();
 }

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QString>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,23 @@ struct TChartPoint
     TChartColor Colour = ChartAutoColour; // automatic: the series' colour (pie: the palette)
 };
 
+// What the layout needs of a series' points: their ranges (finite values
+// only) and, for bars, the least gap between neighbouring x values.
+// Measured once where the model is built, so that a series of 100 000
+// readings is not walked again at every paint.
+struct TChartExtent
+{
+    double MinX = std::numeric_limits<double>::infinity();
+    double MaxX = -std::numeric_limits<double>::infinity();
+    double MinY = std::numeric_limits<double>::infinity();
+    double MaxY = -std::numeric_limits<double>::infinity();
+    bool HasSpacing = false;
+    double Spacing = 1;
+    // Points measured; none (the painter measures for itself) when it is
+    // not the series' count.
+    std::size_t Count = std::numeric_limits<std::size_t>::max();
+};
+
 struct TChartSeries
 {
     TChartSeriesKind Kind = TChartSeriesKind::Line;
@@ -100,7 +118,16 @@ struct TChartSeries
     // Pie.
     bool Circled = false;
     std::vector<TChartPoint> Points;
+    // Set by Measure once the points are final; points changed afterwards
+    // need Measure again (a change in number alone is noticed).
+    TChartExtent Extent;
+    void Measure();
+    bool Measured() const { return Extent.Count == Points.size(); }
 };
+
+// The ranges of points and, with spacing, the least gap between distinct
+// neighbouring x values (1 when there is none).
+TChartExtent MeasureChartPoints(const std::vector<TChartPoint> &points, bool spacing);
 
 struct TChartAxis
 {
@@ -145,4 +172,6 @@ struct TChartModel
     std::vector<TChartSeries> Series;
 
     void Clear();
+    // Measures every series (see TChartSeries::Measure).
+    void MeasureSeries();
 };

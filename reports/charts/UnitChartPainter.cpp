@@ -48,16 +48,9 @@ QColor SeriesColour(const TChartSeries &s, int seriesIndex)
 // room each bar's width is a percentage of.
 double BarSpacing(const TChartSeries &s)
 {
-    std::vector<double> xs;
-    xs.reserve(s.Points.size());
-    for (const TChartPoint &p : s.Points)
-        xs.push_back(p.X);
-    std::sort(xs.begin(), xs.end());
-    double spacing = std::numeric_limits<double>::infinity();
-    for (size_t i = 1; i < xs.size(); ++i)
-        if (xs[i] > xs[i - 1])
-            spacing = std::min(spacing, xs[i] - xs[i - 1]);
-    return std::isfinite(spacing) ? spacing : 1.0;
+    if (s.Measured() && s.Extent.HasSpacing)
+        return s.Extent.Spacing;
+    return MeasureChartPoints(s.Points, true).Spacing;
 }
 
 // 1, 2 or 5 times a power of ten, at least raw.
@@ -208,19 +201,6 @@ QSize LegendEntrySize(const QFontMetrics &fm, const TLegendEntry &e, int rightWi
 
 } // namespace ChartPainterImpl
 
-double TChartGeometry::XPixel(double x) const
-{
-    const double span = BottomMax - BottomMin;
-    return Plot.left() + (x - BottomMin) / span * Plot.width();
-}
-
-double TChartGeometry::YPixel(int axis, double y) const
-{
-    const double min = VerticalMin[size_t(axis)];
-    const double span = VerticalMax[size_t(axis)] - min;
-    return Plot.top() + Plot.height() - (y - min) / span * Plot.height();
-}
-
 QFont TChartPainter::ChartFont(const TChartModel &model)
 {
     QFont font(model.FontName.isEmpty() ? QStringLiteral("Arial") : model.FontName);
@@ -333,12 +313,13 @@ TChartGeometry TChartPainter::Layout(const TChartModel &m, QSize canvas)
         if (!OnBottomAxis(s) || s.Points.empty())
             continue;
         const size_t a = size_t(std::clamp(s.VerticalAxis, 0, int(axes) - 1));
-        const double half = s.Kind == TChartSeriesKind::Bar ? BarSpacing(s) / 2 : 0;
-        for (const TChartPoint &p : s.Points) {
-            bottom.Take(p.X - half);
-            bottom.Take(p.X + half);
-            vertical[a].Take(p.Y);
-        }
+        const bool bars = s.Kind == TChartSeriesKind::Bar;
+        const TChartExtent e = s.Measured() && (s.Extent.HasSpacing || !bars) ? s.Extent : MeasureChartPoints(s.Points, bars);
+        const double half = bars ? e.Spacing / 2 : 0;
+        bottom.Take(e.MinX - half);
+        bottom.Take(e.MaxX + half);
+        vertical[a].Take(e.MinY);
+        vertical[a].Take(e.MaxY);
         if (s.Kind == TChartSeriesKind::Bar)
             vertical[a].Take(0);
     }
@@ -423,43 +404,6 @@ void DrawMark(QPainter &p, const QFontMetrics &fm, const TChartSeries &s, QPoint
     }
     p.setPen(Qt::black);
     p.drawText(box, Qt::AlignCenter, text);
-}
-
-// Pixel points of a line, reduced to the first, lowest, highest and last
-// point of every pixel column: what a line of many points looks like, at a
-// fraction of the drawing.
-QPolygonF LinePoints(const TChartGeometry &g, const TChartSeries &s, int axis)
-{
-    QPolygonF out;
-    out.reserve(int(std::min<size_t>(s.Points.size(), 8192)));
-    const size_t n = s.Points.size();
-    size_t i = 0;
-    while (i < n) {
-        const QPointF first(g.XPixel(s.Points[i].X), g.YPixel(axis, s.Points[i].Y));
-        const long column = std::lround(first.x());
-        QPointF low = first, high = first, last = first;
-        size_t j = i + 1;
-        for (; j < n; ++j) {
-            const double x = g.XPixel(s.Points[j].X);
-            if (std::lround(x) != column)
-                break;
-            const QPointF q(x, g.YPixel(axis, s.Points[j].Y));
-            if (q.y() < high.y())
-                high = q;
-            if (q.y() > low.y())
-                low = q;
-            last = q;
-        }
-        out << first;
-        if (j - i > 1) {
-            if (low.y() != first.y() || high.y() != first.y()) {
-                out << (low.x() <= high.x() ? low : high) << (low.x() <= high.x() ? high : low);
-            }
-            out << last;
-        }
-        i = j;
-    }
-    return out;
 }
 
 void DrawBars(QPainter &p, const TChartGeometry &g, const TChartSeries &s, int axis)
@@ -613,12 +557,93 @@ void DrawLegend(QPainter &p, const QFontMetrics &fm, const TChartModel &m, const
 
 } // namespace ChartPainterImpl
 
+namespace ChartPainterImpl {
+
+// std::lround of a pixel position without the library call; the same value
+// for any position a chart can have.
+inline long PixelColumn(double x)
+{
+    if (!(std::abs(x) < 1e15))
+        return std::lround(x);
+    long r = static_cast<long>(x);
+    const double f = x - double(r);
+    if (f >= 0.5)
+        ++r;
+    else if (f <= -0.5)
+        --r;
+    return r;
+}
+
+} // namespace ChartPainterImpl
+
+QPolygonF ChartThinLine(const TChartGeometry &g, const TChartSeries &s, int axis)
+{
+    using ChartPainterImpl::PixelColumn;
+    QPolygonF out;
+    const size_t n = s.Points.size();
+    out.reserve(int(std::min<size_t>(n, size_t(4 * std::max(1, g.Plot.width()) + 8))));
+    const TChartPoint *p = s.Points.data();
+    // Within a column the lowest and highest point are found on the values
+    // themselves: the pixel row falls as the value rises, so only the four
+    // points kept are turned into pixels.
+    size_t i = 0;
+    while (i < n) {
+        const double firstX = g.XPixel(p[i].X);
+        const long column = PixelColumn(firstX);
+        size_t low = i, high = i, last = i;
+        double lastX = firstX;
+        size_t j = i + 1;
+        for (; j < n; ++j) {
+            const double x = g.XPixel(p[j].X);
+            if (PixelColumn(x) != column)
+                break;
+            if (p[j].Y > p[high].Y)
+                high = j;
+            if (p[j].Y < p[low].Y)
+                low = j;
+            last = j;
+            lastX = x;
+        }
+        const QPointF first(firstX, g.YPixel(axis, p[i].Y));
+        out << first;
+        if (j - i > 1) {
+            if (low != i || high != i) {
+                const QPointF lowPoint(low == last ? lastX : g.XPixel(p[low].X), g.YPixel(axis, p[low].Y));
+                const QPointF highPoint(high == last ? lastX : g.XPixel(p[high].X), g.YPixel(axis, p[high].Y));
+                out << (lowPoint.x() <= highPoint.x() ? lowPoint : highPoint)
+                    << (lowPoint.x() <= highPoint.x() ? highPoint : lowPoint);
+            }
+            out << QPointF(lastX, g.YPixel(axis, p[last].Y));
+        }
+        i = j;
+    }
+    return out;
+}
+
+TChartLines ChartThinLines(const TChartModel &m, const TChartGeometry &g)
+{
+    TChartLines lines(m.Series.size());
+    for (size_t i = 0; i < m.Series.size(); ++i) {
+        const TChartSeries &s = m.Series[i];
+        if (s.Kind == TChartSeriesKind::Line && s.Points.size() >= 2 && !m.VerticalAxes.empty())
+            lines[i] = ChartThinLine(g, s, std::clamp(s.VerticalAxis, 0, int(m.VerticalAxes.size()) - 1));
+    }
+    return lines;
+}
+
 void TChartPainter::Paint(QPainter &p, const TChartModel &m, QSize canvas)
+{
+    if (canvas.width() <= 0 || canvas.height() <= 0)
+        return;
+    const TChartGeometry g = Layout(m, canvas);
+    Paint(p, m, canvas, g, ChartThinLines(m, g));
+}
+
+void TChartPainter::Paint(QPainter &p, const TChartModel &m, QSize canvas, const TChartGeometry &g, const TChartLines &lines)
 {
     using namespace ChartPainterImpl;
     if (canvas.width() <= 0 || canvas.height() <= 0)
         return;
-    const TChartGeometry g = Layout(m, canvas);
     const QFont font = ChartFont(m);
     const QFontMetrics fm(font);
     p.save();
@@ -689,7 +714,10 @@ void TChartPainter::Paint(QPainter &p, const TChartModel &m, QSize canvas)
         case TChartSeriesKind::Line:
             if (s.Points.size() >= 2) {
                 p.setPen(QPen(SeriesColour(s, int(i)), s.PenWidth));
-                p.drawPolyline(LinePoints(g, s, axis));
+                if (i < lines.size() && !lines[i].isEmpty())
+                    p.drawPolyline(lines[i]);
+                else
+                    p.drawPolyline(ChartThinLine(g, s, axis));
             }
             break;
         case TChartSeriesKind::Point:

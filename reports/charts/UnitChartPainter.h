@@ -3,6 +3,7 @@
 // rectangle gets the canvas scaled to fit, so screen, printer, PDF and image
 // output share one path.
 #include "reports/charts/UnitChartModel.h"
+#include <QPolygonF>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
@@ -23,15 +24,31 @@ struct TChartGeometry
     QRectF Pie;    // the pie's bounding box (pie charts)
     QRect Legend;  // empty when hidden
 
-    double XPixel(double x) const;
-    double YPixel(int axis, double y) const;
+    double XPixel(double x) const { return Plot.left() + (x - BottomMin) / (BottomMax - BottomMin) * Plot.width(); }
+    double YPixel(int axis, double y) const
+    {
+        const double min = VerticalMin[size_t(axis)];
+        return Plot.top() + Plot.height() - (y - min) / (VerticalMax[size_t(axis)] - min) * Plot.height();
+    }
 };
+
+// The pixel polyline of a line series, thinned to the first, lowest, highest
+// and last point of every pixel column: the same picture as all its points,
+// drawn from at most four a column.
+QPolygonF ChartThinLine(const TChartGeometry &geometry, const TChartSeries &series, int axis);
+// Those of every line series of a model, by series index (empty for others).
+using TChartLines = std::vector<QPolygonF>;
+TChartLines ChartThinLines(const TChartModel &model, const TChartGeometry &geometry);
 
 class TChartPainter
 {
 public:
     static TChartGeometry Layout(const TChartModel &model, QSize canvas);
     static void Paint(QPainter &painter, const TChartModel &model, QSize canvas);
+    // With the layout and thinned lines of this model and canvas worked out
+    // before (a view keeps them while neither changes).
+    static void Paint(QPainter &painter, const TChartModel &model, QSize canvas, const TChartGeometry &geometry,
+                      const TChartLines &lines);
     // The font of every chart text on the logical canvas.
     static QFont ChartFont(const TChartModel &model);
     // A value as an axis shows it: "%.<d>f", a picture "0.000", a date-time

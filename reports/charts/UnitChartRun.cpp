@@ -142,20 +142,28 @@ void TChartRun::Refresh()
                     grey = 200;
             }
             u.Resolution = std::max(u.Resolution, b->BatchResolution);
+            // Sized first and filled in place: a batch of 100 000 readings
+            // makes no point twice.
             int n = 0;
-            s.Points.reserve(size_t(b->Rows));
+            for (int row = 0; row < b->Rows; ++row)
+                n += b->IsCounted(row) ? 1 : 0;
+            s.Points.resize(size_t(n));
+            TChartPoint *point = s.Points.data();
+            int shown = 0;
             for (int row = 0; row < b->Rows; ++row) {
                 if (!b->IsCounted(row))
                     continue;
-                ++n;
+                ++shown;
                 const double y = b->ToDisplayUnits(b->GetReading(row));
-                const double x = timeMode ? b->GetTimeStamp(row) : double(n);
+                const double x = timeMode ? b->GetTimeStamp(row) : double(shown);
                 u.Take(y);
                 if (timeMode) {
                     earliest = std::min(earliest, x);
                     latest = std::max(latest, x);
                 }
-                s.Points.push_back({x, y});
+                point->X = x;
+                point->Y = y;
+                ++point;
             }
             u.HasPoints = u.HasPoints || n > 0;
             u.PointCount = n;
@@ -285,6 +293,7 @@ void TChartRun::Refresh()
     if (!timeMode)
         bottom.Increment = 1;
     FModel.MarginLeft = measure.horizontalAdvance(QStringLiteral("MM")) - offset;
+    FModel.MeasureSeries();
 }
 
 void TChartRun::Draw(QPainter &painter, const QRect &r, bool rebuild)

@@ -25,6 +25,8 @@ TChartGeometry TChartView::Geometry() const
         FGeometry = TChartPainter::Layout(*FModel, size());
         FGeometrySize = size();
         FGeometryValid = true;
+        FLines.clear();
+        FLinesValid = false;
     }
     return FGeometry;
 }
@@ -34,8 +36,13 @@ void TChartView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), Background);
     if (FModel && width() > 0 && height() > 0) {
+        const TChartGeometry g = Geometry();
+        if (!FLinesValid) {
+            FLines = ChartThinLines(*FModel, g);
+            FLinesValid = true;
+        }
         painter.save();
-        TChartPainter::Paint(painter, *FModel, size());
+        TChartPainter::Paint(painter, *FModel, size(), g, FLines);
         painter.restore();
     }
     if (OnAfterDraw)

@@ -40,8 +40,12 @@ private:
     const TChartModel *FModel = nullptr;
     QPoint FMouse{-1, -1};
     // The layout of the model at the current size, worked out once per
-    // model and size: painting and the pane's markers share it.
+    // model and size: painting and the pane's markers share it, and with it
+    // the thinned lines, so that a cross-hair following the mouse does not
+    // walk every point of a long series again.
     mutable TChartGeometry FGeometry;
+    mutable TChartLines FLines;
+    mutable bool FLinesValid = false;
     mutable QSize FGeometrySize;
     mutable bool FGeometryValid = false;
 };

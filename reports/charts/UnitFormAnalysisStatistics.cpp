@@ -1,4 +1,5 @@
 #include "reports/charts/UnitFormAnalysisStatistics.h"
+#include "controls/misc/UnitBandedScrollBars.h"
 
 #include "controls/UnitUIHelpers.h"
 #include "core/settings/UnitApplicationSettings.h"
@@ -53,6 +54,7 @@ TFormAnalysisStatistics::TFormAnalysisStatistics(QWidget *parent) : TFormAnalysi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PaintScrollBarsInBands(*scroll);
     FPanel = new QWidget(scroll);
     FPanel->setObjectName(QStringLiteral("PanelStatistics"));
     FPanel->setAutoFillBackground(true);

@@ -1,0 +1,34 @@
+#pragma once
+// Scroll bars painted in horizontal bands of a few dozen lines each.
+//
+// The raster engine splits a gradient or image fill of more than about a
+// hundred lines across Qt's global thread pool and waits for it; the
+// desktop style's scroll bar is such a fill from top to bottom, so each
+// paint of a tall scroll bar wakes a dozen threads. On a busy machine those
+// wake-ups cost more than the drawing. Painted band by band, each band into
+// a small image of its own that is then copied in place, the same pixels
+// come out on the painting thread alone.
+#include <QProxyStyle>
+
+class QAbstractScrollArea;
+class QScrollBar;
+
+class TBandedScrollBarStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    // Lines per band: fewer than the raster engine's threshold for
+    // splitting a fill (two blocks of 64 lines less half a block).
+    static constexpr int BandHeight = 64;
+
+    TBandedScrollBarStyle();
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
+
+    // The one instance, made on first use and owned by the application.
+    static TBandedScrollBarStyle *Instance();
+};
+
+// Both scroll bars an area has now.
+void PaintScrollBarsInBands(QAbstractScrollArea &area);
+void PaintScrollBarInBands(QScrollBar &bar);
