@@ -16,6 +16,7 @@
 #include "controls/UnitUIHelpers.h"
 #include "controls/bars/UnitVostCoolBar.h"
 #include "controls/buttons/UnitVostXpButton.h"
+#include "controls/misc/UnitElidedLabel.h"
 #include "controls/misc/UnitNotebookDB.h"
 #include "controls/misc/chdXPPanel.h"
 #include "controls/tabs/UnitVostTab2003.h"
@@ -103,6 +104,9 @@ void ListReportFiles(QListWidget &list, const QString &folder)
         list.addItem(QFileInfo(name).completeBaseName());
 }
 
+// The reading panel's width where the window has room for it.
+constexpr int ReadingPanelWidth = 330;
+
 } // namespace ViewBatchImpl
 
 TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent), BatchFile(std::make_shared<TBatchFile>())
@@ -151,6 +155,7 @@ TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent), BatchFil
     tabBand->SetControl(VostTabPreview);
     tabBand->SetBreak(true);
     tabBand->SetMinHeight(26);
+    FTabBand = tabBand;
     VostTabPreview->OnChange = [this](QObject *) { VostTabPreviewChange(); };
     strip->addWidget(CoolBarMain, 1);
 
@@ -185,7 +190,7 @@ TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent), BatchFil
     PanelReading = new TchdXPPanel(PanelViewBatchControl);
     PanelReading->setObjectName(QStringLiteral("PanelReading"));
     PanelReading->Themed = true;
-    PanelReading->setFixedWidth(330);
+    PanelReading->setFixedWidth(ViewBatchImpl::ReadingPanelWidth);
     {
         auto *row = new QHBoxLayout(PanelReading);
         row->setContentsMargins(2, 2, 2, 2);
@@ -222,11 +227,12 @@ TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent), BatchFil
         QFont bold = LabelReadingUnits->font();
         bold.setBold(true);
         LabelReadingUnits->setFont(bold);
-        LabelGaugeName = new QLabel(reading);
+        // One line that ends in "..." where the panel is narrow: wrapped,
+        // a long name ran out of the panel's height.
+        LabelGaugeName = new TElidedLabel(reading);
         LabelGaugeName->setObjectName(QStringLiteral("LabelGaugeName"));
         LabelGaugeName->setFont(bold);
         LabelGaugeName->setAlignment(Qt::AlignCenter);
-        LabelGaugeName->setWordWrap(true);
         SpeedButtonConnect = GlyphButton(reading, "SpeedButtonConnect", TViewerGlyph::Connect);
         SpeedButtonDisconnect = GlyphButton(reading, "SpeedButtonDisconnect", TViewerGlyph::Disconnect);
         grid->addWidget(SpeedButtonChangeGauge, 0, 0);
@@ -248,10 +254,10 @@ TFormViewBatch::TFormViewBatch(QWidget *parent) : TPreviewForm(parent), BatchFil
         LabelColumnNumber = new QLabel(multi);
         LabelColumnNumber->setObjectName(QStringLiteral("LabelColumnNumber"));
         LabelColumnNumber->setAlignment(Qt::AlignCenter);
-        LabelBatchName = new QLabel(multi);
+        LabelBatchName = new TElidedLabel(multi);
         LabelBatchName->setObjectName(QStringLiteral("LabelBatchName"));
         LabelBatchName->setFont(bold);
-        LabelBatchDescription = new QLabel(multi);
+        LabelBatchDescription = new TElidedLabel(multi);
         LabelBatchDescription->setObjectName(QStringLiteral("LabelBatchDescription"));
         LabelBatchDescription->setCursor(Qt::IBeamCursor);
         EditRenameHeader = new QLineEdit(multi);
@@ -695,6 +701,33 @@ void TFormViewBatch::VostTabPreviewChange()
     setUpdatesEnabled(true);
 }
 
+void TFormViewBatch::resizeEvent(QResizeEvent *event)
+{
+    TPreviewForm::resizeEvent(event);
+    FitReadingPanel();
+}
+
+void TFormViewBatch::FitReadingPanel()
+{
+    using ViewBatchImpl::ReadingPanelWidth;
+    if (!FTabBand)
+        return;
+    const int oneTab = VostTabPreview->OneTabWidth();
+    if (FTabBand->MinWidth() != oneTab)
+        FTabBand->SetMinWidth(oneTab);
+    // The tab strip comes first: in a window too narrow for both, the
+    // panel's captions end in "..." and what does not fit is cut.
+    const int gauge = PanelGaugeRowan->isVisibleTo(this) ? PanelGaugeRowan->minimumWidth() : 0;
+    const int room = width() - gauge - CoolBarMain->LeastWidth();
+    const int fitted = std::clamp(room, 0, ReadingPanelWidth);
+    if (PanelReading->minimumWidth() == fitted && PanelReading->maximumWidth() == fitted)
+        return;
+    PanelReading->setFixedWidth(fitted);
+    // Laid out now, not at the next turn of the event loop: the strip is
+    // drawn right after a resize.
+    PanelViewBatchControl->layout()->activate();
+}
+
 void TFormViewBatch::showEvent(QShowEvent *event)
 {
     TPreviewForm::showEvent(event);
@@ -708,6 +741,7 @@ void TFormViewBatch::showEvent(QShowEvent *event)
         VostTabPreview->SetTabIndex(std::clamp(ViewBatchImpl::SettingInt("BatchTab"), 0, tabs - 1));
         VostTabPreview->OnChange = std::move(change);
     }
+    FitReadingPanel();
     ShowTab(false);
 }
 
@@ -796,6 +830,7 @@ void TFormViewBatch::UpdateGaugePanel()
     if (lock.owns_lock())
         lock.unlock();
     UpdateActions();
+    FitReadingPanel();
 }
 
 void TFormViewBatch::ShowReading(int gaugeID, TReadingTypeSet readingType, double value)
@@ -816,6 +851,8 @@ void TFormViewBatch::ShowReading(int gaugeID, TReadingTypeSet readingType, doubl
     LabelReadingUnits->setText(b.GetUnitsShort());
     LabelReadingValue->setStyleSheet(QStringLiteral("color: ") + colour);
     LabelReadingUnits->setStyleSheet(QStringLiteral("color: ") + colour);
+    // A longer reading may need more of a narrow panel.
+    FitReadingPanel();
 }
 
 void TFormViewBatch::TimerUpdateWindowsTimer()

@@ -44,6 +44,8 @@ class TVostCoolBar;
 class TVostTab2003;
 class TVostXpButton;
 class TchdXPPanel;
+class TElidedLabel;
+class TVostCoolBand;
 
 // The logging interval of a climate gauge, as the interval dialog edits it.
 struct TLoggingChoice
@@ -121,15 +123,15 @@ public:
     TVostXpButton *SpeedButtonChangeGauge;
     QLabel *LabelReadingValue;
     QLabel *LabelReadingUnits;
-    QLabel *LabelGaugeName;
+    TElidedLabel *LabelGaugeName;
     TVostXpButton *SpeedButtonConnect;
     TVostXpButton *SpeedButtonDisconnect;
     TVostXpButton *SpeedButtonBatchBack;
     TVostXpButton *SpeedButtonBatchForward;
     TVostXpButton *SpeedButtonReOrder;
     QLabel *LabelColumnNumber;
-    QLabel *LabelBatchName;
-    QLabel *LabelBatchDescription;
+    TElidedLabel *LabelBatchName;
+    TElidedLabel *LabelBatchDescription;
     QLineEdit *EditRenameHeader;
     TchdXPPanel *PanelMode;
     QLabel *LabelMode;
@@ -176,12 +178,18 @@ public:
     void ShowReading(int gaugeID, TReadingTypeSet readingType, double value);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void PreviewHidden() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The reading panel yields room, down to what its content needs, so
+    // that the tab strip always shows at least one whole tab.
+    void FitReadingPanel();
+    TVostCoolBand *FTabBand = nullptr;
+
     void LoadBatchFile(std::vector<std::unique_ptr<TFileItem>> files);
     void RefreshViews();
     void UpdateGaugePanel();

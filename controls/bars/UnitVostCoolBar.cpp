@@ -477,6 +477,22 @@ QRect TVostCoolBar::BandHeaderRect(int index) const
     return FVertical ? QRect(r.left(), r.top(), r.width(), h) : QRect(r.left(), r.top(), h, r.height());
 }
 
+int TVostCoolBar::LeastWidth() const
+{
+    const int gap = FBandBorderStyle == TBorderStyle::bsSingle ? UnitVostCoolBar::BandGap : 0;
+    int widest = 0, row = -1;
+    for (int i = 0; i < FBands.Count(); ++i) {
+        const TVostCoolBand *b = FBands.Items(i);
+        if (!b->Visible())
+            continue;
+        const int edge = b->BorderStyle() == TBorderStyle::bsSingle ? 4 : 0;
+        const int least = HeaderWidth(*b) + b->MinWidth() + edge;
+        row = row < 0 || b->Break() ? least : row + gap + least;
+        widest = qMax(widest, row);
+    }
+    return FVertical ? widest : widest + EdgeWidth(ebLeft) + EdgeWidth(ebRight);
+}
+
 void TVostCoolBar::LayoutBands()
 {
     if (FLoading || FLayingOut)

@@ -183,6 +183,10 @@ public:
     static int ComCtlVersion();
     static void SetComCtlVersion(int version);
 
+    // Across its rows, the least room the bands take at their minimum widths,
+    // with their headers and the bar's edges: below it a band is cut.
+    int LeastWidth() const;
+
     int RecreateCount() const { return FRecreateCount; }
     int RebuildCount() const { return FRebuildCount; }
 

@@ -23,6 +23,14 @@ void TElidedLabel::setText(const QString &text)
     update();
 }
 
+void TElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    if (alignment == FAlignment)
+        return;
+    FAlignment = alignment;
+    update();
+}
+
 QString TElidedLabel::ShownText() const
 {
     return fontMetrics().elidedText(FText, Qt::ElideRight, contentsRect().width());
@@ -48,5 +56,5 @@ void TElidedLabel::paintEvent(QPaintEvent *event)
     QFrame::paintEvent(event);
     QPainter painter(this);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, ShownText());
+    painter.drawText(contentsRect(), int(FAlignment), ShownText());
 }

@@ -18,6 +18,9 @@ public:
     void clear() { setText(QString()); }
     // The text as it is drawn now.
     QString ShownText() const;
+    // Where the text stands; left and centred upright unless told.
+    Qt::Alignment alignment() const { return FAlignment; }
+    void setAlignment(Qt::Alignment alignment);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -27,4 +30,5 @@ protected:
 
 private:
     QString FText;
+    Qt::Alignment FAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 };

@@ -114,6 +114,14 @@ int TVostTab2003::TabWidth(int index) const
     return TextWidth(TabFont(), QStringLiteral("W ") + FTabs.value(index)) + 2;
 }
 
+int TVostTab2003::OneTabWidth() const
+{
+    int widest = 0;
+    for (const QString &caption : FTabs)
+        widest = qMax(widest, TextWidth(TabFont(), QStringLiteral("W ") + caption + QStringLiteral(" W")));
+    return TextWidth(font(), QStringLiteral("M")) + widest + FScroller->width();
+}
+
 int TVostTab2003::TabLeft(int index) const
 {
     const int first = FScroller->Position();
@@ -234,6 +242,8 @@ void TVostTab2003::UpdateScroller()
             break;
         }
     }
-    FScroller->SetMax(qMax(1, max));
+    // The last tab shown first is as far as it goes: a strip narrower than
+    // the scroller's sum reckons must not scroll on to no tab at all.
+    FScroller->SetMax(qMax(1, qMin(max, int(FTabs.size()) - 1)));
     FScroller->show();
 }

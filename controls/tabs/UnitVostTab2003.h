@@ -43,6 +43,9 @@ public:
     // Left edge of tab i with the current scroll position; tabs before the
     // first one shown have none (-1).
     int TabLeft(int index) const;
+    // The width that shows the widest tab drawn whole beside the scroller:
+    // the least an owner should give the strip.
+    int OneTabWidth() const;
     // The unselected tabs' face, made once when the strip is created.
     const QImage &BackgroundStrip() const { return FBackground; }
     // The tab image of a name ("TAB_START", "TAB_MID_SEL", ...).

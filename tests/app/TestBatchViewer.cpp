@@ -19,6 +19,8 @@
 #include "app/viewer/UnitFormViewBatchImage.h"
 #include "app/viewer/UnitFormViewHeader.h"
 #include "app/viewer/UnitFormViewMeasurements.h"
+#include "controls/bars/UnitVostCoolBar.h"
+#include "controls/misc/UnitElidedLabel.h"
 #include "controls/misc/UnitNotebookDB.h"
 #include "controls/misc/chdXPPanel.h"
 #include "controls/tabs/UnitUpDown.h"
@@ -912,6 +914,44 @@ TEST_F(ViewerInTheWindow, EveryAnalysisButtonIsOnItsBarAtTheWindowsDesignSize)
     Main->resize(1260, 800);
     EXPECT_TRUE(ProcessEventsUntil([&] { return bar.toolButtonStyle() == Qt::ToolButtonTextBesideIcon; }, 5000));
     EXPECT_TRUE(analysis.ButtonOf(analysis.ActionStatistics)->isVisible());
+}
+
+// In a narrow window the reading panel yields: the tab strip keeps room for
+// one whole tab, the panel stays inside the viewer, and its caption ends in
+// "..." rather than being cut.
+TEST_F(ViewerInTheWindow, TheReadingPanelYieldsToTheTabStripInNarrowWindows)
+{
+    WriteDownloadedBatch(Data + QStringLiteral("Downloads/Hull 3.tsb"));
+    Start();
+    Select(QStringLiteral("Hull 3.tsb"));
+    TFormViewBatch &viewer = *Pane->FormViewBatch;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Pane->PreviewForm() == &viewer && viewer.isVisible(); }, 10000));
+    const QString name = QStringLiteral("Gauge with a rather long description, second shift");
+    viewer.LabelGaugeName->setText(name);
+    TVostTab2003 &tabs = *viewer.VostTabPreview;
+    for (const int width : {800, 640, 520}) {
+        SCOPED_TRACE(width);
+        Main->resize(width, 600);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Main->width() == width; }, 5000));
+        QCoreApplication::processEvents();
+        const int shown = tabs.visibleRegion().boundingRect().width();
+        EXPECT_GE(shown, tabs.OneTabWidth()) << "viewer " << viewer.width() << ", reading panel " << viewer.PanelReading->width();
+        const int right = viewer.PanelReading->mapTo(&viewer, QPoint(viewer.PanelReading->width(), 0)).x();
+        EXPECT_LE(right, viewer.width());
+        if (viewer.width() - viewer.CoolBarMain->LeastWidth() >= 330)
+            EXPECT_EQ(viewer.PanelReading->width(), 330) << "a panel with room keeps its width";
+        else
+            EXPECT_LT(viewer.PanelReading->width(), 330);
+        // Every tab is still reached, with the scroller where needed.
+        EXPECT_EQ(ClickEveryTabShown(tabs), std::set<int>({0, 1, 2, 3}));
+        const TElidedLabel &caption = *viewer.LabelGaugeName;
+        const QString drawn = caption.ShownText();
+        EXPECT_LE(caption.fontMetrics().horizontalAdvance(drawn), caption.contentsRect().width());
+        EXPECT_TRUE(drawn == name || drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+    }
+    // Wide again, the panel has its whole width and the caption its text.
+    Main->resize(1200, 600);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return viewer.PanelReading->width() == 330; }, 5000));
 }
 
 } // namespace BatchViewerTest

@@ -9,6 +9,8 @@
 #include "app/shell/UnitStorageFolders.h"
 #include "app/viewer/UnitFormViewBatch.h"
 #include "app/viewer/UnitFormViewMeasurements.h"
+#include "controls/misc/UnitElidedLabel.h"
+#include "controls/misc/chdXPPanel.h"
 #include "controls/tabs/UnitUpDown.h"
 #include "controls/tabs/UnitVostTab2003.h"
 #include "core/batch/UnitBatchFile.h"
@@ -248,18 +250,24 @@ TEST(ViewerInAWindow, TheFourTabs)
 
 TEST(ViewerInAWindow, EveryTabIsReachableInANarrowWindow)
 {
-    // 800: a narrow window of its own; 520: the viewer beside the tree of an
-    // 800 px main window. Tabs that do not fit are reached with the strip's
-    // scroller, clicked through the X server.
+    // 800: a narrow window of its own; 520, 400 and 280: the viewer beside
+    // the tree of 800, 640 and 520 px main windows. Tabs that do not fit are
+    // reached with the strip's scroller, clicked through the X server; the
+    // reading panel yields so that one whole tab always shows.
     Fixture f;
     f.Start(0);
+    f.Viewer->LabelGaugeName->setText(QStringLiteral("Gauge with a rather long description, second shift"));
     TVostTab2003 &tabs = *f.Viewer->VostTabPreview;
-    for (const int width : {800, 520}) {
+    for (const int width : {800, 520, 400, 280}) {
         SCOPED_TRACE(width);
         f.Viewer->resize(width, 600);
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.Viewer->width() == width; }, Patience));
         f.Open();
-        Screenshot(*f.Viewer, width == 800 ? "viewer-narrow-800" : "viewer-narrow-520");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tabs.visibleRegion().boundingRect().width() >= tabs.OneTabWidth(); }, Patience))
+            << "the tab strip is " << tabs.visibleRegion().boundingRect().width() << " px wide";
+        EXPECT_LE(f.Viewer->PanelReading->geometry().right(), f.Viewer->width() - 1);
+        const QString shot = QStringLiteral("viewer-narrow-%1").arg(width);
+        Screenshot(*f.Viewer, shot.toLatin1().constData());
         for (int k = 0; k < int(tabs.Tabs().size()) && tabs.Scroller()->isVisible(); ++k)
             tabs.Scroller()->ClickButton(TUDBtnType::btPrev);
         QList<int> clicked;
@@ -284,7 +292,7 @@ TEST(ViewerInAWindow, EveryTabIsReachableInANarrowWindow)
         }
         EXPECT_EQ(clicked.size(), tabs.Tabs().size()) << "the Reports tab must be reachable";
         if (tabs.Scroller()->isVisible())
-            Screenshot(*f.Viewer, width == 800 ? "viewer-narrow-800-scrolled" : "viewer-narrow-520-scrolled");
+            Screenshot(*f.Viewer, (shot + QStringLiteral("-scrolled")).toLatin1().constData());
     }
 }
 

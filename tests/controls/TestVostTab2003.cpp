@@ -194,6 +194,28 @@ TEST(VostTab2003, ScrollerShowsOnlyWhileTheTabsDoNotFit)
     EXPECT_FALSE(s->Scroller()->isVisible());
 }
 
+TEST(VostTab2003, AStripOneTabWideScrollsToTheLastTabAndNoFurther)
+{
+    TStripWindow w(400);
+    TVostTab2003 *s = w.Strip;
+    s->resize(s->OneTabWidth(), 17);
+    QApplication::processEvents();
+    ASSERT_TRUE(s->Scroller()->isVisible());
+    const int count = int(s->Tabs().size());
+    for (int k = 0; k < count + 2; ++k)
+        s->Scroller()->ClickButton(TUDBtnType::btNext);
+    EXPECT_EQ(s->Scroller()->Position(), count - 1);
+    // Each tab, shown first, is drawn whole left of the scroller.
+    for (int i = 0; i < count; ++i) {
+        s->Scroller()->SetPosition(i);
+        const int drawn = QFontMetrics(s->font()).horizontalAdvance(QStringLiteral("M")) +
+                          QFontMetrics([&] { QFont f = s->font(); f.setBold(true); return f; }())
+                              .horizontalAdvance(QStringLiteral("W ") + s->Tabs()[i] + QStringLiteral(" W"));
+        EXPECT_EQ(s->TabLeft(i), QFontMetrics(s->font()).horizontalAdvance(QStringLiteral("M")));
+        EXPECT_LE(drawn, s->Scroller()->x()) << i;
+    }
+}
+
 TEST(VostTab2003, OnlyTheSelectedTabIsDrawnInTheWindowColourAtTheBottom)
 {
     TStripWindow w(400, 30);
