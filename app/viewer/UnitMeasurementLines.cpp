@@ -63,15 +63,33 @@ void TMeasurementLines::Layout(const TBatchFile &file, bool showTimeStamp)
             FLineSequence.assign(1, 0);
         return;
     }
+    // Room for every line at once (a line takes at least one row of some
+    // batch, and the new-reading line comes last): a large batch is laid out
+    // without growing the tables again and again.
+    std::size_t rows = 0;
+    for (int b = 0; b < FBatches; ++b)
+        rows += std::size_t(std::max(batches.GetItem(b)->Rows, 0));
+    const std::size_t lines = (FBatches == 1 ? std::size_t(longest) : rows) + 1;
+    FIndex.reserve(lines * std::size_t(FBatches));
+    if (FTimeLayout)
+        FRowTime.reserve(lines);
+    else
+        FLineSequence.reserve(lines);
     if (FTimeLayout)
         LayoutByTime(file, showTimeStamp);
     else
         LayoutByNumber(file, showTimeStamp);
     if (!file.Combined)
         AddManualEntryLine(file);
-    FIndex.shrink_to_fit();
-    FLineSequence.shrink_to_fit();
-    FRowTime.shrink_to_fit();
+    // Given back only where much was left over (several batches side by
+    // side); a copy of a full table is not worth a few spare entries.
+    auto trim = [](auto &v) {
+        if (v.capacity() - v.size() > v.size() / 8 + 64)
+            v.shrink_to_fit();
+    };
+    trim(FIndex);
+    trim(FLineSequence);
+    trim(FRowTime);
 }
 
 void TMeasurementLines::LayoutByNumber(const TBatchFile &file, bool showTimeStamp)
