@@ -81,6 +81,12 @@ void BM_FirstScan(benchmark::State &state)
         list.SaveCache();
         if (list.Count() != FileCount || shown == 0)
             state.SkipWithError("the folder was not listed");
+        // The pane's way: every batch file read to its header, none whole.
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.GetItem(i)->LoadState != LoadStates::Header) {
+                state.SkipWithError("a batch file was not read the pane's way");
+                break;
+            }
         benchmark::DoNotOptimize(shown);
     }
     state.SetBytesProcessed(state.iterations() * folder.Bytes);

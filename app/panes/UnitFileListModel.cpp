@@ -18,6 +18,7 @@ TFileListModel::TFileListModel(TFileList &list, QObject *parent) : QAbstractTabl
 
 void TFileListModel::SetItemCount(int count)
 {
+    FModifiedTexts.clear();
     beginResetModel();
     FCount = count;
     endResetModel();
@@ -96,6 +97,7 @@ void TFileListModel::SetSortMark(int column, bool ascending)
 
 void TFileListModel::RepaintAll()
 {
+    FModifiedTexts.clear();
     if (FCount > 0)
         Q_EMIT dataChanged(index(0, 0), index(FCount - 1, columnCount() - 1));
 }
@@ -196,8 +198,7 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
     case ColumnModified: {
         if (blank)
             return QString();
-        const QDateTime when = DosDateTimeToQDateTime(item.ModifiedTime);
-        return DateTimeToText(when);
+        return ModifiedText(item.ModifiedTime);
     }
     case ColumnLinkedGauge:
         if (batch && !blank && LinkedGauge)
@@ -216,6 +217,14 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
     }
     default: return {};
     }
+}
+
+QString TFileListModel::ModifiedText(std::int32_t dosTime) const
+{
+    auto found = FModifiedTexts.constFind(dosTime);
+    if (found == FModifiedTexts.constEnd())
+        found = FModifiedTexts.insert(dosTime, DateTimeToText(DosDateTimeToQDateTime(dosTime)));
+    return *found;
 }
 
 QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, int role) const

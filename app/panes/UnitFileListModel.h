@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -76,10 +77,17 @@ public:
     void ResetIconCache();
 
 private:
+    // The Modified column's text of a DOS time.
+    QString ModifiedText(std::int32_t dosTime) const;
+
     TFileList &FList;
     int FCount = 0;
     bool FSearchMode = false;
     int FSortColumn = -1;
     bool FSortAscending = true;
     mutable QHash<QString, QIcon> FIcons;
+    // Modified texts made, by DOS time: the files of a folder share few
+    // distinct seconds, and a local time costs a time-zone look-up. Made
+    // anew when every row is shown again.
+    mutable QHash<std::int32_t, QString> FModifiedTexts;
 };

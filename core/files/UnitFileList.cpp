@@ -9,15 +9,26 @@
 
 namespace FileListImpl {
 
-// Text comparisons of the listing order.
+// Text comparisons of the listing order, on the parts of the paths (a sort
+// makes many comparisons of each entry).
+QStringView ShortNameView(const QString &path)
+{
+    return QStringView(path).mid(path.lastIndexOf(u'/') + 1);
+}
+
+QStringView FolderView(const QString &path)
+{
+    return QStringView(path).left(path.lastIndexOf(u'/') + 1);
+}
+
 int CompareNames(const TFileItem &a, const TFileItem &b)
 {
-    return CompareNatural(a.ShortName(), b.ShortName());
+    return CompareNatural(ShortNameView(a.FileName), ShortNameView(b.FileName));
 }
 
 int CompareFolders(const TFileItem &a, const TFileItem &b)
 {
-    return CompareNatural(a.Folder(), b.Folder());
+    return CompareNatural(FolderView(a.FileName), FolderView(b.FileName));
 }
 
 int CompareInt(std::int64_t a, std::int64_t b)

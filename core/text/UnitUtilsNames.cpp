@@ -38,7 +38,7 @@ bool NameTaken(const QString &path)
 }
 
 
-int DigitRunLength(const QString &s, qsizetype from)
+int DigitRunLength(QStringView s, qsizetype from)
 {
     qsizetype i = from;
     while (i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'))
@@ -46,7 +46,7 @@ int DigitRunLength(const QString &s, qsizetype from)
     return static_cast<int>(i - from);
 }
 
-int FirstDigit(const QString &s)
+int FirstDigit(QStringView s)
 {
     for (qsizetype i = 0; i < s.size(); ++i)
         if (s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'))
@@ -54,9 +54,13 @@ int FirstDigit(const QString &s)
     return 0;
 }
 
-int CompareTextLocale(const QString &a, const QString &b)
+int CompareTextLocale(QStringView a, QStringView b)
 {
-    return QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded());
+    // Names of one folder mostly share their parts around the number: those
+    // are equal without folding case or asking the locale.
+    if (a == b)
+        return 0;
+    return QString::localeAwareCompare(a.toString().toCaseFolded(), b.toString().toCaseFolded());
 }
 
 // Digit runs by value, whatever their length: leading zeros aside, the
@@ -219,7 +223,7 @@ int FirstNonDigit(const QString &text)
     return 0;
 }
 
-int CompareNatural(const QString &a, const QString &b)
+int CompareNatural(QStringView a, QStringView b)
 {
     using namespace UtilsNamesImpl;
     const int pa = FirstDigit(a);
@@ -231,7 +235,7 @@ int CompareNatural(const QString &a, const QString &b)
         return r;
     const int la = DigitRunLength(a, at);
     const int lb = DigitRunLength(b, at);
-    if (const int r = CompareDigitRuns(QStringView(a).mid(at, la), QStringView(b).mid(at, lb)))
+    if (const int r = CompareDigitRuns(a.mid(at, la), b.mid(at, lb)))
         return r;
     return CompareTextLocale(a.mid(at + la), b.mid(at + lb));
 }

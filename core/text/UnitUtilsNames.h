@@ -61,7 +61,7 @@ int FirstNonDigit(const QString &text);
 // both have their first digit at the same place and agree before it, that
 // first run of digits compares by value ("file2" < "file10"). Runs of any
 // length compare correctly.
-int CompareNatural(const QString &a, const QString &b);
+int CompareNatural(QStringView a, QStringView b);
 
 // The text when it fits `width` pixels, else shortened at the end (a
 // character of two UTF-16 units as a whole) until it fits with "..."

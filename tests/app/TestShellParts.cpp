@@ -16,8 +16,11 @@
 #include "app/shell/UnitStorageFolders.h"
 #include "core/settings/UnitApplicationSettings.h"
 #include "core/batch/UnitBatchItem.h"
+#include "core/files/UnitFileList.h"
 #include "core/settings/UnitGaugeManage.h"
+#include "platform/UnitDateTime.h"
 #include "platform/UnitLocale.h"
+#include "platform/UnitTimeFormats.h"
 #include "platform/UnitLocalizer.h"
 #include "platform/UnitRegistry.h"
 #include "platform/UnitShellExecute.h"
@@ -434,6 +437,40 @@ TEST_F(FilePane, SortingByNameAndReadings)
     EXPECT_LT(names().indexOf(QStringLiteral("one")), names().indexOf(QStringLiteral("two")));
     EXPECT_EQ(Pane->Model->headerData(1, Qt::Horizontal, Qt::DecorationRole).isNull(), false);
     EXPECT_TRUE(Pane->Model->headerData(0, Qt::Horizontal, Qt::DecorationRole).isNull());
+}
+
+// Rows show their own entry's modification time however many share one,
+// and a time that changed shows once the rows are shown again.
+TEST(FileListRows, ModifiedTextsAreEachRowsOwnAndFollowAChange)
+{
+    const auto dos = [](int day, int hour, int minute) {
+        return QDateTimeToDosDateTime(QDateTime(QDate(2026, 3, day), QTime(hour, minute, 4)));
+    };
+    const std::int32_t times[] = {dos(1, 9, 0), dos(2, 14, 30), dos(1, 9, 0), dos(28, 23, 59)};
+    TFileList list;
+    for (int i = 0; i < 4; ++i) {
+        TFileItem *item = list.Add();
+        item->FileName = QStringLiteral("/data/Folder %1/").arg(i);
+        item->FileType = FileTypes::Folder;
+        item->ModifiedTime = times[i];
+    }
+    TFileListModel model(list);
+    model.SetItemCount(list.Count());
+    const auto shown = [&](int row) {
+        return model.data(model.index(row, TFileListModel::ColumnModified), Qt::DisplayRole).toString();
+    };
+    const auto expected = [](std::int32_t t) { return DateTimeToText(DosDateTimeToQDateTime(t)); };
+    for (int row : {0, 1, 2, 3, 2, 0})
+        EXPECT_EQ(shown(row), expected(times[row])) << row;
+    EXPECT_NE(shown(0), shown(1));
+
+    list.GetItem(0)->ModifiedTime = dos(5, 7, 15);
+    model.RepaintAll();
+    EXPECT_EQ(shown(0), expected(dos(5, 7, 15)));
+    EXPECT_EQ(shown(2), expected(times[2]));
+    list.GetItem(2)->ModifiedTime = dos(6, 8, 45);
+    model.SetItemCount(list.Count());
+    EXPECT_EQ(shown(2), expected(dos(6, 8, 45)));
 }
 
 TEST_F(FilePane, OfficeViewKeepsTheSelection)
