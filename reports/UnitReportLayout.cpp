@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace ReportLayoutImpl {
 
@@ -60,6 +61,15 @@ void TLayoutReplay::Step(int index, TPage &out)
     out.TemplateIndex = FTemplateIndex;
     out.PageNumber = index + 1;
     Advance();
+}
+
+std::unique_ptr<TPage> TLayoutReplay::TakeLast(int index)
+{
+    std::unique_ptr<TPage> page = std::exchange(FWork, std::make_unique<TPage>());
+    page->Materialised = true;
+    page->TemplateIndex = FTemplateIndex;
+    page->PageNumber = index + 1;
+    return page;
 }
 
 TReportExpansion::TReportExpansion(TReport &output, TReport &Template)

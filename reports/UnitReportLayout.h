@@ -33,6 +33,10 @@ public:
     void Advance();
     // out := a full copy of the work page numbered index + 1, then Advance.
     void Step(int index, TPage &out);
+    // The work page itself numbered index + 1, for an output's last page:
+    // nothing follows it, so it is handed over instead of copied and
+    // advanced. The replay then starts again from an empty work page.
+    std::unique_ptr<TPage> TakeLast(int index);
 
 private:
     TReport &FTemplate;

@@ -81,6 +81,19 @@ struct TReplay
     }
     TLayoutReplay Replay;
     TPage Out;
+    std::unique_ptr<TPage> Last;
+    // Output page j of n: a copy of the replay's page, or for the last the
+    // replay's page itself (a page of many items is not copied once more
+    // only to be drawn).
+    TPage &Next(int j, int n)
+    {
+        if (j == n - 1) {
+            Last = Replay.TakeLast(j);
+            return *Last;
+        }
+        Replay.Step(j, Out);
+        return Out;
+    }
 };
 
 void DrawOn(TPage &page, QPainter &painter, const TPixelRect &rect)
@@ -218,8 +231,8 @@ void TReport::ExportPdf(TReport &Template, bool autoLaunch, const QString &fileN
         writer.setResolution(PdfResolution);
         QPainter painter;
         for (int j = 0; j < Count(); ++j) {
-            r.Replay.Step(j, r.Out);
-            const QSizeF mm = OutputPageSizeMm(r.Out);
+            TPage &page = r.Next(j, Count());
+            const QSizeF mm = OutputPageSizeMm(page);
             const QPageLayout layout = PdfLayout(MmToPdfPoints(mm.width()), MmToPdfPoints(mm.height()));
             writer.setPageLayout(layout);
             if (j == 0) {
@@ -231,7 +244,7 @@ void TReport::ExportPdf(TReport &Template, bool autoLaunch, const QString &fileN
             }
             const QRect full = layout.fullRectPixels(PdfResolution);
             try {
-                DrawOn(r.Out, painter, {0, 0, full.width(), full.height()});
+                DrawOn(page, painter, {0, 0, full.width(), full.height()});
                 OutputPageDone(j + 1, Count());
             } catch (...) {
                 painter.end();
@@ -261,8 +274,8 @@ void TReport::ExportJpegPages(TReport &Template, const QString &baseName, QStrin
     TReplay r(*this, Template);
     fileList.clear();
     for (int p = 0; p < Count(); ++p) {
-        r.Replay.Step(p, r.Out);
-        const QImage image = ImageOfPage(r.Out, JpegPageSize(OutputPageSizeMm(r.Out)));
+        TPage &page = r.Next(p, Count());
+        const QImage image = ImageOfPage(page, JpegPageSize(OutputPageSizeMm(page)));
         const QString name = QStringLiteral("%1_%2.jpg").arg(baseName).arg(p + 1);
         QSaveFile file(name);
         if (!file.open(QIODevice::WriteOnly))
@@ -288,12 +301,12 @@ void TReport::ExportRtf(TReport &Template, bool openAfterwards, const QString &f
     TRTFExport rtf;
     rtf.BeginDocument(fileName);
     for (int p = 0; p < Count(); ++p) {
-        r.Replay.Step(p, r.Out);
+        TPage &page = r.Next(p, Count());
         bool landscape = false;
-        const QSizeF mm = OutputPageSizeMm(r.Out, &landscape);
+        const QSizeF mm = OutputPageSizeMm(page, &landscape);
         const int w = RoundHalfEven(mm.width());
         const int h = RoundHalfEven(mm.height());
-        rtf.AddPage(MetafileOfPage(r.Out, w, h), landscape, w, h);
+        rtf.AddPage(MetafileOfPage(page, w, h), landscape, w, h);
         OutputPageDone(p + 1, Count());
     }
     // An error above leaves the writer unfinished: it removes its file.

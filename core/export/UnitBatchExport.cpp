@@ -290,13 +290,18 @@ void CsvBlockRow(TCsvOut &out, TExportBlock &block, int r, bool first, const TNu
     }
 }
 
+// How far ahead of the row written its texts are asked for.
+constexpr int PrefetchRows = 2;
+
 // Comma text of rows [first, end) of the blocks side by side.
 void CsvRows(std::vector<TExportBlock> &blocks, int first, int end, const TNumberTextWriter &numbers,
              TCsvOut &out)
 {
     for (int r = first; r < end; ++r) {
-        for (size_t b = 0; b < blocks.size(); ++b)
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            blocks[b].Prefetch(r + PrefetchRows);
             CsvBlockRow(out, blocks[b], r, b == 0, numbers);
+        }
         out.Lit("\r\n");
     }
 }

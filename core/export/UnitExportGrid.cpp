@@ -344,6 +344,15 @@ bool TExportBlock::PlainReading(int r, TPlainReading &reading)
     return true;
 }
 
+void TExportBlock::Prefetch(int r) const
+{
+    const int p = r - ExportHeaderRows - FTagRows;
+    if (p < 0 || p >= FBatch->Rows)
+        return;
+    __builtin_prefetch(FBatch->GetReadingTag(p).constData());
+    __builtin_prefetch(FBatch->GetReadingSideTag(p).constData());
+}
+
 void TExportBlock::Row(int r, TGridCell (&cells)[ExportBlockColumns])
 {
     for (TGridCell &cell : cells)

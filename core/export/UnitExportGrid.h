@@ -111,6 +111,10 @@ public:
         const QString *Tag = nullptr;
     };
     bool PlainReading(int r, TPlainReading &reading);
+    // Asks the processor for the texts of row r ahead of their use: rows go
+    // across the blocks, each reading's tag lies elsewhere on the heap, and
+    // waiting for them one by one is most of a row's time.
+    void Prefetch(int r) const;
 
 private:
     double Shown(double stored) const;

@@ -6,6 +6,7 @@
 #include "tests/common/TestExternalTools.h"
 
 #include "platform/UnitShellExecute.h"
+#include "reports/UnitReportLayout.h"
 #include "reports/UnitReportOutput.h"
 #include "reports/pages/UnitReport.h"
 
@@ -237,6 +238,61 @@ TEST(ReportLayout, TemplatePagesFollowEachOther)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(out.GetPage(i)->TemplateIndex, expected[i]) << i;
     EXPECT_DOUBLE_EQ(out.GetPage(2)->PageWidth(), 297.0);
+}
+
+// An output's last page is the replay's own page, handed over instead of
+// copied: it must be the page a copy would have been, on any template page.
+TEST(ReportLayout, TheLastPageHandedOverIsThePageACopyWouldBe)
+{
+    TReport Template;
+    TPage *first = AddA4Page(Template);
+    AddFlow(*first, 3);
+    AddBox(*first, 150, 200, 30, 30);
+    TPage *second = AddA4Page(Template, 2);
+    AddFlow(*second, 2);
+    AddBox(*second, 10, 10, 20, 20);
+    TReport out;
+    out.Expand(Template);
+    ASSERT_EQ(out.Count(), 5);
+
+    struct TSeen
+    {
+        QImage Image;
+        int PageNumber, TemplateIndex, Items, Progress;
+        double Width;
+        bool Materialised;
+    };
+    const auto seen = [](TPage &page) {
+        QImage image(600, 600, QImage::Format_RGB32);
+        DrawPageOnImage(page, image);
+        return TSeen{image, page.PageNumber, page.TemplateIndex, page.Count(), FlowOf(page)->Progress,
+                     page.PageWidth(), page.Materialised};
+    };
+    for (const int last : {2, 4}) {
+        TLayoutReplay copied(Template);
+        TPage scratch;
+        for (int j = 0; j <= last; ++j)
+            copied.Step(j, scratch);
+        const TSeen copy = seen(scratch);
+
+        TLayoutReplay handed(Template);
+        for (int j = 0; j < last; ++j)
+            handed.Step(j, scratch);
+        const std::unique_ptr<TPage> page = handed.TakeLast(last);
+        const TSeen own = seen(*page);
+        EXPECT_EQ(own.PageNumber, last + 1);
+        EXPECT_EQ(own.PageNumber, copy.PageNumber);
+        EXPECT_EQ(own.TemplateIndex, copy.TemplateIndex);
+        EXPECT_EQ(own.Items, copy.Items);
+        EXPECT_EQ(own.Progress, copy.Progress);
+        EXPECT_EQ(own.Width, copy.Width);
+        EXPECT_TRUE(own.Materialised);
+        EXPECT_TRUE(own.Image == copy.Image) << last;
+        // The replay goes on from an empty page; the template keeps its items.
+        EXPECT_EQ(handed.Work().Count(), 0);
+        EXPECT_EQ(Template.GetPage(0)->Count(), 2);
+        EXPECT_EQ(Template.GetPage(1)->Count(), 2);
+    }
 }
 
 class ReportOutputFiles : public ::testing::Test
