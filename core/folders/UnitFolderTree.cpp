@@ -220,17 +220,19 @@ void RelinkGauges(const QString &source, const QString &destination, bool replac
 
 // Removes a file (or a link) with its queued saves; under the saver's locks
 // so that no write of it is under way.
-bool RemoveWithSaves(const QString &path)
+bool RemoveWithSaves(const QString &path, bool goneIsRemoved = false)
 {
-    const auto remove = [&path] { return ::unlink(Native(path).constData()) == 0; };
+    const auto remove = [&path, goneIsRemoved] {
+        return ::unlink(Native(path).constData()) == 0 || (goneIsRemoved && errno == ENOENT);
+    };
     TThreadBatchSave *saver = BatchSaver();
     return saver ? saver->DeleteFile(path, remove) : remove();
 }
 
-void DeleteOneFile(const QString &path)
+void DeleteOneFile(const QString &path, bool goneIsRemoved = false)
 {
     UnlinkGauges(path);
-    if (!RemoveWithSaves(path))
+    if (!RemoveWithSaves(path, goneIsRemoved))
         throw Failure(SUnableToDeleteFile, path);
 }
 
@@ -529,17 +531,25 @@ void MoveFolder(const QString &source, const QString &destination, bool &yesToAl
 void DeleteFolder(const QString &folder, const QString &mask, const TTreeProgress &progress)
 {
     const QString path = WithSlash(folder);
-    const std::vector<TEntry> entries = ListEntries(path, mask);
-    for (const TEntry &e : entries)
-        if (e.Kind == TKind::Folder)
-            DeleteFolder(path + e.Name, mask, progress);
-    for (const TEntry &e : entries)
-        if (e.Kind != TKind::Folder) {
-            Step(progress, path + e.Name);
-            DeleteOneFile(path + e.Name); // a link goes itself, never what it points at
-        }
-    if (::rmdir(Native(WithoutSlash(folder)).constData()) != 0 && mask == QLatin1String("*.*"))
-        throw Failure(SUnableToDeleteDirectory, WithoutSlash(folder));
+    // Others may write in the folder while it goes (a pane's cache written
+    // beside and renamed): a listed file already gone counts as deleted, and
+    // a file that came after the listing is taken by another pass.
+    constexpr int Passes = 3;
+    for (int pass = 1;; ++pass) {
+        const std::vector<TEntry> entries = ListEntries(path, mask);
+        for (const TEntry &e : entries)
+            if (e.Kind == TKind::Folder)
+                DeleteFolder(path + e.Name, mask, progress);
+        for (const TEntry &e : entries)
+            if (e.Kind != TKind::Folder) {
+                Step(progress, path + e.Name);
+                DeleteOneFile(path + e.Name, true); // a link goes itself, never what it points at
+            }
+        if (::rmdir(Native(WithoutSlash(folder)).constData()) == 0 || mask != QLatin1String("*.*"))
+            return;
+        if ((errno != ENOTEMPTY && errno != EEXIST) || pass == Passes)
+            throw Failure(SUnableToDeleteDirectory, WithoutSlash(folder));
+    }
 }
 
 } // namespace FolderTreeImpl

@@ -196,6 +196,28 @@ TEST_F(FolderTree, DeleteFailures)
     EXPECT_EQ(error, "Unable to delete file " + P("Locked/in/a.tsb"));
 }
 
+// Another writer in the folder while it is deleted (a pane's cache written
+// beside and renamed): a listed file that is gone when its turn comes, and a
+// file that comes after the listing, still leave no folder and no error.
+TEST_F(FolderTree, AFolderOthersWriteInWhileItIsDeletedGoesWhole)
+{
+    Make("Busy/a.tsb", "a");
+    Make("Busy/.cache.tsc.1-1.tmp", "c");
+    Make("Busy/z.tsb", "z");
+    bool added = false;
+    const auto writer = [&](const QString &path) {
+        if (path.endsWith(QStringLiteral(".tmp")))
+            ::unlink(QFile::encodeName(path).constData()); // renamed away just before its turn
+        if (!added && path.endsWith(QStringLiteral("z.tsb"))) {
+            Make("Busy/.cache.tsc", "fresh"); // written after the folder was listed
+            added = true;
+        }
+    };
+    EXPECT_EQ(ErrorOf([&] { DeleteTree(P("Busy"), QStringLiteral("*.*"), writer); }), "<no error>");
+    EXPECT_TRUE(added);
+    EXPECT_FALSE(Exists("Busy"));
+}
+
 // ---------------------------------------------------------------- CopyTree
 
 TEST_F(FolderTree, CopyIntoItselfIsRefusedBeforeAnythingIsCopied)
