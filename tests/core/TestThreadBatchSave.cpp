@@ -263,6 +263,29 @@ TEST_F(BatchSaverTest, LoggerStartsFromTheSavedCopy)
     EXPECT_EQ(back.GetItem(1)->Rows, 3);
 }
 
+// One row of `value` added to every batch of a logged file, as the logger adds it.
+void AppendLoggedRow(TFileItem &item, double value)
+{
+    for (int i = 0; i < item.Batches()->Count(); ++i) {
+        TBatchItem *b = item.Batches()->GetItem(i);
+        const int row = b->Rows;
+        b->SetRowCount(row + 1);
+        b->SetReadingType(row, TReadingTypeSet{rtReading});
+        b->SetReading(row, value);
+    }
+}
+
+// The first batch's readings as the file holds them.
+QList<double> FirstBatchOnDisk(const QString &path)
+{
+    TBatchList back;
+    back.LoadFromFile(path);
+    QList<double> out;
+    for (int row = 0; row < back.GetItem(0)->Rows; ++row)
+        out.append(back.GetItem(0)->GetReading(row));
+    return out;
+}
+
 // A copy the logger queues while an earlier one is being written is built
 // on that earlier one; once it is written, the logger goes on from the
 // queued copy and does not take the disk's new stamp for an edit made
@@ -275,30 +298,17 @@ TEST_F(BatchSaverTest, LoggerKeepsRowsQueuedDuringAWriteAndReadsEditsMadeElsewhe
     TFileItem own;
     int next = 100;
     auto appendRow = [&](TFileItem &item) {
-        for (int i = 0; i < item.Batches()->Count(); ++i) {
-            TBatchItem *b = item.Batches()->GetItem(i);
-            const int row = b->Rows;
-            b->SetRowCount(row + 1);
-            b->SetReadingType(row, TReadingTypeSet{rtReading});
-            b->SetReading(row, next);
-        }
-        ++next;
+        AppendLoggedRow(item, next++);
         return true;
     };
-    auto values = [&] {
-        TBatchList back;
-        back.LoadFromFile(e);
-        QList<double> out;
-        for (int row = 0; row < back.GetItem(0)->Rows; ++row)
-            out.append(back.GetItem(0)->GetReading(row));
-        return out;
-    };
+    auto values = [&] { return FirstBatchOnDisk(e); };
     ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 100
     // The next row is logged while the first copy is being written.
     bool once = true;
     saver.OnTaken = [&](const QString &) {
-        if (std::exchange(once, false))
+        if (std::exchange(once, false)) {
             EXPECT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 101
+        }
     };
     ASSERT_TRUE(saver.Cycle());
     ASSERT_EQ(saver.Queue.Count(), 1);
@@ -340,14 +350,7 @@ TEST_F(BatchSaverTest, RowQueuedJustAfterAWriteIsKeptByTheNextOne)
     auto appendRow = [&](TFileItem &item) {
         if (during)
             std::exchange(during, {})();
-        for (int i = 0; i < item.Batches()->Count(); ++i) {
-            TBatchItem *b = item.Batches()->GetItem(i);
-            const int row = b->Rows;
-            b->SetRowCount(row + 1);
-            b->SetReadingType(row, TReadingTypeSet{rtReading});
-            b->SetReading(row, next);
-        }
-        ++next;
+        AppendLoggedRow(item, next++);
         return true;
     };
     ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 100
@@ -356,12 +359,7 @@ TEST_F(BatchSaverTest, RowQueuedJustAfterAWriteIsKeptByTheNextOne)
     ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 102
     while (saver.Cycle()) {
     }
-    TBatchList back;
-    back.LoadFromFile(e);
-    QList<double> values;
-    for (int row = 0; row < back.GetItem(0)->Rows; ++row)
-        values.append(back.GetItem(0)->GetReading(row));
-    EXPECT_EQ(values, (QList<double>{1, 100, 101, 102}));
+    EXPECT_EQ(FirstBatchOnDisk(e), (QList<double>{1, 100, 101, 102}));
 }
 
 // The file is held elsewhere, so a write fails; a row the logger adds just
@@ -377,24 +375,10 @@ TEST_F(BatchSaverTest, LoggerKeepsTheRowsOfAWriteThatFailedWhileTheFileWasHeld)
     TFileItem own;
     int next = 100;
     auto appendRow = [&](TFileItem &item) {
-        for (int i = 0; i < item.Batches()->Count(); ++i) {
-            TBatchItem *b = item.Batches()->GetItem(i);
-            const int row = b->Rows;
-            b->SetRowCount(row + 1);
-            b->SetReadingType(row, TReadingTypeSet{rtReading});
-            b->SetReading(row, next);
-        }
-        ++next;
+        AppendLoggedRow(item, next++);
         return true;
     };
-    auto values = [&] {
-        TBatchList back;
-        back.LoadFromFile(e);
-        QList<double> out;
-        for (int row = 0; row < back.GetItem(0)->Rows; ++row)
-            out.append(back.GetItem(0)->GetReading(row));
-        return out;
-    };
+    auto values = [&] { return FirstBatchOnDisk(e); };
     ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 100
     ASSERT_TRUE(saver.Cycle());
     ASSERT_EQ(values(), (QList<double>{1, 100}));
@@ -406,8 +390,9 @@ TEST_F(BatchSaverTest, LoggerKeepsTheRowsOfAWriteThatFailedWhileTheFileWasHeld)
         // nothing from it (it takes no write lock, which the saver holds).
         bool once = true;
         saver.OnRecorded = [&](const QString &) {
-            if (std::exchange(once, false))
+            if (std::exchange(once, false)) {
                 EXPECT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 102
+            }
         };
         ASSERT_TRUE(saver.Cycle());
         saver.OnRecorded = {};
