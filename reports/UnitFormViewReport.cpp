@@ -1,6 +1,7 @@
 #include "reports/UnitFormViewReport.h"
 
 #include "controls/UnitUIHelpers.h"
+#include "controls/bars/UnitFlowLayout.h"
 #include "controls/combos/RUDCheckedCombo.h"
 #include "core/text/UnitPerformance.h"
 #include "core/settings/UnitApplicationSettings.h"
@@ -176,35 +177,47 @@ TFormViewReport::TFormViewReport(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new QWidget(this);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 2, 2, 2);
-    ToolBarViewReport = new QToolBar(bar);
+    // One bar that wraps instead of hiding: the standard reports come first,
+    // each a button sized to its caption, and whatever does not fit moves to
+    // a new row, so long captions (German ones) or a narrow window never put
+    // a report out of sight. Only the outputs at the end may fold into their
+    // tool bar's overflow, and only when a whole row is too narrow for them.
+    ToolBarViewReport = new QWidget(this);
     ToolBarViewReport->setObjectName(QStringLiteral("ToolBarViewReport"));
-    ToolBarViewReport->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FBarLayout = new TFlowLayout(ToolBarViewReport, 4, 2);
+    FBarLayout->setContentsMargins(2, 2, 2, 2);
+    FBarLayout->SetStretchLast(true);
     FReportGroup = new QActionGroup(this);
     FReportGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    barLayout->addWidget(ToolBarViewReport);
-    barLayout->addWidget(new QLabel(LoadResStringCached(SViewReportMyReports), bar));
-    CheckedComboReports = new TAEGCheckedCombo(bar);
+    auto group = [this](std::initializer_list<QWidget *> widgets) {
+        auto *box = new QWidget(ToolBarViewReport);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (QWidget *w : widgets) {
+            w->setParent(box);
+            row->addWidget(w);
+        }
+        FBarLayout->addWidget(box);
+        return box;
+    };
+    CheckedComboReports = new TAEGCheckedCombo(ToolBarViewReport);
     CheckedComboReports->setMinimumWidth(160);
     CheckedComboReports->OnChange = [this](QObject *) { CheckedComboReportsChange(); };
-    barLayout->addWidget(CheckedComboReports);
-    barLayout->addWidget(new QLabel(LoadResStringCached(SZoomLabel), bar));
-    ComboBoxZoom = new QComboBox(bar);
+    group({new QLabel(LoadResStringCached(SViewReportMyReports)), CheckedComboReports});
+    ComboBoxZoom = new QComboBox(ToolBarViewReport);
     ComboBoxZoom->addItems(ZoomListTexts());
     ComboBoxZoom->setCurrentIndex(0);
     connect(ComboBoxZoom, &QComboBox::activated, this, [this](int index) { ComboBoxZoomChange(index); });
-    barLayout->addWidget(ComboBoxZoom);
+    group({new QLabel(LoadResStringCached(SZoomLabel)), ComboBoxZoom});
     // The outputs also sit here, so the preview serves on its own as well as
-    // beside the main window's tool bar.
-    auto *outputs = new QToolBar(bar);
+    // beside the main window's tool bar; they keep to the right of their row.
+    auto *outputs = new QToolBar(ToolBarViewReport);
     outputs->setObjectName(QStringLiteral("ToolBarOutputs"));
     outputs->setToolButtonStyle(Qt::ToolButtonTextOnly);
     outputs->addActions({ActionPrint, ActionGeneratePDF, ActionGenerateRTF, ActionEmail, ActionCopy});
-    barLayout->addStretch(1);
-    barLayout->addWidget(outputs);
-    layout->addWidget(bar);
+    QWidget *outputsBox = group({outputs});
+    static_cast<QHBoxLayout *>(outputsBox->layout())->insertStretch(0, 1);
+    layout->addWidget(ToolBarViewReport);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     ListViewPages = new QListView(split);
@@ -282,10 +295,11 @@ void TFormViewReport::BatchesChanged()
 void TFormViewReport::LoadReportChoices()
 {
     using namespace FormViewReportImpl;
-    for (QAction *a : FReportButtons) {
-        ToolBarViewReport->removeAction(a);
+    for (QToolButton *b : FReportToolButtons)
+        delete b;
+    FReportToolButtons.clear();
+    for (QAction *a : FReportButtons)
         delete a;
-    }
     FReportButtons.clear();
     if (!Setting(QStringLiteral("ShowTimeStamp")).GetAsBoolean()) {
         TBatchList &batches = *FBatchFile->Batches;
@@ -304,8 +318,13 @@ void TFormViewReport::LoadReportChoices()
         button->setChecked(standard.contains(name));
         button->setData(i);
         connect(button, &QAction::triggered, this, [this] { ReportButtonClick(); });
-        ToolBarViewReport->addAction(button);
+        auto *tool = new QToolButton(ToolBarViewReport);
+        tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        tool->setAutoRaise(true);
+        tool->setDefaultAction(button);
+        FBarLayout->InsertWidget(i, tool);
         FReportButtons.push_back(button);
+        FReportToolButtons.push_back(tool);
     }
 
     CheckedComboReports->OnChange = nullptr;

@@ -34,6 +34,8 @@ class QListView;
 class QPrinter;
 class QTimer;
 class QToolBar;
+class QToolButton;
+class TFlowLayout;
 class TAEGCheckedCombo;
 class TBatchFile;
 class TBatchList;
@@ -125,7 +127,9 @@ public:
     std::function<QPrinter &()> Printer;
 
     // ---- Controls ----
-    QToolBar *ToolBarViewReport;
+    // The bar above the pages: the standard report buttons, then My Reports,
+    // the zoom and the outputs, wrapping onto more rows when narrow.
+    QWidget *ToolBarViewReport;
     TAEGCheckedCombo *CheckedComboReports;
     QComboBox *ComboBoxZoom;
     QListView *ListViewPages;
@@ -169,6 +173,8 @@ private:
     std::unique_ptr<TReportExpansion> FExpansion;
     std::vector<std::unique_ptr<TMAPIMail>> FMails;
     std::vector<QAction *> FReportButtons;
+    std::vector<QToolButton *> FReportToolButtons;
+    TFlowLayout *FBarLayout;
     QActionGroup *FReportGroup;
     TReportPagesModel *FPagesModel;
     QTimer *FLayoutTimer;

@@ -47,7 +47,7 @@ using X11Drive::Patience;
 using X11Drive::Screenshot;
 using X11Drive::Xdo;
 
-QToolButton *ButtonOf(const QToolBar &bar, const QAction *action)
+QToolButton *ButtonOf(const QWidget &bar, const QAction *action)
 {
     for (QToolButton *button : bar.findChildren<QToolButton *>())
         if (button->defaultAction() == action)
@@ -130,6 +130,31 @@ TEST(ReportsInAWindow, ThePreviewTheManagerAndTheDesignWindowInTheMainWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview.SelectedPage() == 0 && preview.ThumbnailDrawn(0); }, Patience));
     EXPECT_TRUE(preview.ActionGeneratePDF->isEnabled());
     Screenshot(main, "report-preview-in-viewer");
+
+    // ---- the window made narrow: the report buttons wrap and stay whole
+    // and clickable; the other report clicked where it now stands.
+    const int wide = preview.width();
+    main.resize(760, main.height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.width() < wide - 300; }, Patience));
+    // Whole and inside the preview once the bar has been laid out again.
+    auto inSight = [&] {
+        for (QAction *report : preview.ReportButtons()) {
+            QToolButton *button = ButtonOf(*preview.ToolBarViewReport, report);
+            if (!button || !button->isVisible() ||
+                !preview.rect().contains(QRect(button->mapTo(&preview, QPoint()), button->size())) ||
+                button->width() < button->sizeHint().width())
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(inSight, Patience)) << "a report button is hidden or cut at " << preview.width();
+    QToolButton *other = ButtonOf(*preview.ToolBarViewReport, preview.ReportButtons()[1]);
+    ASSERT_TRUE(ClickAt(*other, other->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->isChecked() && !histogram->isChecked() && !preview.LayingOut(); },
+                                Patience));
+    Screenshot(main, "report-preview-narrow");
+    main.resize(1280, main.height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.width() >= wide; }, Patience));
 
     // ---- the "Reports" node: the manager, a standard report clicked.
     ASSERT_TRUE(f.ClickNode(main.ReportsNode));

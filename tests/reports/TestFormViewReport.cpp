@@ -18,11 +18,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLayout>
 #include <QListView>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +194,79 @@ TEST(FormViewReport, StandardReportPagesComeBeforeTheUsersAndTheChoiceIsKept)
     EXPECT_EQ(preview.TemplateReport().Count(), 1 + 4);
     EXPECT_EQ(Settings().GetSetting(QStringLiteral("SelectedStandardReports") + GetLanguageCode())->GetAsString(),
               QStringLiteral("Other"));
+}
+
+// Long captions (as in German) and a narrow window: every standard report
+// keeps a whole button in sight, in list order, before anything else; the
+// rest of the bar wraps below it and the pages start under the bar.
+TEST(FormViewReport, EveryStandardReportStaysInSightAtAnyWidth)
+{
+    THostGuard host;
+    const QStringList names = {QStringLiteral("Histogramm und Verlaufskurve"), QStringLiteral("Verteilungsdiagramme"),
+                               QStringLiteral("Schichtdicke nach Messstelle und Zeitraum")};
+    for (const QString &name : names) {
+        TReport report;
+        AddPage(report, 1);
+        SaveReport(report, host->BarReportsFolder() + name + QStringLiteral(".tsr"));
+    }
+    host->LoadBarReports();
+    ChooseStandard({names[0]});
+
+    TFormViewReport preview;
+    AddBatches(preview.BatchFile(), 1);
+    preview.LoadReportChoices();
+    preview.FinishLayout();
+    ASSERT_EQ(preview.ReportButtons().size(), 3u);
+    auto buttonOf = [&](const QAction *action) -> QToolButton * {
+        for (QToolButton *b : preview.findChildren<QToolButton *>())
+            if (b->defaultAction() == action)
+                return b;
+        return nullptr;
+    };
+    auto rectOf = [&](const QWidget *w) { return QRect(w->mapTo(&preview, QPoint()), w->size()); };
+
+    // The design size of the docked tab, then ever narrower down to about
+    // the longest caption with the combo beside nothing.
+    for (const int width : {1100, 800, 600, 420, 320}) {
+        SCOPED_TRACE(width);
+        preview.resize(width, 600);
+        preview.show();
+        preview.layout()->activate();
+        QRect previous;
+        for (QAction *action : preview.ReportButtons()) {
+            QToolButton *button = buttonOf(action);
+            ASSERT_NE(button, nullptr) << action->text().toStdString();
+            EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+            const QRect r = rectOf(button);
+            EXPECT_TRUE(preview.rect().contains(r)) << action->text().toStdString();
+            EXPECT_GE(r.width(), button->sizeHint().width()) << "caption cut: " << action->text().toStdString();
+            // Reading order: right of the one before on its row, or on a row below.
+            if (previous.isValid())
+                EXPECT_TRUE((r.top() == previous.top() && r.left() > previous.right()) ||
+                            r.top() > previous.bottom())
+                    << action->text().toStdString();
+            previous = r;
+        }
+        // Nothing on the bar lies over anything else, and the outputs stay.
+        QList<QRect> taken;
+        for (QWidget *child : preview.ToolBarViewReport->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible()) {
+                const QRect r = rectOf(child);
+                EXPECT_TRUE(preview.rect().contains(r)) << child->metaObject()->className();
+                for (const QRect &other : taken)
+                    EXPECT_FALSE(r.intersects(other)) << child->metaObject()->className();
+                taken << r;
+            }
+        QToolButton *pdf = buttonOf(preview.ActionGeneratePDF);
+        ASSERT_NE(pdf, nullptr);
+        EXPECT_TRUE(pdf->isVisible());
+        const QRect bar = rectOf(preview.ToolBarViewReport);
+        for (const QRect &r : taken)
+            EXPECT_LE(r.bottom(), bar.bottom());
+        EXPECT_GE(rectOf(preview.PageDesignerMain).top(), bar.bottom());
+        EXPECT_GT(preview.PageDesignerMain->height(), 100);
+    }
+    preview.hide();
 }
 
 TEST(FormViewReport, OpensOnTheFirstInnerPageOrTheFirstPageOrNone)
