@@ -276,8 +276,10 @@ TFormReports::TFormReports(QWidget *parent) : QWidget(parent)
     using namespace FormReportsImpl;
     setObjectName(QStringLiteral("FormReports"));
     auto action = [this](const TResStringRec &caption, const char *name) {
-        auto *a = new QAction(LoadResStringCached(caption), this);
+        // In the language of the moment (the main window's toolbar shows some).
+        auto *a = new QAction(LoadResString(caption), this);
         a->setObjectName(QLatin1String(name));
+        a->setProperty("CaptionName", QLatin1String(caption.Name)); // what a language file translates
         return a;
     };
     ActionNewPage = action(SReportsNewPage, "ActionNewPage");

@@ -52,6 +52,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace FormViewReportImpl {
 
@@ -156,13 +157,22 @@ TFormViewReport::TFormViewReport(QWidget *parent)
     setObjectName(QStringLiteral("FormViewReport"));
     FMailAvailable = IsMapiAvailable();
 
-    ActionPrint = new QAction(LoadResStringCached(SViewReportPrint), this);
-    ActionGeneratePDF = new QAction(LoadResStringCached(SViewReportPdf), this);
-    ActionGenerateRTF = new QAction(LoadResStringCached(SViewReportRtf), this);
-    ActionEmail = new QAction(LoadResStringCached(SViewReportMail), this);
-    ActionCopy = new QAction(LoadResStringCached(SViewReportCopy), this);
+    // Captions in the language of the moment (the main window shows them in its menu).
+    ActionPrint = new QAction(LoadResString(SViewReportPrint), this);
+    ActionGeneratePDF = new QAction(LoadResString(SViewReportPdf), this);
+    ActionGenerateRTF = new QAction(LoadResString(SViewReportRtf), this);
+    ActionEmail = new QAction(LoadResString(SViewReportMail), this);
+    ActionCopy = new QAction(LoadResString(SViewReportCopy), this);
     for (QAction *a : {ActionPrint, ActionGeneratePDF, ActionGenerateRTF, ActionEmail, ActionCopy})
         a->setProperty("category", LoadResStringCached(SViewReportCategory));
+    // The resource each caption comes from (a language file translates it by that name).
+    const std::pair<QAction *, const TResStringRec *> named[] = {{ActionPrint, &SViewReportPrint},
+                                                                 {ActionGeneratePDF, &SViewReportPdf},
+                                                                 {ActionGenerateRTF, &SViewReportRtf},
+                                                                 {ActionEmail, &SViewReportMail},
+                                                                 {ActionCopy, &SViewReportCopy}};
+    for (const auto &[a, caption] : named)
+        a->setProperty("CaptionName", QLatin1String(caption->Name));
     ActionPrint->setObjectName(QStringLiteral("ActionPrint"));
     ActionGeneratePDF->setObjectName(QStringLiteral("ActionGeneratePDF"));
     ActionGenerateRTF->setObjectName(QStringLiteral("ActionGenerateRTF"));

@@ -562,6 +562,35 @@ TEST_F(MainActions, TheShippedGermanFileTranslatesEveryTextOfTheWindowsMenusAndA
     // The dashboard's texts come from the same file.
     EXPECT_EQ(LoadResString(SDashStatCV), QStringLiteral("Variationskoeffizient"));
     EXPECT_EQ(LoadResString(SDashLoggingEvery), QStringLiteral("Aufzeichnung alle %d %s"));
+
+    // What the File menu and the toolbar show, whoever lends the action
+    // (the report preview, the reports list, the dashboard), is named and
+    // translated too; only the languages keep their own names.
+    QMenu *file = Main->findChild<QMenu *>(QStringLiteral("MenuFile"));
+    ASSERT_TRUE(file);
+    QList<QAction *> lent = file->actions();
+    for (QToolButton *button : Main->ToolBarMain->findChildren<QToolButton *>())
+        if (button->defaultAction())
+            lent << button->defaultAction();
+    for (QAction *action : lent) {
+        if (action->isSeparator() || Main->MenuLanguage->actions().contains(action))
+            continue;
+        const QString name = action->property("CaptionName").toString();
+        EXPECT_TRUE(texts.contains(name)) << "\"" << action->text().toStdString() << "\" of "
+                                          << action->objectName().toStdString() << " (" << name.toStdString()
+                                          << ")";
+    }
+    QStringList shownInFile;
+    for (QAction *action : file->actions())
+        if (!action->isSeparator())
+            shownInFile << action->text();
+    for (const char *german : {"Drucken", "RTF", "PDF", "E-Mail"})
+        EXPECT_TRUE(shownInFile.contains(QLatin1String(german))) << german << " in " << shownInFile.join(u',').toStdString();
+    QStringList onBar;
+    for (QToolButton *button : Main->ToolBarMain->findChildren<QToolButton *>())
+        if (button->defaultAction())
+            onBar << button->defaultAction()->text();
+    EXPECT_TRUE(onBar.contains(QStringLiteral("Neuer Bericht"))) << onBar.join(u',').toStdString();
 }
 
 TEST_F(MainActions, HelpOpensTheInstalledFileOrSaysItIsMissing)
