@@ -42,6 +42,7 @@ void TChartHistogram::ClearSeries()
 
 bool TChartHistogram::Refresh()
 {
+    const TBatchItem &source = Shown ? *Shown : Batch;
     using namespace ChartHistogramImpl;
     ClearSeries();
     TChartSeries &bars = FModel.Series[Bars];
@@ -57,12 +58,12 @@ bool TChartHistogram::Refresh()
     FModel.FontName = FontName;
     FModel.VerticalAxes[0].Title = LoadResStringCached(ChartStrings::SFrequency);
     FModel.VerticalAxes[0].TitleAngle = 90;
-    FModel.Bottom.Title = Batch.GetUnitsShort();
-    FModel.Bottom.ThinningFormat = Batch.GetReadingFormat();
+    FModel.Bottom.Title = source.GetUnitsShort();
+    FModel.Bottom.ThinningFormat = source.GetReadingFormat();
     bars.BarWidthPercent = BarGap ? 70 : 100;
 
     THistogramList bins;
-    const std::optional<TBinLayout> layout = LayoutAndCountBins(Batch, NumberOfSdev, bins, SharedBins);
+    const std::optional<TBinLayout> layout = LayoutAndCountBins(source, NumberOfSdev, bins, SharedBins);
     if (!layout)
         return false;
     std::int32_t largest = 0;
@@ -79,14 +80,14 @@ bool TChartHistogram::Refresh()
     }
 
     const double top = RoundEven(1.2 * largest);
-    AddSigmaLines(FModel, SigmaLines, Batch, NumberOfSdev, 0, top);
-    const double m = Batch.ToDisplayUnits(Batch.GetMean());
-    const double s = Batch.ToDisplayUnitsDelta(Batch.GetStdDev());
+    AddSigmaLines(FModel, SigmaLines, source, NumberOfSdev, 0, top);
+    const double m = source.ToDisplayUnits(source.GetMean());
+    const double s = source.ToDisplayUnitsDelta(source.GetStdDev());
     const int k = NumberOfSdev;
 
     if (s != 0 && 2 * k * s >= layout->Width) {
         const double step = ((m + 3 * s) - (m - 3 * s)) / 50;
-        const double scale = layout->Width * Batch.Readings;
+        const double scale = layout->Width * source.Readings;
         const double root2Pi = std::sqrt(2.0 * M_PI);
         for (int j = -3; j <= 52; ++j) {
             const double x = m - 3 * s + j * step;

@@ -19,6 +19,9 @@ public:
     TChartHistogram();
 
     TBatchItem Batch; // the caller's copy of the batch to draw
+    // Read instead of Batch while set: a batch that nothing changes while
+    // the chart is built (no copy for it). Not owned.
+    const TBatchItem *Shown = nullptr;
     // Bins already counted for Batch by another chart of the same refresh;
     // null: counted here.
     TBinCache *SharedBins = nullptr;

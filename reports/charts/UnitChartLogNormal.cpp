@@ -105,6 +105,7 @@ TChartLogNormal::TChartLogNormal()
 
 bool TChartLogNormal::Refresh()
 {
+    const TBatchItem &source = Shown ? *Shown : Batch;
     using namespace ChartLogNormalImpl;
     for (TChartSeries &s : FModel.Series)
         s.Points.clear();
@@ -118,14 +119,14 @@ bool TChartLogNormal::Refresh()
     FModel.FontName = FontName;
     FModel.VerticalAxes[0].Title = LoadResStringCached(ChartStrings::SSigmas);
     FModel.VerticalAxes[0].TitleAngle = 90;
-    FModel.Bottom.Title = Batch.GetUnitsShort();
-    FModel.Bottom.ThinningFormat = Batch.GetReadingFormat();
+    FModel.Bottom.Title = source.GetUnitsShort();
+    FModel.Bottom.ThinningFormat = source.GetReadingFormat();
     points.MarksVisible = ShowPercentages;
     points.MarksArrowVisible = false;
     points.ArrowLength = 8;
 
     THistogramList bins;
-    const std::optional<TBinLayout> layout = LayoutAndCountBins(Batch, NumberOfSdev, bins, SharedBins);
+    const std::optional<TBinLayout> layout = LayoutAndCountBins(source, NumberOfSdev, bins, SharedBins);
     if (!layout)
         return false;
     const std::int32_t total = bins.TotalCount();
@@ -147,7 +148,7 @@ bool TChartLogNormal::Refresh()
         }
     }
 
-    AddSigmaLines(FModel, SigmaLines, Batch, NumberOfSdev, -4, 4);
+    AddSigmaLines(FModel, SigmaLines, source, NumberOfSdev, -4, 4);
 
     if (!points.Points.empty()) {
         const TFitLine fit = FitLine(points.Points);

@@ -30,10 +30,25 @@ void TChartModel::Clear()
     *this = TChartModel{};
 }
 
+bool ChartPointsInOrder(const std::vector<TChartPoint> &points)
+{
+    double before = -std::numeric_limits<double>::infinity();
+    for (const TChartPoint &p : points) {
+        if (!(p.X >= before)) // NaN fails it too
+            return false;
+        before = p.X;
+    }
+    return true;
+}
+
 TChartExtent MeasureChartPoints(const std::vector<TChartPoint> &points, bool spacing)
 {
     TChartExtent e;
+    double before = -std::numeric_limits<double>::infinity();
     for (const TChartPoint &p : points) {
+        // NaN fails the comparison.
+        e.XInOrder = e.XInOrder && p.X >= before;
+        before = p.X;
         if (std::isfinite(p.X)) {
             e.MinX = std::min(e.MinX, p.X);
             e.MaxX = std::max(e.MaxX, p.X);
@@ -49,7 +64,7 @@ TChartExtent MeasureChartPoints(const std::vector<TChartPoint> &points, bool spa
         for (const TChartPoint &p : points)
             xs.push_back(p.X);
         // Already in order for a run of readings: nothing to sort.
-        if (!std::is_sorted(xs.begin(), xs.end()))
+        if (!e.XInOrder && !std::is_sorted(xs.begin(), xs.end()))
             std::sort(xs.begin(), xs.end());
         double least = std::numeric_limits<double>::infinity();
         for (size_t i = 1; i < xs.size(); ++i)

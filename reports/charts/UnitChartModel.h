@@ -89,6 +89,8 @@ struct TChartExtent
     double MaxY = -std::numeric_limits<double>::infinity();
     bool HasSpacing = false;
     double Spacing = 1;
+    // Every x a number and none less than the one before.
+    bool XInOrder = true;
     // Points measured; none (the painter measures for itself) when it is
     // not the series' count.
     std::size_t Count = std::numeric_limits<std::size_t>::max();
@@ -125,6 +127,8 @@ struct TChartSeries
     bool Measured() const { return Extent.Count == Points.size(); }
 };
 
+// Every x a number and none less than the one before it.
+bool ChartPointsInOrder(const std::vector<TChartPoint> &points);
 // The ranges of points and, with spacing, the least gap between distinct
 // neighbouring x values (1 when there is none).
 TChartExtent MeasureChartPoints(const std::vector<TChartPoint> &points, bool spacing);

@@ -583,27 +583,61 @@ QPolygonF ChartThinLine(const TChartGeometry &g, const TChartSeries &s, int axis
     const size_t n = s.Points.size();
     out.reserve(int(std::min<size_t>(n, size_t(4 * std::max(1, g.Plot.width()) + 8))));
     const TChartPoint *p = s.Points.data();
+    auto columnOf = [&](size_t k) { return PixelColumn(g.XPixel(p[k].X)); };
+    // With x in order the pixel column never falls along the points (each
+    // step of XPixel and of the rounding keeps the order), so a column's
+    // last point is found by bisection rather than by turning every point
+    // into a pixel; the values are then walked alone.
+    const bool inOrder = std::isfinite(g.BottomMin) && std::isfinite(g.BottomMax) && g.BottomMax != g.BottomMin &&
+                         (s.Measured() ? s.Extent.XInOrder : ChartPointsInOrder(s.Points));
     // Within a column the lowest and highest point are found on the values
     // themselves: the pixel row falls as the value rises, so only the four
     // points kept are turned into pixels.
     size_t i = 0;
+    size_t step = 1;
     while (i < n) {
         const double firstX = g.XPixel(p[i].X);
         const long column = PixelColumn(firstX);
-        size_t low = i, high = i, last = i;
-        double lastX = firstX;
         size_t j = i + 1;
-        for (; j < n; ++j) {
-            const double x = g.XPixel(p[j].X);
-            if (PixelColumn(x) != column)
-                break;
-            if (p[j].Y > p[high].Y)
-                high = j;
-            if (p[j].Y < p[low].Y)
-                low = j;
-            last = j;
-            lastX = x;
+        if (inOrder) {
+            // Gallop from the last column's width, then halve: j ends as
+            // the first point past the column.
+            size_t in = i;
+            size_t probe = i + step;
+            while (probe < n && columnOf(probe) == column) {
+                in = probe;
+                step *= 2;
+                probe = in + step;
+            }
+            size_t past = std::min(probe, n);
+            while (past - in > 1) {
+                const size_t mid = in + (past - in) / 2;
+                if (columnOf(mid) == column)
+                    in = mid;
+                else
+                    past = mid;
+            }
+            j = past;
+            step = std::max<size_t>(1, j - i);
+        } else {
+            while (j < n && columnOf(j) == column)
+                ++j;
         }
+        size_t low = i, high = i;
+        double lowY = p[i].Y, highY = p[i].Y;
+        for (size_t k = i + 1; k < j; ++k) {
+            const double y = p[k].Y;
+            if (y > highY) {
+                high = k;
+                highY = y;
+            }
+            if (y < lowY) {
+                low = k;
+                lowY = y;
+            }
+        }
+        const size_t last = j - 1;
+        const double lastX = last == i ? firstX : g.XPixel(p[last].X);
         const QPointF first(firstX, g.YPixel(axis, p[i].Y));
         out << first;
         if (j - i > 1) {

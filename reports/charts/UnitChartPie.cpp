@@ -28,6 +28,7 @@ TChartPie::TChartPie()
 
 bool TChartPie::Refresh()
 {
+    const TBatchItem &source = Shown ? *Shown : Batch;
     TChartSeries &pie = FModel.Series.front();
     pie.Points.clear();
     FModel.LegendVisible = ShowLegend;
@@ -39,11 +40,11 @@ bool TChartPie::Refresh()
     pie.MarksArrowVisible = pie.MarksVisible;
 
     THistogramList bins;
-    const std::optional<TBinLayout> layout = LayoutAndCountBins(Batch, NumberOfSdev, bins, SharedBins);
+    const std::optional<TBinLayout> layout = LayoutAndCountBins(source, NumberOfSdev, bins, SharedBins);
     if (!layout)
         return false;
     bins.SortByCount();
-    const QString format = Batch.GetReadingFormat();
+    const QString format = source.GetReadingFormat();
     const QString caption = LoadResStringCached(ChartStrings::SPieRange);
     const double total = bins.TotalCount();
     int grey = 240;

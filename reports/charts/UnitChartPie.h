@@ -21,6 +21,9 @@ public:
     TChartPie();
 
     TBatchItem Batch;
+    // Read instead of Batch while set: a batch that nothing changes while
+    // the chart is built (no copy for it). Not owned.
+    const TBatchItem *Shown = nullptr;
     // Bins already counted for Batch by another chart of the same refresh;
     // null: counted here.
     TBinCache *SharedBins = nullptr;

@@ -72,8 +72,12 @@ void TChartRun::Refresh()
     FModel.Bottom.Title = LoadResStringCached(ChartStrings::SReading);
     FModel.Bottom.GridVisible = Grid;
 
-    const int count = Batches.Count();
-    const bool timeMode = Batches.AllTimeStamped();
+    std::vector<const TBatchItem *> charted = Shown;
+    if (charted.empty())
+        for (int i = 0; i < Batches.Count(); ++i)
+            charted.push_back(Batches.GetItem(i));
+    const int count = int(charted.size());
+    const bool timeMode = std::all_of(charted.begin(), charted.end(), [](const TBatchItem *b) { return b->TimeStampedReadings; });
     if (timeMode) {
         FModel.Bottom.DateTime = true;
         FModel.Bottom.DateTimeFormat = QStringLiteral("hh:mm:ss");
@@ -85,7 +89,7 @@ void TChartRun::Refresh()
     FModel.Series.resize(size_t(count));
     FBatchAxis.assign(size_t(count), 0);
     for (int i = 0; i < count; ++i) {
-        const TBatchItem *b = Batches.GetItem(i);
+        const TBatchItem *b = charted[size_t(i)];
         TChartSeries &s = FModel.Series[size_t(i)];
         s.Kind = bars ? TChartSeriesKind::Bar : TChartSeriesKind::Line;
         s.XDateTime = timeMode;
@@ -122,7 +126,7 @@ void TChartRun::Refresh()
         width = 0;
         int grey = 200;
         for (int i = 0; i < count; ++i) {
-            const TBatchItem *b = Batches.GetItem(i);
+            const TBatchItem *b = charted[size_t(i)];
             if (b->GetUnitsShort() != u.Short)
                 continue;
             FBatchAxis[size_t(i)] = int(k);
@@ -190,7 +194,7 @@ void TChartRun::Refresh()
     };
     if (ShowMean)
         for (int i = 0; i < count; ++i) {
-            const TBatchItem *b = Batches.GetItem(i);
+            const TBatchItem *b = charted[size_t(i)];
             TChartSeries &mean = FModel.Series[size_t(count + i)];
             mean.VerticalAxis = FBatchAxis[size_t(i)];
             mean.Colour = FModel.Series[size_t(i)].Colour;
@@ -200,7 +204,7 @@ void TChartRun::Refresh()
         }
 
     if (count == 1) {
-        const TBatchItem *b = Batches.GetItem(0);
+        const TBatchItem *b = charted.front();
         TUnitAxis &u = units[0];
         const bool secondDiffers = PercentOfValuesWhich != PercentOfLimitWhich;
         struct TLimitLine

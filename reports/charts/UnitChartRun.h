@@ -22,6 +22,9 @@ public:
     TChartRun();
 
     TBatchList Batches; // copies of the batches to chart, in order
+    // Charted instead of Batches while not empty: batches that nothing
+    // changes while the chart is built (no copies for them). Not owned.
+    std::vector<const TBatchItem *> Shown;
     QString FontName = QStringLiteral("Arial");
     bool View3D = false;
     bool Grid = true;

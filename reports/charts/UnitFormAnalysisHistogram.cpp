@@ -37,6 +37,6 @@ void TFormAnalysisHistogram::ApplyChartOptions()
     Renderer.BarGap = true;
     Renderer.ShowMarkFrame = true;
     bool any = false;
-    WithShownBatch(Renderer.Batch, [&] { any = Renderer.Refresh(); }, &Renderer.SharedBins);
+    WithShownBatch(Renderer.Batch, [&] { any = Renderer.Refresh(); }, &Renderer.SharedBins, &Renderer.Shown);
     Chart->SetModel(any ? &Renderer.Model() : nullptr);
 }

@@ -38,6 +38,6 @@ void TFormAnalysisLogNormal::ApplyChartOptions()
     Renderer.PointColor = TChartColor(SettingInt("AnalysisLogNormalPointColor"));
     Renderer.NumberOfSdev = ChartNumberOfSdev();
     bool any = false;
-    WithShownBatch(Renderer.Batch, [&] { any = Renderer.Refresh(); }, &Renderer.SharedBins);
+    WithShownBatch(Renderer.Batch, [&] { any = Renderer.Refresh(); }, &Renderer.SharedBins, &Renderer.Shown);
     Chart->SetModel(any ? &Renderer.Model() : nullptr);
 }

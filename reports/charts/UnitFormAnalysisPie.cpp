@@ -47,7 +47,7 @@ bool TFormAnalysisPie::Rebuild()
 {
     Renderer.ChartSize = Chart->size().isEmpty() ? QSize(800, 800) : Chart->size();
     bool any = false;
-    WithShownBatch(Renderer.Batch, [&] { any = Renderer.Refresh(); }, &Renderer.SharedBins);
+    WithShownBatch(Renderer.Batch, [&] { any = Renderer.Refresh(); }, &Renderer.SharedBins, &Renderer.Shown);
     return any;
 }
 

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace AnalysisRunChartImpl {
@@ -98,12 +99,28 @@ void TFormAnalysisRunChart::ApplyChartOptions()
     FAllBatches = SettingBool("AnalysisRunChartShowAllBatches");
     FColumn = ShownColumn();
     Renderer.Batches.Clear();
+    Renderer.Shown.clear();
     TBatchItem *lentTo = nullptr;
-    if (FAllBatches)
-        Renderer.Batches.Assign(FCharted->Batches.get());
-    else if (ShownBatch())
-        lentTo = Renderer.Batches.Add();
-    FChartedCount = Renderer.Batches.Count();
+    if (FAllBatches) {
+        const TBatchList &all = *FCharted->Batches;
+        bool inPlace = true;
+        for (int i = 0; i < all.Count(); ++i)
+            inPlace = inPlace && ReadableInPlace(*all.GetItem(i));
+        if (inPlace)
+            for (int i = 0; i < all.Count(); ++i)
+                Renderer.Shown.push_back(all.GetItem(i));
+        else
+            Renderer.Batches.Assign(FCharted->Batches.get());
+        FChartedCount = all.Count();
+    } else if (const TBatchItem *shown = ShownBatch()) {
+        if (ReadableInPlace(*shown))
+            Renderer.Shown.push_back(shown);
+        else
+            lentTo = Renderer.Batches.Add();
+        FChartedCount = 1;
+    } else {
+        FChartedCount = 0;
+    }
     Renderer.FontName = font().family();
     Renderer.View3D = SettingBool("AnalysisRunChart3D");
     Renderer.Grid = SettingBool("AnalysisRunChartGrid");
@@ -121,11 +138,14 @@ void TFormAnalysisRunChart::ApplyChartOptions()
             Renderer.Refresh();
         });
     } else {
-        FTimeMode = Renderer.Batches.AllTimeStamped();
+        FTimeMode = std::all_of(Renderer.Shown.begin(), Renderer.Shown.end(),
+                                [](const TBatchItem *b) { return b->TimeStampedReadings; }) &&
+                    Renderer.Batches.AllTimeStamped();
         Renderer.Refresh();
     }
     // The model holds what is painted; the markers read the snapshot.
     Renderer.Batches.Clear();
+    Renderer.Shown.clear();
     Chart->SetModel(FChartedCount > 0 ? &Renderer.Model() : nullptr);
 }
 

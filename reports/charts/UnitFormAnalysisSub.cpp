@@ -27,6 +27,17 @@ TAnalysisWorkBatch::TAnalysisWorkBatch() = default;
 
 TAnalysisWorkBatch::~TAnalysisWorkBatch() = default;
 
+TBinCache &TAnalysisWorkBatch::BinsFor(const TBatchFile &file, int column)
+{
+    if (FFile != &file || FColumn != column) {
+        FBatch.reset();
+        Bins.Clear();
+        FFile = &file;
+        FColumn = column;
+    }
+    return Bins;
+}
+
 TBatchItem &TAnalysisWorkBatch::For(const TBatchFile &file, int column)
 {
     if (!FBatch || FFile != &file || FColumn != column) {
@@ -40,8 +51,33 @@ TBatchItem &TAnalysisWorkBatch::For(const TBatchFile &file, int column)
     return *FBatch;
 }
 
-void TFormAnalysisSub::WithShownBatch(TBatchItem &target, const std::function<void()> &build, TBinCache **bins)
+bool TFormAnalysisSub::ReadableInPlace(const TBatchItem &batch)
 {
+    return !batch.StatisticsOutOfDate();
+}
+
+void TFormAnalysisSub::WithShownBatch(TBatchItem &target, const std::function<void()> &build, TBinCache **bins,
+                                      const TBatchItem **read)
+{
+    const TBatchItem *shown = ShownBatch();
+    if (read && shown && ReadableInPlace(*shown)) {
+        *read = shown;
+        if (bins)
+            *bins = Work ? &Work->BinsFor(*BatchFile, ShownColumn()) : nullptr;
+        struct TLetGo
+        {
+            const TBatchItem **Read;
+            TBinCache **Bins;
+            ~TLetGo()
+            {
+                *Read = nullptr;
+                if (Bins)
+                    *Bins = nullptr;
+            }
+        } letGo{read, bins};
+        build();
+        return;
+    }
     std::unique_ptr<TBatchItem> own;
     TBatchItem *lent = nullptr;
     if (Work && BatchFile) {
@@ -50,7 +86,7 @@ void TFormAnalysisSub::WithShownBatch(TBatchItem &target, const std::function<vo
             *bins = &Work->Bins;
     } else {
         own = std::make_unique<TBatchItem>();
-        if (const TBatchItem *shown = ShownBatch())
+        if (shown)
             own->Assign(shown);
         lent = own.get();
     }

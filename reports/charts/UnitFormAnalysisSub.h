@@ -14,9 +14,10 @@ class IAnalysisHost;
 class TBatchFile;
 class TBatchItem;
 
-// One working copy of the shown batch for the chart panes of one refresh:
-// each renderer borrows it (its own batch is swapped with it while it builds
-// its model), so a large batch is copied once, not once per pane.
+// What the chart panes of one refresh share: the bins of the shown batch
+// and, when that batch cannot be read in place, one working copy of it that
+// each renderer borrows (its own batch is swapped with it while it builds
+// its model), so a large batch is copied at most once, not once per pane.
 class TAnalysisWorkBatch
 {
 public:
@@ -24,6 +25,8 @@ public:
     ~TAnalysisWorkBatch();
     // The copy of batch `column` of the file, made on first use.
     TBatchItem &For(const TBatchFile &file, int column);
+    // The bins of batch `column` of the file read in place (no copy).
+    TBinCache &BinsFor(const TBatchFile &file, int column);
     // The bins of that copy, shared by the distribution charts.
     TBinCache Bins;
 
@@ -54,9 +57,16 @@ public:
     // batch there.
     const TBatchItem *ShownBatch() const;
     int ShownColumn() const;
-    // Lends `target` (an empty batch) a copy of the shown batch while
-    // `build` runs: the shared working copy, else one of its own. With the
-    // shared copy, `bins` (a renderer's shared-bins pointer) points at its
-    // bins meanwhile.
-    void WithShownBatch(TBatchItem &target, const std::function<void()> &build, TBinCache **bins = nullptr);
+    // True when reading `batch` in place writes nothing in it: its
+    // statistics (a cache filled on first read) are up to date. The
+    // snapshot may be read by the saver's and the loggers' threads too.
+    static bool ReadableInPlace(const TBatchItem &batch);
+    // Gives `build` the shown batch. With `read` (a renderer's in-place
+    // pointer) and a shown batch readable in place, `read` points at it;
+    // else `target` (an empty batch) is lent a copy of it: the shared
+    // working copy, else one of its own. With the tab's shared work,
+    // `bins` (a renderer's shared-bins pointer) points at the bins of that
+    // batch meanwhile.
+    void WithShownBatch(TBatchItem &target, const std::function<void()> &build, TBinCache **bins = nullptr,
+                        const TBatchItem **read = nullptr);
 };

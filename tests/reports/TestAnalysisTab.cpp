@@ -192,6 +192,86 @@ TEST_F(Analysis, TheDistributionChartsEachCountTheShownBatch)
     }
 }
 
+// A viewer's snapshot of two batches, one reading cancelled in each; with
+// `counted`, their statistics worked out as the viewer does when it loads.
+std::shared_ptr<TBatchFile> SnapshotOf(bool counted, int cancelFirstRow = -1)
+{
+    auto file = std::make_shared<TBatchFile>();
+    const std::vector<std::vector<double>> shown = {{10, 11, 12, 12, 13, 14, 15, 15, 16, 19}, {40, 41, 41, 45, 47, 52, 60}};
+    const std::vector<std::vector<double>> cancelled = {{90}, {5}};
+    for (size_t i = 0; i < shown.size(); ++i) {
+        TBatchItem *b = file->Batches->Add();
+        FillBatch(*b, 0, 1, shown[i], cancelled[i]);
+        SetShownLimits(*b, true, 11, true, 50);
+        b->Name = QStringLiteral("B%1").arg(i + 1);
+    }
+    if (cancelFirstRow >= 0) {
+        TBatchItem *b = file->Batches->GetItem(0);
+        b->SetReadingType(cancelFirstRow, TReadingTypeSet{rtReading, rtCancelled});
+        b->Readings -= 1;
+    }
+    if (counted)
+        for (int i = 0; i < file->Batches->Count(); ++i)
+            file->Batches->GetItem(i)->CalculateStatistics();
+    return file;
+}
+
+TEST_F(Analysis, ChartsOfASnapshotReadInPlaceOrCopiedAreTheSameAndFollowItsEdits)
+{
+    // Charts read a snapshot whose statistics are worked out in place; one
+    // whose statistics are not yet worked out is read through a copy, so
+    // that the snapshot the saver and the loggers may read is never written
+    // to. Both show the same, for every chart, column and run-chart choice,
+    // and an edit (a new snapshot with a reading cancelled) is followed.
+    // (The statistics pane fills the shown batch's statistics itself.)
+    Set("SelectedAnalysisCharts", QStringLiteral("1,2,3,4,6"));
+    Settings().GetSetting(QStringLiteral("AnalysisPieLabels"))->SetAsBoolean(true);
+    SizeClient(1000, 700);
+    auto models = [this] {
+        return std::vector<std::vector<QString>>{PointsOf(Tab->FormHistogram->Renderer.Model()),
+                                                 PointsOf(Tab->FormLogNormal->Renderer.Model()),
+                                                 PointsOf(Tab->FormPie->Renderer.Model()),
+                                                 PointsOf(Tab->FormRunChart->Renderer.Model())};
+    };
+    for (bool all : {false, true})
+        for (int column : {0, 1}) {
+            SCOPED_TRACE(std::string(all ? "all batches" : "one batch") + ", column " + std::to_string(column));
+            Settings().GetSetting(QStringLiteral("AnalysisRunChartShowAllBatches"))->SetAsBoolean(all);
+            Host.Column = column;
+            const auto uncounted = SnapshotOf(false);
+            Tab->SetBatchFile(uncounted);
+            QApplication::processEvents();
+            const auto copied = models();
+            for (const auto &points : copied)
+                ASSERT_FALSE(points.empty());
+            for (int i = 0; i < uncounted->Batches->Count(); ++i)
+                EXPECT_TRUE(uncounted->Batches->GetItem(i)->StatisticsOutOfDate()) << "batch " << i << " written to";
+
+            Tab->SetBatchFile(SnapshotOf(true));
+            QApplication::processEvents();
+            EXPECT_EQ(models(), copied);
+
+            // The edit: the first batch's reading 3 (12) cancelled.
+            Tab->SetBatchFile(SnapshotOf(true, 2));
+            QApplication::processEvents();
+            const auto edited = models();
+            Tab->SetBatchFile(SnapshotOf(false, 2));
+            QApplication::processEvents();
+            EXPECT_EQ(models(), edited);
+            const TChartSeries &run = Tab->FormRunChart->Renderer.Model().Series[0];
+            const size_t first = column == 0 || all ? 9 : 7;
+            EXPECT_EQ(run.Points.size(), first);
+            if (column == 0) {
+                double counted = 0;
+                for (const TChartPoint &p : Tab->FormHistogram->Renderer.Model().Series[TChartHistogram::Bars].Points)
+                    counted += p.Y;
+                EXPECT_EQ(counted, 9);
+                EXPECT_NE(edited[0], copied[0]);
+                EXPECT_EQ(run.Points[2].Y, 12); // reading 4 is now the third point
+            }
+        }
+}
+
 TEST_F(Analysis, PanesTileInRowsOrColumnsOfEqualShares)
 {
     Set("SelectedAnalysisCharts", QStringLiteral("2,3,4"));

@@ -139,6 +139,141 @@ TEST(ChartThinning, EachColumnKeepsItsLowestAndHighestPixelAndTheEnds)
     }
 }
 
+// The thinned line as a walk over every point gives it: a column ends at the
+// first point whose pixel column differs; first, lowest, highest (the first
+// of equals) and last point of each run.
+QPolygonF WalkedThinLine(const TChartGeometry &g, const TChartSeries &s, int axis)
+{
+    QPolygonF out;
+    const std::vector<TChartPoint> &p = s.Points;
+    size_t i = 0;
+    while (i < p.size()) {
+        const long column = std::lround(g.XPixel(p[i].X));
+        size_t j = i + 1;
+        while (j < p.size() && std::lround(g.XPixel(p[j].X)) == column)
+            ++j;
+        size_t low = i, high = i;
+        for (size_t k = i + 1; k < j; ++k) {
+            if (p[k].Y > p[high].Y)
+                high = k;
+            if (p[k].Y < p[low].Y)
+                low = k;
+        }
+        auto pixel = [&](size_t k) { return QPointF(g.XPixel(p[k].X), g.YPixel(axis, p[k].Y)); };
+        out << pixel(i);
+        if (j - i > 1) {
+            if (low != i || high != i) {
+                const QPointF a = pixel(low), b = pixel(high);
+                out << (a.x() <= b.x() ? a : b) << (a.x() <= b.x() ? b : a);
+            }
+            out << pixel(j - 1);
+        }
+        i = j;
+    }
+    return out;
+}
+
+TEST(ChartThinning, TheLineHasTheVerticesOfAWalkOverEveryPoint)
+{
+    // Points in order are split into columns without visiting each one;
+    // the vertices must still be exactly those of the full walk, whatever
+    // the spacing of x, ties of values or order of the points.
+    struct TCase
+    {
+        const char *Name;
+        std::function<std::vector<TChartPoint>()> Points;
+        int Width;
+        bool Measure;
+    };
+    auto numbered = [](const std::vector<double> &values) {
+        std::vector<TChartPoint> points;
+        for (size_t i = 0; i < values.size(); ++i)
+            points.push_back({double(i + 1), values[i]});
+        return points;
+    };
+    const TCase cases[] = {
+        {"noise, reading numbers", [&] { return numbered(Noise(100000, 11)); }, 613, true},
+        {"noise, not measured", [&] { return numbered(Noise(30000, 12)); }, 250, false},
+        {"values of a few levels (ties for lowest and highest)",
+         [&] {
+             std::vector<double> v(40000);
+             for (size_t i = 0; i < v.size(); ++i)
+                 v[i] = double((i * 7919) % 5);
+             return numbered(v);
+         },
+         333, true},
+        {"fewer points than columns", [&] { return numbered(Noise(70, 13)); }, 900, true},
+        {"time stamps at uneven steps, some shared",
+         [] {
+             std::mt19937 rng(14);
+             std::exponential_distribution<double> gap(5.0);
+             std::normal_distribution<double> d(50.0, 10.0);
+             std::vector<TChartPoint> points;
+             double t = 45000;
+             for (int i = 0; i < 50000; ++i) {
+                 if (i % 9 != 0)
+                     t += gap(rng) / 86400.0;
+                 points.push_back({t, d(rng)});
+             }
+             // A burst on one instant, then a long pause.
+             for (int i = 0; i < 500; ++i)
+                 points.push_back({t, double(i % 13)});
+             points.push_back({t + 2, 60});
+             return points;
+         },
+         700, true},
+        {"time stamps out of order",
+         [] {
+             std::mt19937 rng(15);
+             std::uniform_real_distribution<double> t(45000, 45001);
+             std::vector<TChartPoint> points;
+             for (int i = 0; i < 5000; ++i)
+                 points.push_back({t(rng), double(i % 17)});
+             return points;
+         },
+         400, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TChartModel m;
+        m.LegendVisible = false;
+        TChartSeries s;
+        s.Kind = TChartSeriesKind::Line;
+        s.Points = c.Points();
+        m.Series.push_back(std::move(s));
+        if (c.Measure)
+            m.MeasureSeries();
+        const TChartGeometry g = TChartPainter::Layout(m, QSize(c.Width, 500));
+        const QPolygonF want = WalkedThinLine(g, m.Series[0], 0);
+        const QPolygonF got = ChartThinLine(g, m.Series[0], 0);
+        ASSERT_EQ(got.size(), want.size());
+        for (qsizetype i = 0; i < want.size(); ++i)
+            ASSERT_EQ(got[i], want[i]) << "vertex " << i;
+    }
+}
+
+TEST(ChartThinning, PointsAreInOrderWhenNoXFallsBehindTheOneBefore)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const char *Name;
+        std::vector<TChartPoint> Points;
+        bool InOrder;
+    } cases[] = {
+        {"none", {}, true},
+        {"rising", {{1, 0}, {2, 0}, {3, 0}}, true},
+        {"equal neighbours", {{1, 0}, {1, 5}, {2, 0}}, true},
+        {"one falls back", {{1, 0}, {3, 0}, {2, 0}}, false},
+        {"not a number", {{1, 0}, {nan, 0}, {3, 0}}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ChartPointsInOrder(c.Points), c.InOrder);
+        EXPECT_EQ(MeasureChartPoints(c.Points, false).XInOrder, c.InOrder);
+    }
+}
+
 TEST(ChartThinning, ASpikeOfOneReadingIsDrawn)
 {
     // Drawn from the thinned line, a single high reading among 100 000 still
