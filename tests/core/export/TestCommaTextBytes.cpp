@@ -1,0 +1,224 @@
+// The comma text byte for byte. The export writes straight from the
+// batches; these tests hold it to the grid every export is built from, with
+// every cell quoted, quotes doubled, Windows-1252 bytes and CR LF line ends,
+// on batches that take each of the export's paths, and let Python's csv
+// module read what was written.
+#include "platform/UnitCodePage.h"
+#include "tests/core/export/ExportFixtures.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ExportFixtures;
+
+namespace CommaTextBytesTests {
+
+class TDefaultLocale
+{
+public:
+    explicit TDefaultLocale(const QLocale &l) : FSaved(QLocale()) { QLocale::setDefault(l); }
+    ~TDefaultLocale() { QLocale::setDefault(FSaved); }
+
+private:
+    QLocale FSaved;
+};
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Batches that take every kind of row and cell the export writes.
+void FillMixed(TBatchList &list)
+{
+    // Readings of every kind, tags and texts that need quoting, a name
+    // outside ASCII, readings on a half of the last shown decimal.
+    TBatchItem *a = AddBatch(list, QStringLiteral("Ölprüfung"), 14, 2);
+    a->Tags.GetItem(1)->Tag = QStringLiteral("He said \"stop\", twice");
+    a->Tags.GetItem(0)->Value = QStringLiteral("Ω ≥ 5, “curly”");
+    a->SetReadingType(1, TReadingTypeSet{rtReading, rtCancelled});
+    a->SetReadingType(2, TReadingTypeSet{rtReading, rtEdited});
+    a->SetReadingType(3, TReadingTypeSet{rtReading, rtOverRange});
+    a->SetReadingType(4, TReadingTypeSet{rtReading, rtUnderRange});
+    a->SetReadingType(5, TReadingTypeSet{rtReading, rtOffset});
+    a->SetReadingType(6, TReadingTypeSet{rtDateTime});
+    a->SetTimeStamp(6, EncodeDateTime(2026, 1, 2, 3, 4, 5, 0));
+    a->SetReadingTag(6, QStringLiteral("date, \"tag\""));
+    a->SetReadingType(7, TReadingTypeSet{rtSpacer});
+    a->SetReading(8, -0.00125);           // -1.25 µm: halves away from zero
+    a->SetReading(9, 0.00005);            // 0.05 µm: half of the last decimal
+    a->SetReading(10, 123456.789);        // large
+    a->SetReading(11, 1e10);              // 1e13 µm: beyond whole steps, the text's way
+    a->SetReadingTag(12, QStringLiteral("Zone \"B\", north"));
+    a->SetReadingSideTag(12, QStringLiteral("L"));
+    a->SetReadingTag(13, QStringLiteral("µ½é"));
+    a->SetReadingSideTag(13, QStringLiteral("Rückseite"));
+    a->SetNominal(0.1);
+    a->SetNominalApplied(true);
+    a->Readings = a->CountedReadings();
+
+    // Time-stamped readings in mils, two decimals, with limits.
+    TBatchItem *b = AddBatch(list, QStringLiteral("B,\"2\""), 5);
+    b->BatchUnits = buMils;
+    b->BatchResolution = 2;
+    b->TimeStampedReadings = true;
+    b->SetLowLimit(0.0075 * 0.0254);
+    b->SetLowLimitApplied(true);
+    for (int i = 0; i < 5; ++i)
+        b->SetTimeStamp(i, EncodeDateTime(2026, 6, 30, 23, 59, i * 10, 0));
+    b->SetReading(3, 0.075 * 0.0254); // 0.075 mils: 0.08 at two decimals
+    b->SetReadingType(4, TReadingTypeSet{rtReading, rtCancelled});
+    b->Readings = b->CountedReadings();
+
+    // Whole numbers, and a batch with nothing read: its block is all empty
+    // cells below its header.
+    TBatchItem *c = AddBatch(list, QStringLiteral("C"), 3, 1);
+    c->BatchResolution = 0;
+    c->SetReading(1, 0.0025); // 2.5 µm: 3
+    c->Readings = c->CountedReadings();
+    AddBatch(list, QStringLiteral("Empty"), 0);
+}
+
+// What the comma text of a grid is: every cell quoted with its quotes
+// doubled, the cells of a row joined by commas, CR LF after every row.
+QByteArray CommaTextOf(const TGridArray &grid)
+{
+    QByteArray out;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        for (int c = 0; c < grid.ColumnCount(); ++c) {
+            if (c > 0)
+                out += ',';
+            out += '"';
+            out += ToWin1252(GridCellText(grid.Cell(r, c))).replace('"', "\"\"");
+            out += '"';
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+// The rows of a comma text as Python's csv module reads them, as JSON.
+const char *CsvRowsScript = "import sys, json, csv\n"
+                            "with open(sys.argv[1], newline='', encoding='cp1252') as f:\n"
+                            "    print(json.dumps(list(csv.reader(f))))\n";
+
+QJsonArray CsvRows(const QString &file)
+{
+    const TestExternalTools::TToolResult r = TestExternalTools::RunPython({"csv"}, CsvRowsScript, {file});
+    EXPECT_EQ(r.ExitCode, 0) << r.Describe().toStdString();
+    return QJsonDocument::fromJson(r.Out).array();
+}
+
+} // namespace CommaTextBytesTests
+
+using namespace CommaTextBytesTests;
+
+TEST(CommaTextBytes, EveryByteIsTheGridsCommaText)
+{
+    struct TCase
+    {
+        QLocale Locale;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedKingdom)},
+        {QLocale(QLocale::German, QLocale::Germany)},     // decimal comma
+        {QLocale(QLocale::French, QLocale::France)},      // decimal comma, space grouping
+        {QLocale(QLocale::English, QLocale::UnitedStates)}, // month first, 12-hour times
+        {QLocale(QLocale::Arabic, QLocale::Egypt)},       // digits outside Windows-1252
+    };
+    QTemporaryDir tmp;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Locale.name().toStdString());
+        TDefaultLocale locale(c.Locale);
+        TBatchList list;
+        FillMixed(list);
+        TGridArray grid;
+        int columns = 0, rows = 0;
+        list.BuildExportGrid(QStringLiteral("/storage/Data/"), columns, grid, rows);
+        const QString file = tmp.path() + "/out.csv";
+        list.ExportToCsv(QStringLiteral("/storage/Data/"), file);
+        const QByteArray bytes = FileBytes(file);
+        const QByteArray expected = CommaTextOf(grid);
+        ASSERT_EQ(bytes.size(), expected.size());
+        const QList<QByteArray> lines = bytes.split('\n'), expectedLines = expected.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            ASSERT_EQ(lines[i].toStdString(), expectedLines[i].toStdString()) << "line " << i + 1;
+
+        // Python's reader sees the grid's texts, cell for cell.
+        const QJsonArray read = CsvRows(file);
+        ASSERT_EQ(read.size(), grid.RowCount());
+        for (int r = 0; r < grid.RowCount(); ++r) {
+            const QJsonArray row = read[r].toArray();
+            ASSERT_EQ(row.size(), grid.ColumnCount()) << "row " << r;
+            for (int k = 0; k < grid.ColumnCount(); ++k)
+                EXPECT_EQ(row[k].toString(), FromWin1252(ToWin1252(GridCellText(grid.Cell(r, k)))))
+                    << "row " << r << " column " << k;
+        }
+    }
+}
+
+// The texts themselves, as a reader finds them: what the grid could get
+// wrong along with the export.
+TEST(CommaTextBytes, ReadersFindTheValuesAsShown)
+{
+    TDefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QTemporaryDir tmp;
+    TBatchList list;
+    FillMixed(list);
+    const QString file = tmp.path() + "/out.csv";
+    list.ExportToCsv(QStringLiteral("/storage/Data/"), file);
+    const QByteArray bytes = FileBytes(file);
+    EXPECT_TRUE(bytes.startsWith("\"Batch ID\",\"\xD6lpr\xFC" "fung - Deck \xB5 \xBD\",\"\",\"\",\"\",\"Batch ID\",\"B,\"\"2\"\" - Deck"))
+        << bytes.left(120).toStdString();
+    // Row 28: the first reading of each batch; a time-stamped batch shows
+    // the time where the others count.
+    EXPECT_TRUE(bytes.contains("\r\n\"1\",\"1.3\",\"\",\"\",\"t0\",\"30/06/2026 23:59:00\",\"0.05\",\"\",\"\",\"t0\","
+                               "\"1\",\"1\",\"\",\"\",\"t0\",\"\",\"\",\"\",\"\",\"\"\r\n"))
+        << bytes.toStdString();
+
+    const QJsonArray rows = CsvRows(file);
+    ASSERT_EQ(rows.size(), 26 + 2 + 14);
+    const auto cell = [&](int r, int c) { return rows[r].toArray()[c].toString(); };
+    struct TCell
+    {
+        int Row, Column;
+        QString Text;
+    } expected[] = {
+        {0, 1, QStringLiteral("Ölprüfung - Deck µ ½")},
+        {0, 6, QStringLiteral("B,\"2\" - Deck µ ½")},
+        {15, 1, QStringLiteral("100")},  // nominal 0.1 mm in microns
+        {17, 6, QStringLiteral("0.01")}, // low limit 0.0075 mils at two decimals
+        {18, 1, QStringLiteral("Note & <more> \"quoted\", comma")},
+        {26, 0, QStringLiteral("Tag 0")},
+        {26, 1, QStringLiteral("? ? 5, “curly”")},
+        {27, 0, QStringLiteral("He said \"stop\", twice")},
+        {27, 10, QString()}, // below the one tag of C
+        {29, 0, QString()},  // cancelled: no number
+        {29, 1, QStringLiteral("2.3")},
+        {29, 3, QStringLiteral("C")},
+        {30, 3, QStringLiteral("E")},
+        {31, 1, QStringLiteral(">>")},
+        {32, 1, QStringLiteral("<<")},
+        {34, 1, QStringLiteral("02/01/2026 03:04:05")},
+        {34, 4, QStringLiteral("date, \"tag\"")},
+        {35, 1, QString()}, // spacer
+        {36, 1, QStringLiteral("-1.3")},
+        {37, 1, QStringLiteral("0.1")},
+        {38, 1, QStringLiteral("123456789")},
+        {39, 1, QStringLiteral("1E+13")},
+        {40, 2, QStringLiteral("L")},
+        {40, 4, QStringLiteral("Zone \"B\", north")},
+        {41, 2, QStringLiteral("Rückseite")},
+        {41, 4, QStringLiteral("µ½é")},
+        {31, 5, QStringLiteral("30/06/2026 23:59:30")},
+        {31, 6, QStringLiteral("0.08")},
+        {32, 5, QString()}, // cancelled, time-stamped
+        {29, 11, QStringLiteral("3")},
+        {30, 15, QString()}, // nothing read
+    };
+    for (const TCell &c : expected)
+        EXPECT_EQ(cell(c.Row, c.Column), c.Text) << c.Row << "," << c.Column;
+}
