@@ -149,6 +149,7 @@ public:
             Grow(n);
     }
     char *At() { return FAt; }
+    const char *End() const { return FEnd; }
     qsizetype Offset() const { return FAt - FBytes.constData(); }
     void MovedTo(char *end) { FAt = end; }
     [[gnu::always_inline]] void Byte(char c)
@@ -290,21 +291,60 @@ void CsvBlockRow(TCsvOut &out, TExportBlock &block, int r, bool first, const TNu
     }
 }
 
-// How far ahead of the row written its texts are asked for.
-constexpr int PrefetchRows = 2;
+// Rows of the comma text are made a tile of rows at a time: each block
+// writes its cells of the tile's rows into its own run of bytes, walking its
+// batch's arrays in order, and the rows are then joined from those runs.
+// Going across every batch for each row instead reaches into each batch's
+// arrays and texts anew per row, and waits on memory most of the time.
+constexpr int CsvTileRows = 64;
 
-// Comma text of rows [first, end) of the blocks side by side.
-void CsvRows(std::vector<TExportBlock> &blocks, int first, int end, const TNumberTextWriter &numbers,
-             TCsvOut &out)
+class TCsvTile
 {
-    for (int r = first; r < end; ++r) {
+public:
+    explicit TCsvTile(size_t blocks) : FEnds(blocks * CsvTileRows) {}
+
+    // Rows [first, first + n) of the blocks, appended to `out`.
+    void Write(std::vector<TExportBlock> &blocks, int first, int n, const TNumberTextWriter &numbers,
+               TCsvOut &out)
+    {
+        FBytes.resize(0);
+        TCsvOut runs(FBytes);
         for (size_t b = 0; b < blocks.size(); ++b) {
-            blocks[b].Prefetch(r + PrefetchRows);
-            CsvBlockRow(out, blocks[b], r, b == 0, numbers);
+            TExportBlock &block = blocks[b];
+            qsizetype *ends = &FEnds[b * CsvTileRows];
+            for (int i = 0; i < n; ++i) {
+                block.Prefetch(first + i + PrefetchRows);
+                // Most rows are plain readings with short plain texts.
+                runs.Room(PlainRoom);
+                char *at = runs.At();
+                if (b > 0)
+                    *at++ = ',';
+                if (char *written = block.PutPlainCsv(at, runs.End(), first + i, numbers))
+                    runs.MovedTo(written);
+                else
+                    CsvBlockRow(runs, block, first + i, b == 0, numbers);
+                ends[i] = runs.Offset();
+            }
         }
-        out.Lit("\r\n");
+        runs.Done();
+        const char *bytes = FBytes.constData();
+        for (int i = 0; i < n; ++i) {
+            for (size_t b = 0; b < blocks.size(); ++b) {
+                const qsizetype at = i > 0 ? FEnds[b * CsvTileRows + size_t(i) - 1]
+                                           : (b > 0 ? FEnds[(b - 1) * CsvTileRows + size_t(n) - 1] : 0);
+                out.Bytes(bytes + at, FEnds[b * CsvTileRows + size_t(i)] - at);
+            }
+            out.Lit("\r\n");
+        }
     }
-}
+
+private:
+    static constexpr qsizetype PlainRoom = 192;
+    // How far ahead of the row written its texts are asked for.
+    static constexpr int PrefetchRows = 6;
+    QByteArray FBytes;
+    std::vector<qsizetype> FEnds; // end of block b's run of row i at b * CsvTileRows + i
+};
 
 // The blocks of the batches, tagRows tag rows each; `height` the tallest.
 std::vector<TExportBlock> Blocks(const TBatchList &list, const QString &baseFolder, int tagRows, int &height)
@@ -578,9 +618,10 @@ void TBatchList::ExportToCsv(const QString &baseFolder, const QString &fileName)
     // one piece of the file held in memory.
     const TNumberTextWriter numbers;
     TPiecewiseFile file(fileName);
-    for (int r = 0; r < height; ++r) {
+    TCsvTile tile(blocks.size());
+    for (int r = 0; r < height; r += CsvTileRows) {
         TCsvOut out(file.Bytes());
-        CsvRows(blocks, r, r + 1, numbers, out);
+        tile.Write(blocks, r, std::min(CsvTileRows, height - r), numbers, out);
         out.Done();
         file.Flush();
     }

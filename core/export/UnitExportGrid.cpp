@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace ExportGridImpl {
@@ -53,6 +54,29 @@ QString RelativeFolder(const QString &baseFolder, const QString &folder)
     return f;
 }
 
+// A plain reading row: written without making its cells.
+inline bool IsPlainReading(TReadingTypeSet type, bool timeStamped)
+{
+    return type.Contains(rtReading) && !type.Contains(rtOverRange) && !type.Contains(rtUnderRange) &&
+           !type.Contains(rtEdited) && !type.Contains(rtCancelled) && !type.Contains(rtOffset) &&
+           !(timeStamped && type.IsCounted());
+}
+
+// A text of ASCII characters other than the double quote as bytes, which
+// are then its comma text in any code page: the end, or null for any other
+// text.
+inline char *PutPlainAscii(char *at, const QString &text)
+{
+    const char16_t *c = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i] >= 0x80 || c[i] == u'"')
+            return nullptr;
+        at[i] = char(c[i]);
+    }
+    return at + n;
+}
+
 } // namespace ExportGridImpl
 
 using namespace ExportGridImpl;
@@ -76,16 +100,24 @@ void TGridArray::Clear()
 
 QString LocaleDateTimeText(TDateTime value)
 {
-    const QDateTime dt = DateTimeToQDateTime(value);
-    if (!dt.isValid())
+    // The stored wall-clock date and time as they are: no time zone is asked
+    // (each local-time conversion reads the zone's file again), and a time
+    // that a clock change skips shows as it was stored.
+    if (!std::isfinite(value) || std::fabs(value) > 1.0e9)
         return {};
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    DecodeDateTime(value, year, month, day, hour, minute, second, msec);
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return {};
+    const QTime time(hour, minute, second, msec);
     const QLocale locale;
-    QString text = locale.toString(dt.date(), QLocale::ShortFormat);
-    if (dt.time() != QTime(0, 0)) {
+    QString text = locale.toString(date, QLocale::ShortFormat);
+    if (time != QTime(0, 0)) {
         // The long time format without its time-zone part.
         QString format = locale.timeFormat(QLocale::LongFormat);
         format.remove(QLatin1Char('t'));
-        text += QLatin1Char(' ') + locale.toString(dt.time(), format.trimmed());
+        text += QLatin1Char(' ') + locale.toString(time, format.trimmed());
     }
     return text;
 }
@@ -329,9 +361,7 @@ bool TExportBlock::PlainReading(int r, TPlainReading &reading)
     if (p < 0 || p >= b.Rows)
         return false;
     const TReadingTypeSet type = b.GetReadingType(p);
-    if (!type.Contains(rtReading) || type.Contains(rtOverRange) || type.Contains(rtUnderRange) ||
-        type.Contains(rtEdited) || type.Contains(rtCancelled) || type.Contains(rtOffset) ||
-        (b.TimeStampedReadings && type.IsCounted()))
+    if (!IsPlainReading(type, b.TimeStampedReadings))
         return false;
     MoveTo(p);
     FNextRow = p + 1;
@@ -351,6 +381,42 @@ void TExportBlock::Prefetch(int r) const
         return;
     __builtin_prefetch(FBatch->GetReadingTag(p).constData());
     __builtin_prefetch(FBatch->GetReadingSideTag(p).constData());
+}
+
+char *TExportBlock::PutPlainCsv(char *at, const char *end, int r, const TNumberTextWriter &numbers)
+{
+    const TBatchItem &b = *FBatch;
+    const int p = r - ExportHeaderRows - FTagRows;
+    if (p < 0 || p >= b.Rows)
+        return nullptr;
+    const TReadingTypeSet type = b.GetReadingType(p);
+    if (!IsPlainReading(type, b.TimeStampedReadings))
+        return nullptr;
+    const QString &side = b.GetReadingSideTag(p);
+    const QString &tag = b.GetReadingTag(p);
+    // Two whole numbers, a value, quotes and commas, and the two texts.
+    if (end - at < 96 + side.size() + tag.size())
+        return nullptr;
+    std::int64_t steps = 0;
+    if (!ShownSteps(b.GetReading(p), steps))
+        return nullptr;
+    MoveTo(p);
+    const bool counted = type.IsCounted();
+    *at++ = '"';
+    at = std::to_chars(at, at + 24, counted ? FNumber + 1 : 0).ptr;
+    std::memcpy(at, "\",\"", 3);
+    if (!(at = numbers.PutSteps(at + 3, steps, b.BatchResolution)))
+        return nullptr;
+    std::memcpy(at, "\",\"", 3);
+    if (!(at = PutPlainAscii(at + 3, side)))
+        return nullptr;
+    std::memcpy(at, "\",\"\",\"", 6);
+    if (!(at = PutPlainAscii(at + 6, tag)))
+        return nullptr;
+    *at++ = '"';
+    FNextRow = p + 1;
+    FNumber += counted;
+    return at;
 }
 
 void TExportBlock::Row(int r, TGridCell (&cells)[ExportBlockColumns])

@@ -82,6 +82,7 @@ private:
 inline bool IsEmptyCell(const TGridCell &cell) { return std::holds_alternative<std::monostate>(cell); }
 
 class TBatchItem;
+class TNumberTextWriter;
 
 // One batch's block of the grid, a row at a time, for exports that write
 // rows as they go rather than hold the whole grid: the header rows are made
@@ -111,9 +112,15 @@ public:
         const QString *Tag = nullptr;
     };
     bool PlainReading(int r, TPlainReading &reading);
-    // Asks the processor for the texts of row r ahead of their use: rows go
-    // across the blocks, each reading's tag lies elsewhere on the heap, and
-    // waiting for them one by one is most of a row's time.
+    // The comma text of plain reading row r, "number","value","side","","tag",
+    // written at `at` where there is room up to `end`: its end. Null, with
+    // nothing written or counted, where PlainReading would be false, where a
+    // text is not plain ASCII or holds a quote, where the value is not a whole
+    // number of steps, or where the room is too small; the caller then takes
+    // the general way.
+    char *PutPlainCsv(char *at, const char *end, int r, const TNumberTextWriter &numbers);
+    // Asks the processor for the texts of row r ahead of their use: each
+    // reading's tag lies elsewhere on the heap.
     void Prefetch(int r) const;
 
 private:

@@ -4,6 +4,7 @@
 // on batches that take each of the export's paths, and let Python's csv
 // module read what was written.
 #include "platform/UnitCodePage.h"
+#include "tests/common/TestEnvGuard.h"
 #include "tests/core/export/ExportFixtures.h"
 
 #include <QFile>
@@ -11,6 +12,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
 
 using namespace ExportFixtures;
 
@@ -24,6 +28,21 @@ public:
 
 private:
     QLocale FSaved;
+};
+
+// A time zone for one scope.
+class TZoneGuard
+{
+public:
+    explicit TZoneGuard(const char *zone) : FEnv(std::make_unique<TEnvGuard>("TZ", zone)) { tzset(); }
+    ~TZoneGuard()
+    {
+        FEnv.reset();
+        tzset();
+    }
+
+private:
+    std::unique_ptr<TEnvGuard> FEnv;
 };
 
 QByteArray FileBytes(const QString &path)
@@ -221,4 +240,28 @@ TEST(CommaTextBytes, ReadersFindTheValuesAsShown)
     };
     for (const TCell &c : expected)
         EXPECT_EQ(cell(c.Row, c.Column), c.Text) << c.Row << "," << c.Column;
+}
+
+// Dates are the stored wall-clock times, whatever the zone's clock did:
+// a time that the change to summer time skips is written as it was stored.
+TEST(CommaTextBytes, TimesAreWrittenAsStoredAcrossAClockChange)
+{
+    TZoneGuard zone("Europe/London");
+    TDefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QTemporaryDir tmp;
+    TBatchList list;
+    TBatchItem *b = AddBatch(list, QStringLiteral("Spring"), 2);
+    b->CreationDate = EncodeDateTime(2026, 3, 29, 1, 30, 0, 0); // clocks go from 01:00 to 02:00
+    b->UpdateDate = EncodeDateTime(2026, 10, 25, 1, 30, 0, 0);  // 01:00 to 02:00 twice
+    b->TimeStampedReadings = true;
+    b->SetTimeStamp(0, EncodeDateTime(2026, 3, 29, 1, 0, 0, 0));
+    b->SetTimeStamp(1, EncodeDateTime(2026, 3, 29, 1, 59, 59, 0));
+    const QString file = tmp.path() + "/out.csv";
+    list.ExportToCsv(QStringLiteral("/storage/Data/"), file);
+    const QJsonArray rows = CsvRows(file);
+    ASSERT_EQ(rows.size(), 26 + 2);
+    EXPECT_EQ(rows[4].toArray()[1].toString(), QStringLiteral("29/03/2026 01:30:00"));
+    EXPECT_EQ(rows[5].toArray()[1].toString(), QStringLiteral("25/10/2026 01:30:00"));
+    EXPECT_EQ(rows[26].toArray()[0].toString(), QStringLiteral("29/03/2026 01:00:00"));
+    EXPECT_EQ(rows[27].toArray()[0].toString(), QStringLiteral("29/03/2026 01:59:59"));
 }
