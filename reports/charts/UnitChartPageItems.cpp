@@ -30,7 +30,7 @@ TProperty *AddChartProperty(TPropertyList &list, const QString &name, TPropertyK
                             const QString &captionName)
 {
     TProperty *p = list.Add(name, kind, value);
-    p->Caption = PropertyCaption(captionName.isEmpty() ? name : captionName);
+    p->SetCaption(PropertyCaption(captionName.isEmpty() ? name : captionName));
     return p;
 }
 

@@ -19,12 +19,12 @@ TPageItemChartRun::TPageItemChartRun(TPage &page) : TPageItem(page), FChart(std:
     AddCommonChartProperties(list);
     AddChartProperty(list, QStringLiteral("Grid"), pkBoolean, true);
     TProperty *type = AddChartProperty(list, QStringLiteral("ChartType"), pkList, 0);
-    type->Options = QStringList{ChartRunTypeName(0), ChartRunTypeName(1)};
+    type->SetOptions(QStringList{ChartRunTypeName(0), ChartRunTypeName(1)});
     AddChartProperty(list, QStringLiteral("ColourLines"), pkBoolean, true);
     AddChartProperty(list, QStringLiteral("ShowMean"), pkBoolean, true);
     AddChartProperty(list, QStringLiteral("ChartAllPageBatches"), pkBoolean, false);
     TProperty *reasonable = AddChartProperty(list, QStringLiteral("ShowReasonable"), pkBoolean, true);
-    reasonable->Caption = LoadResStringCached(ChartStrings::SReasonableLimit);
+    reasonable->SetCaption(LoadResStringCached(ChartStrings::SReasonableLimit));
     SetUniqueName(LoadResStringCached(ChartStrings::SChartRunPrefix));
     list.SortByName();
 }

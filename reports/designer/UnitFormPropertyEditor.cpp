@@ -160,7 +160,7 @@ void TFormPropertyEditor::SelectRow(int row)
     if (!FList || row < 0 || row >= FList->Count())
         return;
     TProperty &p = *FList->GetItem(row);
-    FSelectedName = p.Name;
+    FSelectedName = p.Name();
     SetupValueColumn(p);
 }
 
@@ -170,7 +170,7 @@ void TFormPropertyEditor::SetupValueColumn(TProperty &p)
     QStringList pick;
     TColumnButtonStyle button = TColumnButtonStyle::cbsAuto;
     bool readOnly = false;
-    switch (p.Kind) {
+    switch (p.Kind()) {
     case pkFontName: pick = FontNames(); break;
     case pkGraphic: button = TColumnButtonStyle::cbsEllipsis; break;
     case pkBoolean: pick = {BooleanText(true), BooleanText(false)}; break;
@@ -178,11 +178,11 @@ void TFormPropertyEditor::SetupValueColumn(TProperty &p)
     case pkPenStyle: pick = PenStyleNames(); break;
     case pkBrushStyle: pick = BrushStyleNames(); break;
     default:
-        if (p.EditorForm) {
+        if (p.EditorForm()) {
             button = TColumnButtonStyle::cbsEllipsis;
-            readOnly = !p.AllowTextEdit;
+            readOnly = !p.AllowTextEdit();
         } else {
-            pick = p.Options;
+            pick = p.Options();
         }
         break;
     }
@@ -197,7 +197,7 @@ void TFormPropertyEditor::CellDoubleClicked()
     if (!FList || row < 0 || row >= FList->Count())
         return;
     TProperty &p = *FList->GetItem(row);
-    if (p.Kind == pkColor) {
+    if (p.Kind() == pkColor) {
         int color = p.GetAsColor();
         if (ChooseColor && ChooseColor(color)) {
             FGrid->SetCells(1, row, ColorToText(color));
@@ -222,7 +222,7 @@ void TFormPropertyEditor::CellButtonClicked()
     if (!FList || row < 0 || row >= FList->Count())
         return;
     TProperty &p = *FList->GetItem(row);
-    if (p.Kind == pkGraphic) {
+    if (p.Kind() == pkGraphic) {
         const QString file = ChoosePictureFile ? ChoosePictureFile() : QString();
         if (file.isEmpty())
             return;
@@ -234,8 +234,8 @@ void TFormPropertyEditor::CellButtonClicked()
             OnPropertyChanged();
         return;
     }
-    if (p.EditorForm) {
-        if (TPropertyForm *form = p.EditorForm()) {
+    if (p.EditorForm()) {
+        if (TPropertyForm *form = p.EditorForm()()) {
             form->EditedProperty = &p;
             form->exec();
             form->EditedProperty = nullptr;

@@ -186,14 +186,14 @@ void SetMemoTextConverters(TMemoTextConverter toDisplay, TMemoTextConverter toTo
 
 QString PropertyValueText(const TProperty &p)
 {
-    switch (p.Kind) {
+    switch (p.Kind()) {
     case pkLength: return FormatReportLength(p.GetAsFloat());
     case pkLongLength: return FormatReportLargeLength(p.GetAsFloat());
     case pkInteger: return QString::number(p.GetAsInteger());
     case pkBoolean: return BooleanText(p.GetAsBoolean());
     case pkString:
     case pkFontName: return p.GetAsString();
-    case pkList: return p.Options.value(p.GetAsInteger());
+    case pkList: return p.Options().value(p.GetAsInteger());
     case pkColor: return ColorToText(p.GetAsColor());
     case pkBrushStyle: return BrushStyleNames().value(p.GetAsBrushStyle());
     case pkPenStyle: return PenStyleNames().value(p.GetAsPenStyle());
@@ -212,7 +212,7 @@ QString PropertyValueText(const TProperty &p)
 void SetPropertyValueText(TProperty &p, const QString &text)
 {
     using namespace PropertyTextImpl;
-    switch (p.Kind) {
+    switch (p.Kind()) {
     case pkLength: p.SetAsFloat(ReportUnitsToMm(ParseFloat(text))); break;
     case pkLongLength: p.SetAsFloat(ReportLargeUnitsToMm(ParseFloat(text))); break;
     case pkInteger: p.SetAsInteger(ParseInt(text)); break;
@@ -220,7 +220,7 @@ void SetPropertyValueText(TProperty &p, const QString &text)
     case pkString:
     case pkFontName: p.SetAsString(text); break;
     case pkList: {
-        const int i = IndexOfNoCase(p.Options, text);
+        const int i = IndexOfNoCase(p.Options(), text);
         if (i < 0)
             throw EConvertError(LoadResStringCached(SInvalidPropertyValue));
         p.SetAsInteger(i);
@@ -244,9 +244,9 @@ void SetPropertyValueText(TProperty &p, const QString &text)
 
 QString PropertyCaptionText(const TProperty &p)
 {
-    if (p.Kind == pkLength)
-        return QStringLiteral("%1 (%2)").arg(p.Caption, ReportUnitName());
-    if (p.Kind == pkLongLength)
-        return QStringLiteral("%1 (%2)").arg(p.Caption, ReportLargeUnitName());
-    return p.Caption;
+    if (p.Kind() == pkLength)
+        return QStringLiteral("%1 (%2)").arg(p.Caption(), ReportUnitName());
+    if (p.Kind() == pkLongLength)
+        return QStringLiteral("%1 (%2)").arg(p.Caption(), ReportLargeUnitName());
+    return p.Caption();
 }

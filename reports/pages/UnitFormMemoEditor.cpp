@@ -133,7 +133,7 @@ TFormMemoEditor::TFormMemoEditor(QWidget *parent) : TPropertyForm(parent)
 
 void TFormMemoEditor::showEvent(QShowEvent *event)
 {
-    StatusBarMemo->showMessage(EditedProperty ? EditedProperty->Caption : QString());
+    StatusBarMemo->showMessage(EditedProperty ? EditedProperty->Caption() : QString());
     // Stored texts break lines with CR LF, as the Windows program's files do.
     QString text = EditedProperty ? TokensToDisplay(EditedProperty->GetAsString()) : QString();
     MemoText->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

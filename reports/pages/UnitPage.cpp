@@ -42,7 +42,7 @@ TProperty *AddPageProperty(TPropertyList &list, const QString &name, TPropertyKi
                            const QStringList &options = {})
 {
     TProperty *p = list.Add(name, kind, value, options);
-    p->Caption = PropertyCaption(name);
+    p->SetCaption(PropertyCaption(name));
     return p;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <algorithm>
 #include <mutex>
 
 namespace PageItemImpl {
@@ -28,12 +29,30 @@ TRegistry &Registry()
     return registry;
 }
 
-TProperty *AddBase(TPropertyList &list, const QString &name, TPropertyKind kind, const QVariant &value)
+// The settings every item has, described once for all items.
+struct TBaseInfos
 {
-    TProperty *p = list.Add(name, kind, value);
-    p->Caption = PropertyCaption(name);
-    return p;
+    TPropertyInfoRef Left, Top, Width, Height, Name, Anchor, BatchColumnNumber;
+};
+
+const TBaseInfos &BaseInfos()
+{
+    static const TBaseInfos infos = [] {
+        auto info = [](const QString &name, TPropertyKind kind, TPropertyFormGetter editor = nullptr) {
+            return MakePropertyInfo(name, kind, PropertyCaption(name), {}, editor);
+        };
+        return TBaseInfos{info(QStringLiteral("Left"), pkLength),
+                          info(QStringLiteral("Top"), pkLength),
+                          info(QStringLiteral("Width"), pkLength),
+                          info(QStringLiteral("Height"), pkLength),
+                          info(QStringLiteral("Name"), pkString),
+                          info(QStringLiteral("Anchor"), pkAnchors, &AnchorEditorForm),
+                          info(QStringLiteral("BatchColumnNumber"), pkInteger)};
+    }();
+    return infos;
 }
+
+constexpr int BaseProperties = 7;
 
 void NotNegative(TProperty &, QVariant &value)
 {
@@ -95,18 +114,19 @@ const TPageItemRegistration<TPageItem> Registration(u"TPageItem");
 // ---------------------------------------------------------------------------
 // TPageItem
 
-TPageItem::TPageItem(TPage &page) : FPage(&page)
+TPageItem::TPageItem(TPage &page) : TPageItem(page, 0) {}
+
+TPageItem::TPageItem(TPage &page, int ownProperties) : FPage(&page)
 {
-    using PageItemImpl::AddBase;
-    AddBase(FProperties, QStringLiteral("Left"), pkLength, 0.0);
-    AddBase(FProperties, QStringLiteral("Top"), pkLength, 0.0);
-    TProperty *width = AddBase(FProperties, QStringLiteral("Width"), pkLength, 0.0);
-    TProperty *height = AddBase(FProperties, QStringLiteral("Height"), pkLength, 0.0);
-    TProperty *name = AddBase(FProperties, QStringLiteral("Name"), pkString, QStringLiteral("PageItem"));
-    TProperty *anchor = AddBase(FProperties, QStringLiteral("Anchor"), pkAnchors, AnchorLeft | AnchorTop);
-    anchor->EditorForm = &AnchorEditorForm;
-    anchor->AllowTextEdit = false;
-    AddBase(FProperties, QStringLiteral("BatchColumnNumber"), pkInteger, 1);
+    const PageItemImpl::TBaseInfos &infos = PageItemImpl::BaseInfos();
+    FProperties.Reserve(PageItemImpl::BaseProperties + std::max(0, ownProperties));
+    FProperties.Add(infos.Left, 0.0);
+    FProperties.Add(infos.Top, 0.0);
+    TProperty *width = FProperties.Add(infos.Width, 0.0);
+    TProperty *height = FProperties.Add(infos.Height, 0.0);
+    TProperty *name = FProperties.Add(infos.Name, QStringLiteral("PageItem"));
+    FProperties.Add(infos.Anchor, AnchorLeft | AnchorTop);
+    FProperties.Add(infos.BatchColumnNumber, 1);
 
     width->OnValidate = &PageItemImpl::NotNegative;
     height->OnValidate = &PageItemImpl::NotNegative;

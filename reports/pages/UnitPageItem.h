@@ -117,6 +117,9 @@ public:
     void Relayout(double oldWidth, double oldHeight, double newWidth, double newHeight);
 
 protected:
+    // ownProperties: how many properties the subclass adds, so that all of
+    // them take one allocation.
+    TPageItem(TPage &page, int ownProperties);
     // Sets "Name" to the page's next free name with this prefix, without
     // events; subclass constructors call it.
     void SetUniqueName(const QString &prefix);

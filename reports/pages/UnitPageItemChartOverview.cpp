@@ -17,7 +17,7 @@ const TPageItemRegistration<TPageItemChartOverview> Registration(u"TPageItemChar
 TProperty *AddOverviewProperty(TPropertyList &list, const QString &name, TPropertyKind kind, const QVariant &value)
 {
     TProperty *p = list.Add(name, kind, value);
-    p->Caption = PropertyCaption(name);
+    p->SetCaption(PropertyCaption(name));
     return p;
 }
 
@@ -37,9 +37,8 @@ TPageItemChartOverview::TPageItemChartOverview(TPage &page)
     TPropertyList &list = Properties();
     AddOverviewProperty(list, QStringLiteral("FontName"), pkFontName, QStringLiteral("Arial"));
     TProperty *size = AddOverviewProperty(list, QStringLiteral("CellFontSize"), pkInteger, 8);
-    size->Options = FontSizeOptions();
-    AddOverviewProperty(list, QStringLiteral("CellColor"), pkBoolean, false)->Caption =
-        LoadResStringCached(PropertyNames::SPropCellColour);
+    size->SetOptions(FontSizeOptions());
+    AddOverviewProperty(list, QStringLiteral("CellColor"), pkBoolean, false)->SetCaption(LoadResStringCached(PropertyNames::SPropCellColour));
     AddOverviewProperty(list, QStringLiteral("ColumnsPerPage"), pkInteger, 5)->OnValidate =
         &PageItemChartOverviewImpl::GridRange;
     AddOverviewProperty(list, QStringLiteral("RowsPerPage"), pkInteger, 20)->OnValidate =

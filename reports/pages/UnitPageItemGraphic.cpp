@@ -17,7 +17,7 @@ TProperty *AddGraphicProperty(TPropertyList &list, const QString &name, TPropert
                               const QStringList &options = {})
 {
     TProperty *p = list.Add(name, kind, value, options);
-    p->Caption = PropertyCaption(name);
+    p->SetCaption(PropertyCaption(name));
     return p;
 }
 

@@ -164,34 +164,59 @@ TPageHighest &PageHighest()
     return cache;
 }
 
+// A memo's own settings, described once for every memo.
+struct TMemoInfos
+{
+    TPropertyInfoRef FontName, FontSize, FontColor, Bold, Italic, Underline, Strikeout, WordWrap, Text, Expression,
+        Alignment;
+};
+
+const TMemoInfos &MemoInfos()
+{
+    static const TMemoInfos infos = [] {
+        auto info = [](const QString &name, TPropertyKind kind, const QString &caption, const QStringList &options = {},
+                       TPropertyFormGetter editor = nullptr) {
+            return MakePropertyInfo(name, kind, PropertyCaption(caption), options, editor);
+        };
+        QStringList alignments;
+        alignments.reserve(AlignmentCount);
+        for (int i = 0; i < AlignmentCount; ++i)
+            alignments << AlignmentName(i);
+        return TMemoInfos{
+            info(QStringLiteral("FontName"), pkFontName, QStringLiteral("FontName")),
+            info(QStringLiteral("FontSize"), pkInteger, QStringLiteral("FontSize"), FontSizeOptions()),
+            info(QStringLiteral("FontColor"), pkColor, QStringLiteral("FontColour")),
+            info(QStringLiteral("Bold"), pkBoolean, QStringLiteral("Bold")),
+            info(QStringLiteral("Italic"), pkBoolean, QStringLiteral("Italic")),
+            info(QStringLiteral("Underline"), pkBoolean, QStringLiteral("Underline")),
+            info(QStringLiteral("Strikeout"), pkBoolean, QStringLiteral("Strikeout")),
+            info(QStringLiteral("WordWrap"), pkBoolean, QStringLiteral("WordWrap")),
+            info(KText, pkMemoText, QStringLiteral("Text"), {}, &MemoEditorForm),
+            info(KExpression, pkExpression, QStringLiteral("Expression"), {}, &ExpressionTestForm),
+            info(QStringLiteral("Alignment"), pkList, QStringLiteral("Alignment"), alignments)};
+    }();
+    return infos;
+}
+
+constexpr int MemoProperties = 11;
+
 } // namespace PageItemMemoImpl
 
-TPageItemMemo::TPageItemMemo(TPage &page) : TPageItem(page)
+TPageItemMemo::TPageItemMemo(TPage &page) : TPageItem(page, PageItemMemoImpl::MemoProperties)
 {
-    using namespace PropertyNames;
+    const PageItemMemoImpl::TMemoInfos &infos = PageItemMemoImpl::MemoInfos();
     TPropertyList &list = Properties();
-    auto add = [&list](const QString &name, TPropertyKind kind, const QVariant &value, const QString &caption) {
-        TProperty *p = list.Add(name, kind, value);
-        p->Caption = PropertyCaption(caption);
-        return p;
-    };
-    add(QStringLiteral("FontName"), pkFontName, QStringLiteral("Arial"), QStringLiteral("FontName"));
-    TProperty *size = add(QStringLiteral("FontSize"), pkInteger, 8, QStringLiteral("FontSize"));
-    size->Options = FontSizeOptions();
-    add(QStringLiteral("FontColor"), pkColor, 0, QStringLiteral("FontColour"));
-    add(QStringLiteral("Bold"), pkBoolean, false, QStringLiteral("Bold"));
-    add(QStringLiteral("Italic"), pkBoolean, false, QStringLiteral("Italic"));
-    add(QStringLiteral("Underline"), pkBoolean, false, QStringLiteral("Underline"));
-    add(QStringLiteral("Strikeout"), pkBoolean, false, QStringLiteral("Strikeout"));
-    add(QStringLiteral("WordWrap"), pkBoolean, false, QStringLiteral("WordWrap"));
-    TProperty *text = add(PageItemMemoImpl::KText, pkMemoText, QString(), QStringLiteral("Text"));
-    text->EditorForm = &MemoEditorForm;
-    TProperty *expression = add(PageItemMemoImpl::KExpression, pkExpression, QString(), QStringLiteral("Expression"));
-    expression->EditorForm = &ExpressionTestForm;
-    TProperty *alignment = add(QStringLiteral("Alignment"), pkList, 0, QStringLiteral("Alignment"));
-    alignment->Options.reserve(AlignmentCount);
-    for (int i = 0; i < AlignmentCount; ++i)
-        alignment->Options << AlignmentName(i);
+    list.Add(infos.FontName, QStringLiteral("Arial"));
+    list.Add(infos.FontSize, 8);
+    list.Add(infos.FontColor, 0);
+    list.Add(infos.Bold, false);
+    list.Add(infos.Italic, false);
+    list.Add(infos.Underline, false);
+    list.Add(infos.Strikeout, false);
+    list.Add(infos.WordWrap, false);
+    TProperty *text = list.Add(infos.Text, QString());
+    list.Add(infos.Expression, QString());
+    list.Add(infos.Alignment, 0);
     SetUniqueName(LoadResStringCached(MemoStrings::SMemoPrefix));
     text->SetAsString(Name());
     list.SortByName();

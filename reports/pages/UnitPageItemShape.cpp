@@ -11,13 +11,34 @@ namespace PageItemShapeImpl {
 
 const TPageItemRegistration<TPageItemShape> Registration(u"TPageItemShape");
 
-TProperty *AddShapeProperty(TPropertyList &list, const QString &name, TPropertyKind kind, const QVariant &value,
-                            const QString &caption = QString())
+// A shape's own settings, described once for every shape.
+struct TShapeInfos
 {
-    TProperty *p = list.Add(name, kind, value);
-    p->Caption = caption.isEmpty() ? PropertyCaption(name) : caption;
-    return p;
+    TPropertyInfoRef LineColor, FillColor, LineStyle, FillStyle, LineWidth, Shape;
+};
+
+const TShapeInfos &ShapeInfos()
+{
+    static const TShapeInfos infos = [] {
+        auto info = [](const QString &name, TPropertyKind kind, const QString &caption = QString(),
+                       const QStringList &options = {}) {
+            return MakePropertyInfo(name, kind, caption.isEmpty() ? PropertyCaption(name) : caption, options);
+        };
+        QStringList shapes;
+        for (const TResStringRec *r : {&SShapeRectangle, &SShapeHorizontal, &SShapeVertical, &SShapeDiagonal45,
+                                       &SShapeDiagonal135})
+            shapes << LoadResStringCached(*r);
+        return TShapeInfos{info(QStringLiteral("LineColor"), pkColor, QStringLiteral("LineColour")),
+                           info(QStringLiteral("FillColor"), pkColor, QStringLiteral("FillColour")),
+                           info(QStringLiteral("LineStyle"), pkPenStyle),
+                           info(QStringLiteral("FillStyle"), pkBrushStyle),
+                           info(QStringLiteral("LineWidth"), pkInteger),
+                           info(QStringLiteral("Shape"), pkList, QString(), shapes)};
+    }();
+    return infos;
 }
+
+constexpr int ShapeProperties = 6;
 
 // Pen and brush as they were, back when drawing ends, also after a failure.
 class TPenBrushGuard
@@ -40,19 +61,16 @@ private:
 
 } // namespace PageItemShapeImpl
 
-TPageItemShape::TPageItemShape(TPage &page) : TPageItem(page)
+TPageItemShape::TPageItemShape(TPage &page) : TPageItem(page, PageItemShapeImpl::ShapeProperties)
 {
-    using PageItemShapeImpl::AddShapeProperty;
+    const PageItemShapeImpl::TShapeInfos &infos = PageItemShapeImpl::ShapeInfos();
     TPropertyList &list = Properties();
-    AddShapeProperty(list, QStringLiteral("LineColor"), pkColor, 0x000000, QStringLiteral("LineColour"));
-    AddShapeProperty(list, QStringLiteral("FillColor"), pkColor, 0xFFFFFF, QStringLiteral("FillColour"));
-    AddShapeProperty(list, QStringLiteral("LineStyle"), pkPenStyle, 0);
-    AddShapeProperty(list, QStringLiteral("FillStyle"), pkBrushStyle, 0);
-    AddShapeProperty(list, QStringLiteral("LineWidth"), pkInteger, 1);
-    TProperty *shape = AddShapeProperty(list, QStringLiteral("Shape"), pkList, 0);
-    for (const TResStringRec *r : {&SShapeRectangle, &SShapeHorizontal, &SShapeVertical, &SShapeDiagonal45,
-                                   &SShapeDiagonal135})
-        shape->Options << LoadResStringCached(*r);
+    list.Add(infos.LineColor, 0x000000);
+    list.Add(infos.FillColor, 0xFFFFFF);
+    list.Add(infos.LineStyle, 0);
+    list.Add(infos.FillStyle, 0);
+    list.Add(infos.LineWidth, 1);
+    list.Add(infos.Shape, 0);
     SetUniqueName(LoadResStringCached(SShapePrefix));
     list.SortByName();
 }

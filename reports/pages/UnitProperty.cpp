@@ -172,7 +172,31 @@ private:
     bool FOld;
 };
 
-TProperty::TProperty(TPropertyList &owner) : FOwner(&owner) {}
+namespace PropertyImpl {
+
+// The description of a property made empty: shared until one is set.
+const TPropertyInfoRef &EmptyInfo()
+{
+    static const TPropertyInfoRef info(new TPropertyInfo);
+    return info;
+}
+
+} // namespace PropertyImpl
+
+TPropertyInfoRef MakePropertyInfo(const QString &name, TPropertyKind kind, const QString &caption,
+                                  const QStringList &options, TPropertyFormGetter editor, bool allowTextEdit)
+{
+    TPropertyInfoRef info(new TPropertyInfo);
+    info->Name = name;
+    info->Caption = caption;
+    info->Kind = kind;
+    info->Options = options;
+    info->EditorForm = editor;
+    info->AllowTextEdit = allowTextEdit;
+    return info;
+}
+
+TProperty::TProperty(TPropertyList &owner) : FOwner(&owner), FInfo(PropertyImpl::EmptyInfo()) {}
 TProperty::~TProperty() = default;
 
 void TProperty::Stored()
@@ -191,7 +215,7 @@ void TProperty::SetValue(const QVariant &value)
     FValue = std::move(copy);
     Stored();
     FOwner->Modified = true;
-    if (Kind == pkGraphic && !FGraphicDecoded)
+    if (Kind() == pkGraphic && !FGraphicDecoded)
         DecodeGraphic();
     if (OnChanged)
         OnChanged(*this, oldValue);
@@ -261,7 +285,7 @@ void TProperty::DecodeGraphic()
 void TProperty::CopyPictureFrom(const TProperty &source)
 {
     FGraphicDecoded = false;
-    if (Kind != pkGraphic || !source.FGraphicDecoded)
+    if (Kind() != pkGraphic || !source.FGraphicDecoded)
         return;
     FGraphicDecoded = true;
     if (source.FGraphic) {
@@ -279,12 +303,7 @@ void TProperty::Assign(const TPersistent &source)
     if (!src)
         throw EConvertError(LoadResStringCached(SCannotAssignProperty));
     TLoadingGuard loading(*this);
-    Name = src->Name;
-    Caption = src->Caption;
-    Kind = src->Kind;
-    Options = src->Options;
-    EditorForm = src->EditorForm;
-    AllowTextEdit = src->AllowTextEdit;
+    FInfo = src->FInfo;
     FValue = src->FValue;
     CopyPictureFrom(*src);
     Stored();
@@ -295,16 +314,21 @@ void TProperty::CopyValue(const TPersistent &source)
     const auto *src = dynamic_cast<const TProperty *>(&source);
     if (!src)
         throw EConvertError(LoadResStringCached(SCannotCopyPropertyValue));
+    CopyValueFrom(*src);
+}
+
+void TProperty::CopyValueFrom(const TProperty &source)
+{
     TLoadingGuard loading(*this);
-    FValue = src->FValue;
-    CopyPictureFrom(*src);
+    FValue = source.FValue;
+    CopyPictureFrom(source);
     Stored();
 }
 
 void TProperty::SaveToXml(TGmXmlNodeList &nodes) const
 {
-    TGmXmlNode *node = nodes.AddElement(Name);
-    switch (Kind) {
+    TGmXmlNode *node = nodes.AddElement(Name());
+    switch (Kind()) {
     case pkLength:
     case pkLongLength:
         node->SetAsFloat(GetAsFloat());
@@ -329,11 +353,11 @@ void TProperty::SaveToXml(TGmXmlNodeList &nodes) const
 
 void TProperty::LoadFromXml(const TGmXmlNodeList &nodes)
 {
-    const TGmXmlNode *node = nodes.FindByName(Name);
+    const TGmXmlNode *node = nodes.FindByName(Name());
     if (node->IsMissing())
         return;
     TLoadingGuard loading(*this);
-    switch (Kind) {
+    switch (Kind()) {
     case pkLength:
     case pkLongLength:
         FValue = QVariant(node->GetAsFloat());
@@ -351,7 +375,7 @@ void TProperty::LoadFromXml(const TGmXmlNodeList &nodes)
         try {
             SetAsString(QString::fromLatin1(DecodeGraphicText(node->Text())));
         } catch (const Exception &e) {
-            throw EInvalidGraphic(LoadResStringCached(SPropertyElementDamaged).arg(Name, e.Message()));
+            throw EInvalidGraphic(LoadResStringCached(SPropertyElementDamaged).arg(Name(), e.Message()));
         }
         break;
     default: {
@@ -366,14 +390,19 @@ void TProperty::LoadFromXml(const TGmXmlNodeList &nodes)
 
 // ---------------------------------------------------------------------------
 
-// Eight properties to a block: most items fill two or three.
-struct TPropertyList::TBlock
-{
-    static constexpr int Size = 8;
-    alignas(TProperty) unsigned char Bytes[Size * sizeof(TProperty)];
-};
+namespace PropertyImpl {
 
-TPropertyList::TPropertyList() { FItems.reserve(32); }
+// Eight properties to a block unless the list is told how many follow.
+constexpr int BlockSize = 8;
+
+} // namespace PropertyImpl
+
+void TPropertyList::TBlockFree::operator()(unsigned char *bytes) const
+{
+    ::operator delete[](bytes, std::align_val_t(alignof(TProperty)));
+}
+
+TPropertyList::TPropertyList() { FItems.reserve(PropertyImpl::BlockSize); }
 TPropertyList::~TPropertyList() { Clear(); }
 
 void TPropertyList::Clear()
@@ -382,20 +411,34 @@ void TPropertyList::Clear()
         p->~TProperty();
     FItems.clear();
     FBlocks.clear();
+    FNextSlot = nullptr;
     FFreeInBlock = 0;
+}
+
+void TPropertyList::Reserve(int more)
+{
+    if (more <= FFreeInBlock)
+        return;
+    FItems.reserve(FItems.size() + static_cast<std::size_t>(more));
+    // Not zeroed: each slot is constructed when it is taken. What is left of
+    // the current block stays unused.
+    FBlocks.reserve(FBlocks.size() + 1);
+    FBlocks.emplace_back(static_cast<unsigned char *>(
+        ::operator new[](static_cast<std::size_t>(more) * sizeof(TProperty), std::align_val_t(alignof(TProperty)))));
+    FNextSlot = FBlocks.back().get();
+    FFreeInBlock = more;
 }
 
 TProperty *TPropertyList::Add()
 {
-    if (FFreeInBlock == 0) {
-        FBlocks.push_back(std::unique_ptr<TBlock>(new TBlock)); // not zeroed: each slot is constructed
-        FFreeInBlock = TBlock::Size;
-    }
+    if (FFreeInBlock == 0)
+        Reserve(PropertyImpl::BlockSize);
     if (FItems.size() == FItems.capacity()) // before the slot is used: push_back cannot fail after
         FItems.reserve(FItems.capacity() * 2 + 8);
-    void *slot = FBlocks.back()->Bytes + (TBlock::Size - FFreeInBlock) * sizeof(TProperty);
-    --FFreeInBlock;
+    void *slot = FNextSlot;
     FItems.push_back(new (slot) TProperty(*this));
+    FNextSlot += sizeof(TProperty);
+    --FFreeInBlock;
     return FItems.back();
 }
 
@@ -403,17 +446,23 @@ TProperty *TPropertyList::Add(const QString &name, TPropertyKind kind, const QVa
                               const QStringList &options)
 {
     TProperty *p = Add();
-    p->Name = name;
-    p->Kind = kind;
-    p->Options = options;
+    p->FInfo = MakePropertyInfo(name, kind, QString(), options);
     p->FValue = value; // a default: no events, not a change
+    return p;
+}
+
+TProperty *TPropertyList::Add(const TPropertyInfoRef &info, const QVariant &value)
+{
+    TProperty *p = Add();
+    p->FInfo = info;
+    p->FValue = value;
     return p;
 }
 
 int TPropertyList::IndexOfName(const QString &name) const
 {
     for (std::size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i]->Name == name)
+        if (FItems[i]->Name() == name)
             return static_cast<int>(i);
     return -1;
 }
@@ -462,15 +511,15 @@ void TPropertyList::SortByName()
     QStringList names;
     names.reserve(static_cast<qsizetype>(FItems.size()));
     for (const auto &p : FItems)
-        names << p->Name;
+        names << p->Name();
     auto found = cache.Orders.constFind(names);
     if (found == cache.Orders.cend()) {
         std::vector<int> order(FItems.size());
         std::iota(order.begin(), order.end(), 0);
         const QCollator &collator = *cache.Collator;
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return collator.compare(FItems[static_cast<std::size_t>(a)]->Name,
-                                    FItems[static_cast<std::size_t>(b)]->Name) < 0;
+            return collator.compare(FItems[static_cast<std::size_t>(a)]->Name(),
+                                    FItems[static_cast<std::size_t>(b)]->Name()) < 0;
         });
         // Lists made by hand (not by an item class) could be of any names.
         if (cache.Orders.size() >= PropertyImpl::MaxSortOrders)
@@ -506,12 +555,14 @@ void TPropertyList::CopyValues(const TPersistent &source)
     for (std::size_t i = 0; i < FItems.size(); ++i) {
         TProperty &p = *FItems[i];
         const TProperty *match = nullptr;
-        if (i < src->FItems.size() && src->FItems[i]->Name == p.Name)
+        // Lists of one item class share their descriptions, in one order.
+        if (i < src->FItems.size() &&
+            (src->FItems[i]->FInfo == p.FInfo || src->FItems[i]->Name() == p.Name()))
             match = src->FItems[i];
         else
-            match = src->FindProperty(p.Name);
+            match = src->FindProperty(p.Name());
         if (match)
-            p.CopyValue(*match);
+            p.CopyValueFrom(*match);
     }
 }
 

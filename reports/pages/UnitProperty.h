@@ -3,10 +3,16 @@
 // per property), the property grid and the drawing code all read them by
 // name, so a setting exists once.
 //
-//   TProperty *p = list.Add();
-//   p->Name = u"Left"_s; p->Caption = PropertyCaption(p->Name);
-//   p->Kind = pkLength; p->SetAsFloat(0);
+//   TProperty *p = list.Add(u"Left"_s, pkLength, 0.0);
+//   p->SetCaption(PropertyCaption(p->Name()));
 //   p->OnValidate = [](TProperty &, QVariant &v) { ... };   // may change or refuse
+//
+// What does not change from one item to the next (name, caption, kind,
+// choices, editor) is a TPropertyInfo that the properties made alike share:
+// an item class describes its settings once and each item's property holds
+// a pointer to the description and its own value, so that a page of many
+// items stays small. Changing a shared description through one property
+// gives that property a description of its own.
 //
 // SetValue is the one way to change a value with events: validate (unless
 // Loading), store, mark the list Modified, decode a picture, OnChanged, then
@@ -14,6 +20,8 @@
 #include "platform/UnitPersistent.h"
 #include "platform/UnitResString.h"
 
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -64,6 +72,23 @@ using TPropertyFormGetter = TPropertyForm *(*)();
 int VariantAsInteger(const QVariant &value);
 double VariantAsFloat(const QVariant &value);
 
+// The description of a property, shared by the properties made alike.
+struct TPropertyInfo : QSharedData
+{
+    QString Name;    // element name and lookup key, compared exactly
+    QString Caption; // shown in the property grid
+    TPropertyKind Kind = pkLength;
+    bool AllowTextEdit = false; // with an editor form: the value may also be typed
+    TPropertyFormGetter EditorForm = nullptr;
+    QStringList Options; // pkList: the choices in value order
+};
+using TPropertyInfoRef = QSharedDataPointer<TPropertyInfo>;
+
+// A description made once, for an item class to hand to each of its items.
+TPropertyInfoRef MakePropertyInfo(const QString &name, TPropertyKind kind, const QString &caption,
+                                  const QStringList &options = {}, TPropertyFormGetter editor = nullptr,
+                                  bool allowTextEdit = false);
+
 class TProperty : public TPersistent
 {
 public:
@@ -77,12 +102,22 @@ public:
 
     TPropertyList &Owner() const { return *FOwner; }
 
-    QString Name;    // element name and lookup key, compared exactly
-    QString Caption; // shown in the property grid
-    TPropertyKind Kind = pkLength;
-    QStringList Options; // pkList: the choices in value order
-    TPropertyFormGetter EditorForm = nullptr;
-    bool AllowTextEdit = false; // with an editor form: the value may also be typed
+    const QString &Name() const { return FInfo->Name; }
+    const QString &Caption() const { return FInfo->Caption; }
+    TPropertyKind Kind() const { return FInfo->Kind; }
+    const QStringList &Options() const { return FInfo->Options; }
+    TPropertyFormGetter EditorForm() const { return FInfo->EditorForm; }
+    bool AllowTextEdit() const { return FInfo->AllowTextEdit; }
+    const TPropertyInfoRef &Info() const { return FInfo; }
+    // Each gives this property a description of its own when it shares one.
+    void SetName(const QString &name) { FInfo->Name = name; }
+    void SetCaption(const QString &caption) { FInfo->Caption = caption; }
+    void SetKind(TPropertyKind kind) { FInfo->Kind = kind; }
+    void SetOptions(const QStringList &options) { FInfo->Options = options; }
+    void SetEditorForm(TPropertyFormGetter editor) { FInfo->EditorForm = editor; }
+    void SetAllowTextEdit(bool value) { FInfo->AllowTextEdit = value; }
+    void SetInfo(const TPropertyInfoRef &info) { FInfo = info; }
+
     TValidateEvent OnValidate;
     TChangedEvent OnChanged;
 
@@ -132,9 +167,11 @@ private:
     friend class TPropertyList;
     class TLoadingGuard;
     void CopyPictureFrom(const TProperty &source);
+    void CopyValueFrom(const TProperty &source);
     void Stored();
 
     TPropertyList *FOwner;
+    TPropertyInfoRef FInfo;
     QVariant FValue;
     bool FLoading = false;
     bool FGraphicDecoded = false;
@@ -164,6 +201,10 @@ public:
     // way for pages and items to declare their settings.
     TProperty *Add(const QString &name, TPropertyKind kind, const QVariant &value,
                    const QStringList &options = {});
+    // The same with a description made once for every item of a class.
+    TProperty *Add(const TPropertyInfoRef &info, const QVariant &value);
+    // Room for that many more properties in one allocation.
+    void Reserve(int more);
     int IndexOfName(const QString &name) const;
     TProperty *FindProperty(const QString &name) const;
     // Raises EListError for an index outside the list.
@@ -186,8 +227,13 @@ private:
     // The properties live in blocks the list owns, several to an allocation:
     // an item's settings sit together in memory and cost a few allocations
     // rather than one each. A property only ever leaves with its whole list.
-    struct TBlock;
+    struct TBlockFree
+    {
+        void operator()(unsigned char *bytes) const;
+    };
+    using TBlock = std::unique_ptr<unsigned char[], TBlockFree>;
     std::vector<TProperty *> FItems;
-    std::vector<std::unique_ptr<TBlock>> FBlocks;
+    std::vector<TBlock> FBlocks;
+    unsigned char *FNextSlot = nullptr;
     int FFreeInBlock = 0;
 };

@@ -23,7 +23,7 @@ class TPageItemTestBox : public TPageItem
 public:
     explicit TPageItemTestBox(TPage &page) : TPageItem(page)
     {
-        Properties().Add(QStringLiteral("FillColour"), pkColor, 0x000000FF)->Caption = QStringLiteral("FillColour"); // red
+        Properties().Add(QStringLiteral("FillColour"), pkColor, 0x000000FF)->SetCaption(QStringLiteral("FillColour")); // red
         Properties().SortByName();
         SetUniqueName(QStringLiteral("Box"));
     }

@@ -32,19 +32,19 @@ void ExpectProperties(const TPageItem &item, const std::vector<TExpected> &expec
     for (const TExpected &e : expected) {
         const TProperty *p = item.Properties().FindProperty(QString::fromLatin1(e.name));
         ASSERT_NE(p, nullptr) << item.ClassName().toStdString() << " " << e.name;
-        EXPECT_EQ(p->Kind, e.kind) << e.name;
+        EXPECT_EQ(p->Kind(), e.kind) << e.name;
         if (e.kind == pkBoolean)
             EXPECT_EQ(p->GetAsBoolean(), e.value.toBool()) << e.name;
         else if (e.kind == pkFontName)
             EXPECT_EQ(p->GetAsString(), e.value.toString()) << e.name;
         else
             EXPECT_EQ(p->GetAsInteger(), e.value.toInt()) << e.name;
-        EXPECT_EQ(p->Caption, QString::fromUtf8(e.caption)) << e.name;
+        EXPECT_EQ(p->Caption(), QString::fromUtf8(e.caption)) << e.name;
     }
     // Sorted by name, without letter case.
     for (int i = 1; i < item.Properties().Count(); ++i)
-        EXPECT_LE(item.Properties().GetItem(i - 1)->Name.compare(item.Properties().GetItem(i)->Name, Qt::CaseInsensitive), 0)
-            << item.Properties().GetItem(i)->Name.toStdString();
+        EXPECT_LE(item.Properties().GetItem(i - 1)->Name().compare(item.Properties().GetItem(i)->Name(), Qt::CaseInsensitive), 0)
+            << item.Properties().GetItem(i)->Name().toStdString();
 }
 
 // A 200 x 150 mm page drawn at 4 pixels per millimetre, with its batches.
@@ -154,7 +154,7 @@ TEST(ChartPageItems, PropertiesAndNames)
                             {"ShowMean", pkBoolean, true, "ShowMean"},
                             {"ChartAllPageBatches", pkBoolean, false, "ChartAllPageBatches"},
                             {"ShowReasonable", pkBoolean, true, "Reasonable Limit"}});
-    EXPECT_EQ(run->Property(QStringLiteral("ChartType")).Options, (QStringList{QStringLiteral("Line"), QStringLiteral("Bar")}));
+    EXPECT_EQ(run->Property(QStringLiteral("ChartType")).Options(), (QStringList{QStringLiteral("Line"), QStringLiteral("Bar")}));
 
     EXPECT_EQ(histogram->Name(), QStringLiteral("ChartHistogram1"));
     EXPECT_EQ(logNormal->Name(), QStringLiteral("ChartLogNormal1"));

@@ -32,11 +32,11 @@ TEST(Page, DefaultsFollowThePrinter)
         EXPECT_EQ(page.GetOrientation(), 1);
         QStringList names;
         for (int i = 0; i < page.Properties().Count(); ++i)
-            names << page.Properties().GetItem(i)->Name;
+            names << page.Properties().GetItem(i)->Name();
         EXPECT_EQ(names, (QStringList{"PageWidth", "PageHeight", "PageType", "PageOrientation", "PaperSize",
                                       "BatchColumnsPerPage"}));
-        EXPECT_EQ(page.Property(QStringLiteral("PaperSize")).Options.at(4), QStringLiteral("A4"));
-        EXPECT_EQ(page.Property(QStringLiteral("PageType")).Options,
+        EXPECT_EQ(page.Property(QStringLiteral("PaperSize")).Options().at(4), QStringLiteral("A4"));
+        EXPECT_EQ(page.Property(QStringLiteral("PageType")).Options(),
                   (QStringList{"Opening Page", "Inner Page", "Closing Page"}));
         EXPECT_FALSE(page.IsModified());
     }

@@ -35,14 +35,14 @@ TEST(PageItem, BasePropertiesInFileOrderWithDefaults)
     TPageItem *item = CreatePageItem(QStringLiteral("TPageItem"), page);
     QStringList names;
     for (int i = 0; i < item->Properties().Count(); ++i)
-        names << item->Properties().GetItem(i)->Name;
+        names << item->Properties().GetItem(i)->Name();
     EXPECT_EQ(names, (QStringList{"Left", "Top", "Width", "Height", "Name", "Anchor", "BatchColumnNumber"}));
     EXPECT_EQ(item->Name(), QStringLiteral("PageItem"));
     EXPECT_EQ(item->Anchor(), 3);
     EXPECT_EQ(item->BatchColumnNumber(), 1);
-    EXPECT_EQ(item->Property(QStringLiteral("Anchor")).EditorForm, &AnchorEditorForm);
-    EXPECT_FALSE(item->Property(QStringLiteral("Anchor")).AllowTextEdit);
-    EXPECT_EQ(item->Property(QStringLiteral("Anchor")).Caption, QStringLiteral("Anchor"));
+    EXPECT_EQ(item->Property(QStringLiteral("Anchor")).EditorForm(), &AnchorEditorForm);
+    EXPECT_FALSE(item->Property(QStringLiteral("Anchor")).AllowTextEdit());
+    EXPECT_EQ(item->Property(QStringLiteral("Anchor")).Caption(), QStringLiteral("Anchor"));
     EXPECT_FALSE(item->Complete);
     EXPECT_FALSE(item->Selected());
     EXPECT_EQ(page.Count(), 1);
@@ -51,7 +51,7 @@ TEST(PageItem, BasePropertiesInFileOrderWithDefaults)
     auto *box = page.CreateItem<TPageItemTestBox>();
     names.clear();
     for (int i = 0; i < box->Properties().Count(); ++i)
-        names << box->Properties().GetItem(i)->Name;
+        names << box->Properties().GetItem(i)->Name();
     EXPECT_EQ(names, (QStringList{"Anchor", "BatchColumnNumber", "FillColour", "Height", "Left", "Name", "Top", "Width"}));
     EXPECT_EQ(box->Name(), QStringLiteral("Box1"));
 }
@@ -235,9 +235,9 @@ TEST(PageItem, AnchorEditorReadsAndWritesTheBits)
     TPage page;
     auto *item = AddBox(page, 0, 0, 1, 1);
     TProperty &anchor = item->Property(QStringLiteral("Anchor"));
-    auto *form = dynamic_cast<TFormAnchor *>(anchor.EditorForm());
+    auto *form = dynamic_cast<TFormAnchor *>(anchor.EditorForm()());
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(anchor.EditorForm(), form); // one instance
+    EXPECT_EQ(anchor.EditorForm()(), form); // one instance
     form->EditedProperty = &anchor;
     anchor.SetAsInteger(AnchorRight | AnchorBottom);
     form->show();

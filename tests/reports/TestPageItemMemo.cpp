@@ -151,19 +151,19 @@ TEST(PageItemMemo, NewItemShowsItsNameInEightPointArialTopLeft)
     EXPECT_EQ(second->Property("Text").GetAsString(), "Memo2");
     EXPECT_EQ(first->Property("FontName").GetAsString(), "Arial");
     EXPECT_EQ(first->Property("FontSize").GetAsInteger(), 8);
-    EXPECT_EQ(first->Property("FontSize").Options.first(), "2");
-    EXPECT_EQ(first->Property("FontSize").Options.last(), "72");
-    EXPECT_EQ(first->Property("FontColor").Caption, "FontColour");
+    EXPECT_EQ(first->Property("FontSize").Options().first(), "2");
+    EXPECT_EQ(first->Property("FontSize").Options().last(), "72");
+    EXPECT_EQ(first->Property("FontColor").Caption(), "FontColour");
     EXPECT_EQ(first->Property("Alignment").GetAsInteger(), 0);
-    EXPECT_EQ(first->Property("Alignment").Options.at(8), "Bottom Right");
-    EXPECT_EQ(first->Property("Text").Kind, pkMemoText);
-    EXPECT_FALSE(first->Property("Text").AllowTextEdit);
-    EXPECT_NE(first->Property("Text").EditorForm, nullptr);
-    EXPECT_EQ(first->Property("Expression").Kind, pkExpression);
-    EXPECT_NE(first->Property("Expression").EditorForm, nullptr);
+    EXPECT_EQ(first->Property("Alignment").Options().at(8), "Bottom Right");
+    EXPECT_EQ(first->Property("Text").Kind(), pkMemoText);
+    EXPECT_FALSE(first->Property("Text").AllowTextEdit());
+    EXPECT_NE(first->Property("Text").EditorForm(), nullptr);
+    EXPECT_EQ(first->Property("Expression").Kind(), pkExpression);
+    EXPECT_NE(first->Property("Expression").EditorForm(), nullptr);
     EXPECT_TRUE(IsPageItemClassRegistered("TPageItemMemo"));
     for (int i = 1; i < first->Properties().Count(); ++i)
-        EXPECT_LE(first->Properties()[i - 1]->Name.compare(first->Properties()[i]->Name, Qt::CaseInsensitive), 0);
+        EXPECT_LE(first->Properties()[i - 1]->Name().compare(first->Properties()[i]->Name(), Qt::CaseInsensitive), 0);
 
     // Its name is drawn in black near the top left corner of the item.
     first->Property(QStringLiteral("Left")).SetAsFloat(10);
@@ -684,7 +684,7 @@ TEST(FormMemoEditor, ShowsDisplayTokensAndStoresTokens)
     form->EditedProperty = &text;
     form->show();
     EXPECT_EQ(form->MemoText->toPlainText(), "Mean [MeanAverage]\nend");
-    EXPECT_EQ(form->StatusBarMemo->currentMessage(), text.Caption);
+    EXPECT_EQ(form->StatusBarMemo->currentMessage(), text.Caption());
     form->ButtonOK->click();
     EXPECT_EQ(text.GetAsString(), "Mean [MeanAverage]\r\nend");
     EXPECT_EQ(form->result(), QDialog::Accepted);

@@ -262,8 +262,8 @@ TEST(PropertyModel, AssignCopiesEverythingButEvents)
 {
     TPropertyList source;
     TProperty *p = source.Add(QStringLiteral("Align"), pkList, 2, {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")});
-    p->Caption = QStringLiteral("Alignment");
-    p->AllowTextEdit = true;
+    p->SetCaption(QStringLiteral("Alignment"));
+    p->SetAllowTextEdit(true);
     p->OnChanged = [](TProperty &, const QVariant &) {};
     TProperty *g = source.Add(QStringLiteral("Graphic"), pkGraphic, QString::fromLatin1(SmallBitmapText()));
     g->DecodeGraphic();
@@ -273,11 +273,11 @@ TEST(PropertyModel, AssignCopiesEverythingButEvents)
     copy.Assign(source);
     ASSERT_EQ(copy.Count(), 2);
     TProperty *c = copy.GetItem(0);
-    EXPECT_EQ(c->Name, QStringLiteral("Align"));
-    EXPECT_EQ(c->Caption, QStringLiteral("Alignment"));
-    EXPECT_EQ(c->Kind, pkList);
-    EXPECT_EQ(c->Options, p->Options);
-    EXPECT_TRUE(c->AllowTextEdit);
+    EXPECT_EQ(c->Name(), QStringLiteral("Align"));
+    EXPECT_EQ(c->Caption(), QStringLiteral("Alignment"));
+    EXPECT_EQ(c->Kind(), pkList);
+    EXPECT_EQ(c->Options(), p->Options());
+    EXPECT_TRUE(c->AllowTextEdit());
     EXPECT_EQ(c->GetAsInteger(), 2);
     EXPECT_FALSE(static_cast<bool>(c->OnChanged));
     EXPECT_EQ(&c->Owner(), &copy);
@@ -327,7 +327,7 @@ TEST(PropertyModel, NamesCompareExactlyAndSortWithoutCase)
     list.SortByName();
     QStringList order;
     for (int i = 0; i < list.Count(); ++i)
-        order << list.GetItem(i)->Name;
+        order << list.GetItem(i)->Name();
     EXPECT_EQ(order, (QStringList{"3D", "anchor", "BatchColumnNumber", "Left", "Width"}));
 }
 

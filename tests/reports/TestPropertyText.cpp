@@ -44,7 +44,7 @@ TEST(PropertyText, LengthsInTheReportUnit)
         TUnitGuard unit(c.Unit);
         TPropertyList list;
         TProperty *p = list.Add(QStringLiteral("Left"), pkLength, c.Stored);
-        p->Caption = QStringLiteral("Left");
+        p->SetCaption(QStringLiteral("Left"));
         EXPECT_EQ(PropertyValueText(*p), QString::fromLatin1(c.Shown));
         EXPECT_EQ(PropertyCaptionText(*p), QString::fromLatin1(c.Caption));
         SetPropertyValueText(*p, QString::fromLatin1(c.Typed));
@@ -55,7 +55,7 @@ TEST(PropertyText, LengthsInTheReportUnit)
     TUnitGuard unit(1);
     TPropertyList list;
     TProperty *p = list.Add(QStringLiteral("Run"), pkLongLength, 3048.0);
-    p->Caption = QStringLiteral("Run");
+    p->SetCaption(QStringLiteral("Run"));
     EXPECT_EQ(PropertyValueText(*p), QStringLiteral("10.00"));
     EXPECT_EQ(PropertyCaptionText(*p), QStringLiteral("Run (ft)"));
 }

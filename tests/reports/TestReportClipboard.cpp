@@ -64,9 +64,9 @@ TEST(ReportClipboard, CopiedItemsPasteAsEqualItemsWithFreeNames)
     for (const auto &[from, to] : {std::pair<TPageItem *, TPageItem *>{a, pa}, std::pair<TPageItem *, TPageItem *>{b, pb}}) {
         for (int i = 0; i < from->Properties().Count(); ++i) {
             const TProperty *p = from->Properties().GetItem(i);
-            if (p->Name == QStringLiteral("Name") && to == pa)
+            if (p->Name() == QStringLiteral("Name") && to == pa)
                 continue;
-            EXPECT_EQ(to->Property(p->Name).GetAsString(), p->GetAsString()) << p->Name.toStdString();
+            EXPECT_EQ(to->Property(p->Name()).GetAsString(), p->GetAsString()) << p->Name().toStdString();
         }
     }
 

@@ -4,6 +4,8 @@
 #include "core/batch/UnitBatchTypes.h"
 #include "core/files/UnitFileList.h"
 #include "core/pictures/UnitVostGraphic.h"
+#include "reports/pages/UnitPageItemMemo.h"
+#include "reports/pages/UnitPageItemShape.h"
 #include "reports/pages/UnitReport.h"
 #include "tests/reports/ReportTestSupport.h"
 
@@ -347,4 +349,99 @@ TEST_F(ReportFile, FolderEntriesLoadSaveAndCopyReports)
     WriteBytes(path, bytes.left(bytes.size() / 2));
     EXPECT_FALSE(item->Load());
     EXPECT_EQ(item->Report.get(), loaded);
+}
+
+// A page of thousands of items of every kind, with values of their own,
+// renamed items and two items of one name (as an edited file may hold):
+// saving what was loaded gives the file back byte for byte, and a copy of
+// the page, a laid-out page and a page loaded from the file hold the same
+// items as the page they came from, each with values of its own.
+TEST_F(ReportFile, ManyItemsRoundTripByteForByteAndCopiesStandAlone)
+{
+    const int n = 3000;
+    TReport report;
+    TPage *page = report.AddPage();
+    page->Property(QStringLiteral("PaperSize")).SetAsInteger(0);
+    page->Property(QStringLiteral("PageWidth")).SetAsFloat(420);
+    for (int i = 0; i < n; ++i) {
+        TPageItem *item = nullptr;
+        switch (i % 3) {
+        case 0:
+            item = page->CreateItem<TPageItemShape>();
+            item->Property(QStringLiteral("Shape")).SetAsInteger(i % 5);
+            item->Property(QStringLiteral("FillColor")).SetAsColor(i * 7919 % 0xFFFFFF);
+            break;
+        case 1:
+            item = page->CreateItem<TPageItemMemo>();
+            item->Property(QStringLiteral("Text")).SetAsString(QStringLiteral("[MeanAverage] %1 <&>").arg(i));
+            item->Property(QStringLiteral("FontSize")).SetAsInteger(2 + i % 70);
+            item->Property(QStringLiteral("Bold")).SetAsBoolean(i % 2 == 0);
+            item->Property(QStringLiteral("Alignment")).SetAsInteger(i % AlignmentCount);
+            break;
+        default:
+            item = page->CreateItem<TPageItemEveryKind>();
+            item->Property(QStringLiteral("LongLength")).SetAsFloat(i / 8.0);
+            break;
+        }
+        item->Property(QStringLiteral("Left")).SetAsFloat(0.125 * (i % 1000));
+        item->Property(QStringLiteral("Top")).SetAsFloat(i / 1000 * 10.5);
+        item->Property(QStringLiteral("Width")).SetAsFloat(1 + i % 7);
+        item->Property(QStringLiteral("Height")).SetAsFloat(2.5);
+        item->Property(QStringLiteral("Anchor")).SetAsInteger(1 + i % 15);
+        if (i % 100 == 50)
+            item->Property(QStringLiteral("Name")).SetAsString(QStringLiteral("Renamed%1").arg(i));
+    }
+    const QString a = Path(QStringLiteral("many.tsr"));
+    report.SaveToFile(a);
+    // Two items of one name, as a file edited by hand may hold them.
+    QByteArray bytes = ReadBytes(a);
+    const QByteArray second = "<Name>" + page->GetItem(1)->Name().toLatin1() + "</Name>";
+    const QByteArray third = "<Name>" + page->GetItem(2)->Name().toLatin1() + "</Name>";
+    ASSERT_TRUE(bytes.contains(third));
+    bytes.replace(third, second);
+    WriteBytes(a, bytes);
+
+    TReport loaded;
+    loaded.LoadFromFile(a);
+    ASSERT_EQ(loaded.Count(), 1);
+    TPage *back = loaded.GetPage(0);
+    ASSERT_EQ(back->Count(), n);
+    EXPECT_EQ(back->GetItem(2)->Name(), back->GetItem(1)->Name());
+    EXPECT_EQ(back->GetItem(1000)->Property(QStringLiteral("Text")).GetAsString(),
+              QStringLiteral("[MeanAverage] 1000 <&>"));
+    EXPECT_EQ(back->GetItem(2999)->Property(QStringLiteral("LongLength")).GetAsFloat(), 2999 / 8.0);
+    EXPECT_EQ(back->IndexOfName(QStringLiteral("Renamed2150")), 2150);
+    const QString b = Path(QStringLiteral("again.tsr"));
+    loaded.SaveToFile(b);
+    EXPECT_EQ(ReadBytes(b), bytes);
+
+    auto pageXml = [](const TPage &p) {
+        TGmXML doc;
+        p.SaveToXml(doc.Nodes(), false);
+        return doc.GetText();
+    };
+    const QString original = pageXml(*back);
+    TPage copy;
+    copy.Assign(*back);
+    EXPECT_EQ(pageXml(copy), original);
+    TReport output;
+    output.Expand(loaded);
+    ASSERT_EQ(output.Count(), 1);
+    EXPECT_EQ(pageXml(*output.GetPage(0)), original);
+
+    // Every copy holds values, captions and choices of its own.
+    TPageItem *copied = copy.GetItem(1);
+    copied->Property(QStringLiteral("Text")).SetAsString(QStringLiteral("changed"));
+    copied->Property(QStringLiteral("Left")).SetAsFloat(99);
+    copied->Property(QStringLiteral("Alignment")).SetOptions({});
+    copied->Property(QStringLiteral("Alignment")).SetCaption(QStringLiteral("Other"));
+    const TProperty &alignment = back->GetItem(1)->Property(QStringLiteral("Alignment"));
+    EXPECT_EQ(alignment.Options().size(), AlignmentCount);
+    EXPECT_EQ(alignment.Caption(), QStringLiteral("Alignment"));
+    EXPECT_TRUE(copied->Property(QStringLiteral("Alignment")).Options().isEmpty());
+    EXPECT_EQ(copied->Property(QStringLiteral("Alignment")).Caption(), QStringLiteral("Other"));
+    EXPECT_EQ(output.GetPage(0)->GetItem(4)->Property(QStringLiteral("Alignment")).Options().size(), AlignmentCount);
+    EXPECT_EQ(pageXml(*back), original);
+    EXPECT_EQ(pageXml(*output.GetPage(0)), original);
+    EXPECT_NE(pageXml(copy), original);
 }

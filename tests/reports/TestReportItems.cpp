@@ -60,7 +60,7 @@ QStringList NamesOf(const TPropertyList &list)
 {
     QStringList names;
     for (int i = 0; i < list.Count(); ++i)
-        names << list[i]->Name;
+        names << list[i]->Name();
     return names;
 }
 
@@ -72,7 +72,7 @@ TEST(ShapeItem, NewShapeIsABlackOutlinedWhiteRectangle)
     EXPECT_EQ(c.Page.CreateItem<TPageItemShape>()->Name(), QStringLiteral("Shape2"));
     EXPECT_EQ(shape->Property(QStringLiteral("LineWidth")).GetAsInteger(), 1);
     EXPECT_EQ(shape->Property(QStringLiteral("FillColor")).GetAsColor(), 0xFFFFFF);
-    EXPECT_EQ(shape->Property(QStringLiteral("FillColor")).Caption, QStringLiteral("FillColour"));
+    EXPECT_EQ(shape->Property(QStringLiteral("FillColor")).Caption(), QStringLiteral("FillColour"));
     QStringList sorted = NamesOf(shape->Properties());
     QStringList expected = sorted;
     std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
