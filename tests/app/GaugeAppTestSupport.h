@@ -54,11 +54,13 @@ void EndsWithin(int ms, const char *what, F fn)
 }
 
 // The pauses of every family, shortened: the packet threads' short
-// timings and the print-stream, Rowan mk2 and handheld pauses.
+// timings and the print-stream, Rowan mk2 and handheld pauses. A printing
+// gauge's next byte is waited for however slowly a loaded machine runs the
+// simulated gauge (a print-out ends on its closing byte, not on a silence).
 inline TCommsTimings ShortGaugeTimings()
 {
     TCommsTimings t = GaugeThreadTest::ShortTimings();
-    t.PrintStream.ByteMs = 400;
+    t.PrintStream.ByteMs = 60000;
     t.PrintStream.IdleMs = 5;
     t.PrintStream.SlowBaudStepMs = 5;
     t.RowanMK2Thread.IdleMs = 5;

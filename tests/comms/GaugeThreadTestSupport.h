@@ -130,7 +130,12 @@ inline TSimBatch Mk4ReadingsBatch(const QString &name, int slot, int n, int perP
     return b;
 }
 
-// Pauses and time-outs of the packet threads and links, shortened.
+// Pauses of the packet threads and links shortened; their waits for a
+// gauge's answer made longer than any loaded machine takes. A simulated
+// gauge runs on a thread of its own: on a busy machine it answers late,
+// and a late answer must never pass for a silent gauge (a poll moving on
+// to the next rate, a read time-out). A test of a silence makes the gauge
+// silent and shortens the wait it exercises itself.
 inline TCommsTimings ShortTimings()
 {
     TCommsTimings t;
@@ -138,8 +143,9 @@ inline TCommsTimings ShortTimings()
     t.PacketThread.ConnectedPauseMs = 5;
     t.PacketThread.IdleMs = 5;
     t.PacketThread.LeaveRemoteStepMs = 5;
-    t.PacketTimeouts.ByteMs = 1500;
-    t.PacketTimeouts.PacketMs = 3000;
+    t.PacketThread.PollWaitMs = 60000;
+    t.PacketTimeouts.ByteMs = 60000;
+    t.PacketTimeouts.PacketMs = 60000;
     t.ComPort.CloseDelayMs = 0;
     t.ComPortLink.BaudSettleMs = 2;
     t.PacketTransport.WakeupSettleMs = 2;

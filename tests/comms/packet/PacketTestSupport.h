@@ -20,6 +20,18 @@ inline PacketProtocol::TPacketTimeouts FastTimeouts()
     return t;
 }
 
+// For a gauge that answers from a thread of its own (a pseudo-terminal, a
+// stand-in chip): its answer is waited for however slowly a loaded machine
+// runs that thread, so only a gauge that says nothing runs out of time.
+inline PacketProtocol::TPacketTimeouts PatientTimeouts()
+{
+    PacketProtocol::TPacketTimeouts t;
+    t.ByteMs = 60000;
+    t.PacketMs = 60000;
+    t.YieldMs = 0;
+    return t;
+}
+
 // The message of the protocol exception f raises; empty when none.
 template <class F>
 QString ProtocolError(F &&f)

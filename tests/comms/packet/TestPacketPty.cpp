@@ -20,12 +20,10 @@ struct TPtyBench
         const int baud = Gauge.Baud;
         Pty.Start([this](QByteArrayView bytes, int baud) { Gauge.Receive(bytes, baud); });
         Interface.SetLink(std::make_unique<TFdLink>(Pty.SlavePath(), baud));
-        // A real device and a second thread: allow for a busy machine. Only
-        // the wrong-rate check at the end waits for these to run out.
-        PacketProtocol::TPacketTimeouts t = FastTimeouts();
-        t.ByteMs = 1000;
-        t.PacketMs = 2000;
-        Interface.SetTimeouts(t);
+        // A real device and a second thread: the gauge's answers are waited
+        // for however busy the machine is. The wrong-rate check at the end
+        // shortens them: there the gauge's answer never reads.
+        Interface.SetTimeouts(PatientTimeouts());
         bool paired = false;
         Interface.Open(true, false, 0, {}, {}, paired);
     }
@@ -74,6 +72,7 @@ TEST(PacketPty, IdentifyWriteAndReadScreenAndSwitchBaud)
     EXPECT_TRUE(valid);
 
     // A host at the wrong rate hears only noise.
+    b.Interface.SetTimeouts(FastTimeouts());
     b.Interface.Wakeup(9600);
     EXPECT_FALSE(ProtocolError([&] { b.Interface.ReadIdentification(valid, id); }).isEmpty());
     EXPECT_FALSE(b.Interface.TraceLines.isEmpty());

@@ -49,7 +49,7 @@ TEST(PacketTransportRS232, OpensByComNumberAndWakesAtTheGivenRate)
     TPtyGauge sim(TSimPacketModel::AspenMK4, 3);
     sim.Locked([](TSimPacketGauge &g) { g.Baud = 9600; return 0; });
     TVostrelAspenMK4RS232Interface t(w.Timings);
-    t.SetTimeouts(PacketTest::FastTimeouts());
+    t.SetTimeouts(PacketTest::PatientTimeouts());
     bool paired = true;
     t.Open(false, false, 3, {}, {}, paired);
     EXPECT_TRUE(paired); // left as the caller set it
@@ -57,7 +57,7 @@ TEST(PacketTransportRS232, OpensByComNumberAndWakesAtTheGivenRate)
     EXPECT_EQ(t.PortLink()->Baud(), 19200);
     t.Wakeup(9600);
     EXPECT_EQ(t.PortLink()->Baud(), 9600);
-    t.WaitForData(2000);
+    t.WaitForData(60000);
     bool valid = false;
     TPacketIdentification id;
     t.ReadIdentification(valid, id);
@@ -193,7 +193,7 @@ TEST(PacketTransportFTDI, OpensByLocationAndTalksToTheGauge)
     TFtdiPump pump(ftdi, device, gauge);
     {
         TVostrelRowanMK3FTDIInterface t;
-        t.SetTimeouts(PacketTest::FastTimeouts());
+        t.SetTimeouts(PacketTest::PatientTimeouts());
         bool paired = false;
         t.Open(false, false, location, {}, {}, paired);
         EXPECT_EQ(t.FTDILink()->CurrentBaud(), 115200);

@@ -139,6 +139,9 @@ TEST(ThreadAspenHazel, OtherModelOfThePairIsNeverAccepted)
         TPtyThreadRun r(aspenThread ? TSimPacketModel::Hazel : TSimPacketModel::Aspen,
                         aspenThread ? QStringLiteral("VOSTREL_ASPEN") : QStringLiteral("VOSTREL_HAZEL"),
                         GaugeMode::Download, 9600, AspenCom);
+        // The poll goes round every rate, and at all but one the gauge is
+        // silent: each of those waits is meant to run out.
+        r.W.Timings.PacketThread.PollWaitMs = 300;
         r.Sim.Locked([](TSimPacketGauge &g) {
             g.Baud = 9600;
             return 0;

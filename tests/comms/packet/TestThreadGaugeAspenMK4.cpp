@@ -386,6 +386,12 @@ TEST(ThreadAspenMK4, FaultsEndTheConnectionThroughOnError)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Message.toStdString() + " " + std::to_string(int(c.What)));
         TRun r(c.What == Fault::UnpluggedInLive ? GaugeMode::Live : GaugeMode::Download);
+        if (c.What == Fault::StopsMidBatch) {
+            // The silence this case waits out is the gauge's own (it stops
+            // answering); a late answer before it ends the batch the same way.
+            r.W.Timings.PacketTimeouts.ByteMs = 1500;
+            r.W.Timings.PacketTimeouts.PacketMs = 3000;
+        }
         r.Sim.Locked([](TSimPacketGauge &g) {
             g.Batches = {Mk4ReadingsBatch("First", 1, 16), Mk4ReadingsBatch("Second", 2, 400, 4)};
             return 0;
