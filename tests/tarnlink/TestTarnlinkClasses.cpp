@@ -316,6 +316,10 @@ TEST_F(TarnlinkClasses, InquiryReportsEveryAnswerInOrderAfterItEnds)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.What);
         Stack().SetInquiry(c.Completes, 0);
+        // An inquiry that ends by itself must end the wait on its own event:
+        // a poll no loaded machine reaches keeps a late end from counting as
+        // an ask. One that never ends is asked at every poll.
+        Timings.Calls.InquiryPollMs = c.Completes ? 60000 : 20;
         TInquiryLog log;
         log.Answers = c.Answers;
         Tarnlink::Inquiry(log.User(), &TInquiryLog::Found_, &TInquiryLog::Continue_, Timings);
