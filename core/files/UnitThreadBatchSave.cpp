@@ -340,6 +340,8 @@ bool TThreadBatchSave::Cycle()
     // lock is released, so that whoever holds it sees the disk and the
     // copies agree.
     std::lock_guard write(WriteLock(name));
+    if (OnWriting)
+        OnWriting(name);
     bool stillQueued = false;
     {
         std::lock_guard guard(Queue.LockObject());

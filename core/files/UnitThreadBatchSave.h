@@ -83,6 +83,9 @@ public:
     // Test seam: runs on the saver thread after a copy was taken from the
     // queue and before it is written, with no lock held.
     std::function<void(const QString &)> OnTaken;
+    // Test seam: runs on the saver thread once the write lock of the taken
+    // copy's path is held, before the copy is written.
+    std::function<void(const QString &)> OnWriting;
     // Test seam: runs on the saver thread once the taken copy is written (or
     // its write failed) and recorded among the saved copies, before the
     // queued copies it covers are dropped; the write lock of its path is held.

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -179,28 +180,31 @@ TEST_F(BatchSaverTest, FileDeletedAndMadeAgainDuringAWriteKeepsItsNewContent)
     EXPECT_EQ(saver.Queue.Count(), 0);
 }
 
-// The deletion comes while the write is under way (its file beside the
-// target exists): it waits for the write, and the file stays deleted.
+// The deletion comes as the write begins (the write lock of its path held):
+// it waits for the write to end, and the file and its saved copy stay
+// deleted. A deletion that did not wait would be written over by the copy.
 TEST_F(BatchSaverTest, FileDeletedDuringTheWriteStaysDeleted)
 {
     TThreadBatchSave saver(Quick);
     const QString a = Path("A.tsb");
     MakeSingleBatchFile(a, 1);
-    QueueRows(saver, a, 50000); // a write long enough to be caught in the middle
-    std::atomic<bool> cycleDone{false}, sawWrite{false}, removed{false};
-    std::thread deleter([&] {
-        const QDir dir(Dir.path());
-        while (!cycleDone && !sawWrite)
-            sawWrite = !dir.entryList({QStringLiteral(".A.tsb.*.tmp")}, QDir::Files | QDir::Hidden).isEmpty();
-        removed = saver.DeleteFile(a);
-    });
+    QueueRows(saver, a, 5);
+    bool removed = false;
+    std::promise<void> asking;
+    std::thread deleter;
+    saver.OnWriting = [&](const QString &) {
+        deleter = std::thread([&] {
+            asking.set_value();
+            removed = saver.DeleteFile(a);
+        });
+        asking.get_future().wait();
+    };
     EXPECT_TRUE(saver.Cycle());
-    cycleDone = true;
     deleter.join();
-    EXPECT_TRUE(sawWrite) << "the write ended before the deletion could meet it";
     EXPECT_TRUE(removed);
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_EQ(SavedRows(saver, a), -1);
+    EXPECT_EQ(saver.Queue.Count(), 0);
 }
 
 TEST_F(BatchSaverTest, LiveReadingAppendsToTheNewestContent)
