@@ -65,6 +65,17 @@ bool Exposed(QWidget &w)
     return QTest::qWaitForWindowExposed(&w, Patience) && QTest::qWaitFor([&] { return w.isActiveWindow(); }, Patience);
 }
 
+// The item scrolled into its view and laid out there: a click at its place
+// lands on it.
+bool ScrolledIntoView(QTreeWidget &view, QTreeWidgetItem *item)
+{
+    view.scrollToItem(item);
+    return QTest::qWaitFor([&] {
+        const QRect place = view.visualItemRect(item);
+        return place.isValid() && view.viewport()->rect().contains(place.center());
+    }, Patience);
+}
+
 // The wizard as a person goes through it.
 void PlayWizard(TFormAddGaugeWizard &w)
 {
@@ -83,8 +94,7 @@ void PlayWizard(TFormAddGaugeWizard &w)
         if (w.ListViewGaugeTypes->topLevelItem(i)->text(0) == QLatin1String("Vostrel Aspen/4"))
             type = w.ListViewGaugeTypes->topLevelItem(i);
     ASSERT_TRUE(type);
-    w.ListViewGaugeTypes->scrollToItem(type);
-    QTest::qWait(100);
+    ASSERT_TRUE(ScrolledIntoView(*w.ListViewGaugeTypes, type));
     ASSERT_TRUE(ClickAt(w.ListViewGaugeTypes->viewport(), w.ListViewGaugeTypes->visualItemRect(type).center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.button(QWizard::NextButton)->isEnabled(); }, Patience));
     Screenshot(w, "wizard-gauge-type");
@@ -201,8 +211,7 @@ TEST(GaugesInAWindow, TheWizardThePanelAndADownloadByClicks)
     // The new folder in the tree; its files in the file pane.
     QTreeWidgetItem *folder = main->FindFolderNode(main->GetDataFolder(), survey, main->DataNode);
     ASSERT_TRUE(folder);
-    main->TreeViewMain->scrollToItem(folder);
-    QTest::qWait(100);
+    ASSERT_TRUE(ScrolledIntoView(*main->TreeViewMain, folder));
     ASSERT_TRUE(ClickAt(main->TreeViewMain->viewport(), main->TreeViewMain->visualItemRect(folder).center()));
     TFormLocal *pane = program.Local();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane->FileList.Count() == 2; }, Patience));

@@ -138,7 +138,7 @@ struct Fixture
         std::vector<std::unique_ptr<TFileItem>> files;
         files.push_back(std::move(item));
         Viewer->SetBatchFiles(std::move(files), false);
-        QTest::qWait(100);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Viewer->DockedTab() && Viewer->DockedTab()->isVisible(); }, Patience));
     }
     ~Fixture()
     {
@@ -183,12 +183,13 @@ TEST(ViewerInAWindow, AReadingIsCorrectedInTheGridWithTheKeyboard)
     EXPECT_EQ(form.CellText(1, 3), QStringLiteral("312.5"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return grid.Row() == 4; }, Patience));
     // Typing straight onto a cell replaces it, Escape gives it back.
+    const QString shown = form.CellText(1, 4);
+    ASSERT_NE(shown, QStringLiteral("99.0"));
     ASSERT_TRUE(Xdo({"type", "--delay", "30", "99"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid.EditorMode(); }, Patience));
     ASSERT_TRUE(Xdo({"key", "Escape"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.EditorMode(); }, Patience));
-    QTest::qWait(200);
-    EXPECT_NE(form.CellText(1, 4), QStringLiteral("99.0"));
+    EXPECT_EQ(form.CellText(1, 4), shown);
     EXPECT_GT(f.OnDisk()->GetReading(3), 0.2);
     Screenshot(*f.Viewer, "viewer-grid-edited");
 }
@@ -206,15 +207,19 @@ TEST(ViewerInAWindow, TheRunChartsCrossHairFollowsTheMouseAndAClickMovesTheGrid)
     const QPoint over = run.Chart->mapToGlobal(QPoint(int(std::lround(g.XPixel(12))), g.Plot.center().y()));
     ASSERT_TRUE(Xdo({"mousemove", QString::number(over.x()), QString::number(over.y())}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.Chart->MousePosition() == run.Chart->mapFromGlobal(over); }, Patience));
-    QTest::qWait(200);
-    const QImage chart = run.Chart->grab().toImage();
+    // The chart as it paints now (grab paints it afresh).
     const int x = int(std::lround(g.XPixel(12)));
-    int silver = 0;
-    for (int y = g.Plot.top() + 2; y < g.Plot.bottom() - 2; ++y)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (chart.pixelColor(x + dx, y) == QColor(0xC0, 0xC0, 0xC0))
-                ++silver;
-    EXPECT_GT(silver, 20) << "no cross-hair at the mouse";
+    const auto silverAtTheMouse = [&] {
+        const QImage chart = run.Chart->grab().toImage();
+        int silver = 0;
+        for (int y = g.Plot.top() + 2; y < g.Plot.bottom() - 2; ++y)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (chart.pixelColor(x + dx, y) == QColor(0xC0, 0xC0, 0xC0))
+                    ++silver;
+        return silver;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return silverAtTheMouse() > 20; }, Patience))
+        << "no cross-hair at the mouse (" << silverAtTheMouse() << " silver pixels)";
     Screenshot(*f.Viewer, "viewer-crosshair");
     // A click there: the grid's row of reading 12 (line 12: the cancelled
     // reading before it has a line of its own, the header row comes first).
@@ -241,9 +246,8 @@ TEST(ViewerInAWindow, TheFourTabs)
     f.Start(0);
     for (int tab = 0; tab < 4; ++tab) {
         f.Viewer->VostTabPreview->SetTabIndex(tab);
-        QTest::qWait(300);
-        ASSERT_NE(f.Viewer->DockedTab(), nullptr) << tab;
-        EXPECT_TRUE(f.Viewer->DockedTab()->isVisible()) << tab;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.Viewer->DockedTab() && f.Viewer->DockedTab()->isVisible(); }, Patience))
+            << tab;
         Screenshot(*f.Viewer, names[tab]);
     }
 }
@@ -287,8 +291,8 @@ TEST(ViewerInAWindow, EveryTabIsReachableInANarrowWindow)
             }
             if (!tabs.Scroller()->isVisible())
                 break;
+            // The strip's tabs move at once; the next pass reads their places.
             tabs.Scroller()->ClickButton(TUDBtnType::btNext);
-            QTest::qWait(50);
         }
         EXPECT_EQ(clicked.size(), tabs.Tabs().size()) << "the Reports tab must be reachable";
         if (tabs.Scroller()->isVisible())
