@@ -3,7 +3,7 @@
 // node, results streaming in with their folder, Stop returning at once and
 // keeping what was found, the folder picker, and the "Search" node that
 // shows only search results. Also the viewer's "Advanced" drop-down.
-#include "tests/app/TestAppEnvironment.h"
+#include "tests/app/TestProgramInTheWindow.h"
 #include "tests/common/TestExternalTools.h"
 
 #include "app/commands/UnitArchiveRestore.h"
@@ -64,16 +64,12 @@ void Touch(const QString &path)
     file.write("x");
 }
 
-class BatchSearch : public ::testing::Test
+class BatchSearch : public TProgramInTheWindowTest
 {
 protected:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        Settings().AutoSave = false;
-        Settings().Clear();
-        Env = std::make_unique<TAppEnvironment>();
-        Data = Env->DefaultRoot() + QStringLiteral("Data/");
+        TProgramInTheWindowTest::SetUp();
         QDir().mkpath(Data + QStringLiteral("Site A/Tank 3"));
         QDir().mkpath(Data + QStringLiteral("Site B"));
         SaveBatch(Data + QStringLiteral("Site A/hull north.tsb"));
@@ -84,28 +80,12 @@ protected:
     }
     void StartProgram()
     {
-        Program = std::make_unique<TTessalyProgram>();
-        ASSERT_TRUE(Program->Start({}));
-        ASSERT_TRUE(ProcessEventsUntil(
-            [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, 10000));
-        Main = Program->Main();
-        Pane = Program->Local();
+        ASSERT_NO_FATAL_FAILURE(Start());
         Panel = Pane->PanelSearch;
-    }
-    void TearDown() override
-    {
-        if (Program)
-            Program->Finish();
-        Program.reset();
-        Env.reset();
-        Settings().AutoSave = false;
-        Settings().Clear();
-        QLocale::setDefault(QLocale::c());
     }
     void SelectFolder(const QString &relative)
     {
-        Main->SyncFolderPath(Main->GetDataFolder(), Data + relative + u'/');
-        QTreeWidgetItem *node = Main->FindFolderNode(Main->GetDataFolder(), Data + relative + u'/', Main->DataNode);
+        QTreeWidgetItem *node = DataFolderNode(relative);
         ASSERT_NE(node, nullptr) << relative.toStdString();
         Main->TreeViewMain->setCurrentItem(node);
     }
@@ -140,11 +120,6 @@ protected:
         Pane->ListViewLocal->selectAll();
     }
 
-    std::unique_ptr<TAppEnvironment> Env;
-    std::unique_ptr<TTessalyProgram> Program;
-    QString Data;
-    TFormMain *Main = nullptr;
-    TFormLocal *Pane = nullptr;
     TPanelSearch *Panel = nullptr;
 };
 

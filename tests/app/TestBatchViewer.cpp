@@ -762,6 +762,11 @@ TEST_F(Viewer, PicturesAreShownAtMostScreenSizedAndImportedIntoEveryBatch)
 class ViewerInTheWindow : public TProgramInTheWindowTest
 {
 protected:
+    void SetUp() override
+    {
+        TProgramInTheWindowTest::SetUp();
+        QDir().mkpath(Data + QStringLiteral("Downloads"));
+    }
     void Start()
     {
         ASSERT_NO_FATAL_FAILURE(TProgramInTheWindowTest::Start());

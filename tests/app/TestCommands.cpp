@@ -3,7 +3,7 @@
 // project did not write (xlrd, Python's csv, XML and zipfile, unzip -t), a
 // restore gives the archived bytes back, and every answer of the replace
 // question does what it says.
-#include "tests/app/TestAppEnvironment.h"
+#include "tests/app/TestProgramInTheWindow.h"
 #include "tests/common/MobileFileWriter.h"
 #include "tests/common/TestExternalTools.h"
 #include "tests/core/export/ExportFixtures.h"
@@ -88,53 +88,24 @@ std::map<QString, QByteArray> Tree(const QString &folder)
     return files;
 }
 
-class Commands : public ::testing::Test
+class Commands : public TProgramInTheWindowTest
 {
 protected:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        Settings().AutoSave = false;
-        Settings().Clear();
-        Env = std::make_unique<TAppEnvironment>();
-        Data = Env->DefaultRoot() + QStringLiteral("Data/");
+        TProgramInTheWindowTest::SetUp();
         QDir().mkpath(Data + QStringLiteral("Site/Deck"));
         SaveBatch(Data + QStringLiteral("Site/coat.tsb"), QStringLiteral("Coat"), 3, 100);
         SaveBatch(Data + QStringLiteral("Site/deck.tsb"), QStringLiteral("Deck"), 4, 200);
         SaveBatch(Data + QStringLiteral("Site/Deck/inner.tsb"), QStringLiteral("Inner"), 2, 300);
         WriteBytes(Data + QStringLiteral("Site/notes.txt"), "site notes\n");
-        Program = std::make_unique<TTessalyProgram>();
-        ASSERT_TRUE(Program->Start({}));
-        ASSERT_TRUE(ProcessEventsUntil(
-            [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, 10000));
-        Main = Program->Main();
-        Pane = Program->Local();
+        ASSERT_NO_FATAL_FAILURE(Start());
         Main->TreeViewMain->setCurrentItem(Main->DataNode);
-        Env->Prompts->Messages.clear();
-        Env->Prompts->Dialogs.clear();
-    }
-    void TearDown() override
-    {
-        if (Program)
-            Program->Finish();
-        Program.reset();
-        Env.reset();
-        Settings().AutoSave = false;
-        Settings().Clear();
-        QLocale::setDefault(QLocale::c());
     }
     QTreeWidgetItem *Folder(const QString &relative)
     {
         Main->SyncFolderNode(Main->GetDataFolder(), false);
-        Main->SyncFolderPath(Main->GetDataFolder(), Data + relative + u'/');
-        return Main->FindFolderNode(Main->GetDataFolder(), Data + relative + u'/', Main->DataNode);
-    }
-    void Focus(QWidget *widget)
-    {
-        Main->activateWindow();
-        widget->setFocus();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return widget->hasFocus(); }, 5000));
-        Main->UpdateActions();
+        return DataFolderNode(relative);
     }
     // The file pane shows `relative` with these entries selected, the list focused.
     void SelectInPane(const QString &relative, const QStringList &names)
@@ -187,11 +158,6 @@ protected:
         EXPECT_FALSE(Main->ArchiveRestore().RestoreThread());
     }
 
-    std::unique_ptr<TAppEnvironment> Env;
-    std::unique_ptr<TTessalyProgram> Program;
-    QString Data;
-    TFormMain *Main = nullptr;
-    TFormLocal *Pane = nullptr;
     TZipRunResult LastZip;
 };
 

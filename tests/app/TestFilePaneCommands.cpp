@@ -3,7 +3,7 @@
 // list, combine and clear of the selected batches (with the batch saver
 // writing the same files), the reorder-columns window, and large
 // selections read off the GUI thread.
-#include "tests/app/TestAppEnvironment.h"
+#include "tests/app/TestProgramInTheWindow.h"
 
 #include "app/commands/UnitCombineBatches.h"
 #include "app/panes/UnitFileDropTarget.h"
@@ -90,16 +90,12 @@ bool SameDevice(const QString &a, const QString &b)
            sa.st_dev == sb.st_dev;
 }
 
-class PaneCommands : public ::testing::Test
+class PaneCommands : public TProgramInTheWindowTest
 {
 protected:
     void SetUp() override
     {
-        Settings().AutoSave = false;
-        Settings().Clear();
-        Env = std::make_unique<TAppEnvironment>();
-        Root = Env->DefaultRoot();
-        Data = Root + QStringLiteral("Data/");
+        TProgramInTheWindowTest::SetUp();
         QDir().mkpath(Data + QStringLiteral("Jobs/Inner"));
         QDir().mkpath(Data + QStringLiteral("Other"));
         SaveBatch(Data + QStringLiteral("Jobs/A.tsb"), 2, 3, 10.0);
@@ -107,34 +103,13 @@ protected:
         SaveBatch(Data + QStringLiteral("Jobs/misc.tsb"), 2, 0, 30.0);
         SaveBatch(Data + QStringLiteral("Other/far.tsb"), 1);
     }
-    void StartProgram()
-    {
-        Program = std::make_unique<TTessalyProgram>();
-        ASSERT_TRUE(Program->Start({}));
-        ASSERT_TRUE(ProcessEventsUntil(
-            [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, 10000));
-        Main = Program->Main();
-        Pane = Program->Local();
-        Env->Prompts->Dialogs.clear();
-    }
-    void TearDown() override
-    {
-        if (Program)
-            Program->Finish();
-        Program.reset();
-        Env.reset();
-        Settings().AutoSave = false;
-        Settings().Clear();
-    }
     // Shows a data folder (relative to Data) in the pane.
     void ShowFolder(const QString &relative)
     {
-        const QString folder = Data + relative + u'/';
-        Main->SyncFolderPath(Main->GetDataFolder(), folder);
-        QTreeWidgetItem *node = Main->FindFolderNode(Main->GetDataFolder(), folder, Main->DataNode);
+        QTreeWidgetItem *node = DataFolderNode(relative);
         ASSERT_TRUE(node) << relative.toStdString();
         Main->TreeViewMain->setCurrentItem(node);
-        ASSERT_EQ(Pane->Folder(), folder);
+        ASSERT_EQ(Pane->Folder(), Data + relative + u'/');
     }
     int Row(const QString &caption) const
     {
@@ -164,20 +139,13 @@ protected:
     {
         return ProcessEventsUntil([&] { return !Main->FileOperationRunning(); }, 20000);
     }
-
-    std::unique_ptr<TAppEnvironment> Env;
-    std::unique_ptr<TTessalyProgram> Program;
-    QString Root;
-    QString Data;
-    TFormMain *Main = nullptr;
-    TFormLocal *Pane = nullptr;
 };
 
 // ---- Drag and drop ---------------------------------------------------------------
 
 TEST_F(PaneCommands, DropEffectsFollowTheKeysTheDiskAndTheEntryUnderThePointer)
 {
-    StartProgram();
+    Start();
     ShowFolder(QStringLiteral("Jobs"));
     Pane->ListViewLocal->resize(600, 400);
     Pane->ListViewLocal->show();
@@ -256,7 +224,7 @@ TEST_F(PaneCommands, DropEffectsFollowTheKeysTheDiskAndTheEntryUnderThePointer)
 
 TEST_F(PaneCommands, FilesDroppedOnTheListAreMovedOrCopiedIntoTheFolderUnderThePointer)
 {
-    StartProgram();
+    Start();
     ShowFolder(QStringLiteral("Jobs"));
     Pane->ListViewLocal->resize(600, 400);
     Pane->ListViewLocal->show();
@@ -316,7 +284,7 @@ TEST_F(PaneCommands, FilesDroppedOnTheListAreMovedOrCopiedIntoTheFolderUnderTheP
 
 TEST_F(PaneCommands, ADragStartsOnlyBeyondNinePixelsAndCarriesTheWholeSelection)
 {
-    StartProgram();
+    Start();
     ShowFolder(QStringLiteral("Jobs"));
     Pane->ListViewLocal->resize(600, 400);
     Pane->ListViewLocal->show();
@@ -360,7 +328,7 @@ TEST_F(PaneCommands, ADragStartsOnlyBeyondNinePixelsAndCarriesTheWholeSelection)
 
 TEST_F(PaneCommands, CombiningMakesANewFileAndAsksAboutUnitsFirst)
 {
-    StartProgram();
+    Start();
     ShowFolder(QStringLiteral("Jobs"));
     Main->UpdateActions();
     EXPECT_FALSE(Main->ActionCreateCombineLinear->isEnabled());
@@ -430,7 +398,7 @@ TEST_F(PaneCommands, CombiningMakesANewFileAndAsksAboutUnitsFirst)
 TEST_F(PaneCommands, ClearingAsksThenEmptiesEveryBatchAndKeepsTheRest)
 {
     SaveMultiBatch(Data + QStringLiteral("Jobs/three.tsd"), 3, 4);
-    StartProgram();
+    Start();
     ShowFolder(QStringLiteral("Jobs"));
 
     // The question names one batch or counts them; No changes nothing.
@@ -601,7 +569,7 @@ TEST(ReorderColumns, MovesAndDropsChangeTheOrderOfTheCopyOnly)
 TEST_F(PaneCommands, TheViewerWritesTheReorderedFileOnOkAndNothingOnCancel)
 {
     SaveMultiBatch(Data + QStringLiteral("Jobs/four.tsd"), 4, 1);
-    StartProgram();
+    Start();
     ShowFolder(QStringLiteral("Jobs"));
     Select({QStringLiteral("four")});
     TFormViewBatch *viewer = Pane->FormViewBatch;
@@ -637,7 +605,7 @@ TEST_F(PaneCommands, ALargeSelectionIsReadOffTheWindowsThreadAndOnlyTheNewestIsS
     QDir().mkpath(Data + QStringLiteral("Many"));
     for (int i = 0; i < count; ++i)
         SaveBatch(Data + QStringLiteral("Many/b%1.tsb").arg(i, 3, 10, QLatin1Char('0')), 2);
-    StartProgram();
+    Start();
     ShowFolder(QStringLiteral("Many"));
     QSignalSpy loaded(Pane, &TFormLocal::PreviewLoaded);
 
@@ -676,7 +644,7 @@ TEST_F(PaneCommands, FittingTheColumnsReadsOnlyTheRowsShown)
         SaveBatch(Data + QStringLiteral("Many/b%1.tsb").arg(i, 3, 10, QLatin1Char('0')), 2);
     const QString longName = QStringLiteral("zz the last batch of the harbour wall, north side, second coat");
     SaveBatch(Data + QStringLiteral("Many/") + longName + QStringLiteral(".tsb"), 2);
-    StartProgram();
+    Start();
     ShowFolder(QStringLiteral("Many"));
     ASSERT_EQ(Pane->FileList.Count(), count);
     QTreeView *list = Pane->ListViewLocal;

@@ -2,7 +2,7 @@
 // offscreen: shortcuts, the buttons each kind of node shows, captions that
 // follow the room, the three image sizes, popup menus, enabling as the
 // window sees it, the restart question and the shipped German texts.
-#include "tests/app/TestAppEnvironment.h"
+#include "tests/app/TestProgramInTheWindow.h"
 
 #include "app/gauges/UnitDashboardTexts.h"
 #include "app/panes/UnitFileListModel.h"
@@ -92,82 +92,33 @@ public:
     QList<QAction *> Actions;
 };
 
-class MainActions : public ::testing::Test
+class MainActions : public TProgramInTheWindowTest
 {
 protected:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        Settings().AutoSave = false;
-        Settings().Clear();
-        Env = std::make_unique<TAppEnvironment>();
-        Data = Env->DefaultRoot() + QStringLiteral("Data/");
+        TProgramInTheWindowTest::SetUp();
         QDir().mkpath(Data + QStringLiteral("Site"));
         SaveBatch(Data + QStringLiteral("coat.tsb"), 3);
         SaveBatch(Data + QStringLiteral("deck.tsb"), 4);
     }
     void StartProgram(const QStringList &arguments = {})
     {
-        Program = std::make_unique<TTessalyProgram>();
-        ASSERT_TRUE(Program->Start(arguments));
-        ASSERT_TRUE(ProcessEventsUntil(
-            [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, 10000));
-        Main = Program->Main();
-        Pane = Program->Local();
+        ASSERT_NO_FATAL_FAILURE(Start(arguments));
         Main->TreeViewMain->setCurrentItem(Main->DataNode);
-        Env->Prompts->Dialogs.clear();
-        Env->Prompts->Messages.clear();
     }
     void TearDown() override
     {
         if (Main && Main->NodePane(TPaneNode::Reports) == Reports.get())
             Main->SetNodePane(TPaneNode::Reports, nullptr);
         Reports.reset();
-        if (Program)
-            Program->Finish();
-        Program.reset();
-        Env.reset();
+        Finish();
         Localizer().SetLanguageFolder(DefaultLanguageFolder());
         Localizer().SwitchLanguage(TLocalizer::BuiltInLocaleID);
-        Settings().AutoSave = false;
-        Settings().Clear();
-        QLocale::setDefault(QLocale::c());
-    }
-    QTreeWidgetItem *Folder(const QString &relative)
-    {
-        Main->SyncFolderPath(Main->GetDataFolder(), Data + relative + u'/');
-        return Main->FindFolderNode(Main->GetDataFolder(), Data + relative + u'/', Main->DataNode);
-    }
-    QTreeWidgetItem *AddGauge(const QString &description, const QString &typeId, int key)
-    {
-        {
-            std::lock_guard lock(GaugeList().LockObject());
-            TGaugeItem *gauge = GaugeList().Add();
-            gauge->GaugeID = key;
-            gauge->Description = description;
-            gauge->GaugeTypeID = typeId;
-        }
-        SaveGauges();
-        Main->LoadGaugesAndTree();
-        for (int i = 0; i < Main->GaugesNode->childCount(); ++i)
-            if (Main->GaugesNode->child(i)->text(0) == description)
-                return Main->GaugesNode->child(i);
-        return nullptr;
-    }
-    void Focus(QWidget *widget)
-    {
-        Main->activateWindow();
-        widget->setFocus();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return widget->hasFocus(); }, 5000));
-        Main->UpdateActions();
+        TProgramInTheWindowTest::TearDown();
     }
 
-    std::unique_ptr<TAppEnvironment> Env;
-    std::unique_ptr<TTessalyProgram> Program;
     std::unique_ptr<TFakeReports> Reports;
-    QString Data;
-    TFormMain *Main = nullptr;
-    TFormLocal *Pane = nullptr;
 };
 
 TEST_F(MainActions, TheTableHoldsEveryCommandWithItsShortcut)
@@ -255,7 +206,7 @@ TEST_F(MainActions, EachKindOfNodeShowsItsOwnToolbarButtons)
          {"ActionNewReport", "ActionDeleteReport", "ActionRenameReport", "ActionCopyReport", "ActionPasteReport"}},
         {Main->SearchNode, folders},
         {Main->DataNode, folders},
-        {Folder(QStringLiteral("Site")), folders},
+        {DataFolderNode(QStringLiteral("Site")), folders},
         {asked, {"ActionConnect", "ActionDisconnect", "ActionWelcomeScreen", "ActionDownload"}},
     };
     for (const auto &c : cases) {
@@ -280,7 +231,7 @@ TEST_F(MainActions, EachKindOfNodeShowsItsOwnToolbarButtons)
 TEST_F(MainActions, FolderButtonsDropTheirCaptionsWhenTheyNoLongerFit)
 {
     StartProgram();
-    Main->TreeViewMain->setCurrentItem(Folder(QStringLiteral("Site")));
+    Main->TreeViewMain->setCurrentItem(DataFolderNode(QStringLiteral("Site")));
     const QList<QAction *> fitted = {Main->ActionClearMeasurements, Main->ActionDeleteFolderFile,
                                      Main->ActionRenameFolderFile,  Main->ActionCutFolderFile,
                                      Main->ActionCopyFolderFile,    Main->ActionPasteFolderFile};
@@ -385,7 +336,7 @@ TEST_F(MainActions, EnablingFollowsTheFocusTheSelectionAndTheClipboard)
 {
     StartProgram();
     QApplication::clipboard()->clear();
-    QTreeWidgetItem *site = Folder(QStringLiteral("Site"));
+    QTreeWidgetItem *site = DataFolderNode(QStringLiteral("Site"));
     Main->TreeViewMain->setCurrentItem(site);
     Focus(Main->TreeViewMain);
     EXPECT_TRUE(Main->TreeHasFocus());

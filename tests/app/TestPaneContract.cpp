@@ -4,7 +4,7 @@
 // verbs; its signals move the tree; nothing runs back and forth between
 // the two. Fake panes record what they are told; the real file pane is
 // checked for the same routes.
-#include "tests/app/TestAppEnvironment.h"
+#include "tests/app/TestProgramInTheWindow.h"
 
 #include "app/panes/UnitFileListModel.h"
 #include "app/panes/UnitFormLocal.h"
@@ -109,28 +109,17 @@ private:
     QString FData;
 };
 
-class PaneContract : public ::testing::Test
+class PaneContract : public TProgramInTheWindowTest
 {
 protected:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        Settings().AutoSave = false;
-        Settings().Clear();
-        Env = std::make_unique<TAppEnvironment>();
-        Root = Env->DefaultRoot();
-        Data = Root + QStringLiteral("Data/");
+        TProgramInTheWindowTest::SetUp();
         QDir().mkpath(Data + QStringLiteral("A/Inner"));
         QDir().mkpath(Data + QStringLiteral("B"));
         SaveBatch(Data + QStringLiteral("one.tsb"), 3);
-        Program = std::make_unique<TTessalyProgram>();
-        ASSERT_TRUE(Program->Start({}));
-        ASSERT_TRUE(ProcessEventsUntil(
-            [] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }, 10000));
-        Main = Program->Main();
-        Pane = Program->Local();
+        ASSERT_NO_FATAL_FAILURE(Start());
         Main->TreeViewMain->setCurrentItem(Main->DataNode);
-        Env->Prompts->Dialogs.clear();
     }
     void TearDown() override
     {
@@ -140,13 +129,7 @@ protected:
                 Main->SetNodePane(node, nullptr);
         Fake.reset();
         FakeReports.reset();
-        if (Program)
-            Program->Finish();
-        Program.reset();
-        Env.reset();
-        Settings().AutoSave = false;
-        Settings().Clear();
-        QLocale::setDefault(QLocale::c());
+        TProgramInTheWindowTest::TearDown();
     }
     // The fake takes the file pane's place for the Data folders and Search.
     void DockFakeForData()
@@ -155,20 +138,9 @@ protected:
         Main->SetNodePane(TPaneNode::Data, Fake.get());
         Main->SetNodePane(TPaneNode::Search, Fake.get());
     }
-    QTreeWidgetItem *Node(const QString &relative)
-    {
-        Main->SyncFolderPath(Main->GetDataFolder(), Data + relative + u'/');
-        return Main->FindFolderNode(Main->GetDataFolder(), Data + relative + u'/', Main->DataNode);
-    }
 
-    std::unique_ptr<TAppEnvironment> Env;
-    std::unique_ptr<TTessalyProgram> Program;
     std::unique_ptr<TFakePane> Fake;
     std::unique_ptr<TFakePane> FakeReports;
-    QString Root;
-    QString Data;
-    TFormMain *Main = nullptr;
-    TFormLocal *Pane = nullptr;
 };
 
 TEST_F(PaneContract, AFakePaneDockedForANodeHearsTheTreeThroughItsVerbs)
@@ -180,7 +152,7 @@ TEST_F(PaneContract, AFakePaneDockedForANodeHearsTheTreeThroughItsVerbs)
     EXPECT_EQ(Fake->Take(), QStringList{QStringLiteral("PaneShown")});
 
     // A folder node: shown once, then one nudge after its watch opened.
-    QTreeWidgetItem *a = Node(QStringLiteral("A"));
+    QTreeWidgetItem *a = DataFolderNode(QStringLiteral("A"));
     ASSERT_TRUE(a);
     Main->TreeViewMain->setCurrentItem(a);
     EXPECT_EQ(Fake->Take(), (QStringList{QStringLiteral("SetSearchMode 0"), QStringLiteral("ShowFolder A/"),
@@ -237,7 +209,7 @@ TEST_F(PaneContract, AFakePaneDockedForANodeHearsTheTreeThroughItsVerbs)
 TEST_F(PaneContract, AWatchedChangeReachesThePaneOnceAndNothingRunsBack)
 {
     DockFakeForData();
-    QTreeWidgetItem *a = Node(QStringLiteral("A"));
+    QTreeWidgetItem *a = DataFolderNode(QStringLiteral("A"));
     ASSERT_TRUE(a);
     Main->TreeViewMain->setCurrentItem(a);
     Fake->Take();
@@ -287,7 +259,7 @@ TEST_F(PaneContract, RenamesReachThePanesAndTheTree)
         if (TFileListModel::Caption(*Pane->FileList.GetItem(i)) == QLatin1String("A"))
             row = i;
     ASSERT_GE(row, 0);
-    QTreeWidgetItem *a = Node(QStringLiteral("A"));
+    QTreeWidgetItem *a = DataFolderNode(QStringLiteral("A"));
     ASSERT_TRUE(a);
     a->setExpanded(true);
     ASSERT_TRUE(Pane->RenameEntry(row, QStringLiteral("Z")));
@@ -361,7 +333,7 @@ TEST_F(PaneContract, FileCommandsGoToTheDockedPaneWhenTheTreeHasNoFocus)
     Main->ActionRenameFolderFile->trigger();
     EXPECT_EQ(Fake->Take(), (QStringList{QStringLiteral("Copy"), QStringLiteral("Cut"), QStringLiteral("StartRename")}));
     // The focused pane's selected folder stands for the folder commands.
-    QTreeWidgetItem *b = Node(QStringLiteral("B"));
+    QTreeWidgetItem *b = DataFolderNode(QStringLiteral("B"));
     EXPECT_EQ(Main->FocusedFolderNode(), b);
 
     // Paste goes into the pane's folder, and the pane lists it again; a pane

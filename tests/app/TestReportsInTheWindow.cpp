@@ -113,6 +113,7 @@ protected:
     void SetUp() override
     {
         TProgramInTheWindowTest::SetUp();
+        QDir().mkpath(Data + QStringLiteral("Downloads"));
         FPreviousShell = SetShellHandler([this](const TShellRequest &request) {
             Opened << request.Target;
             return true;
@@ -125,9 +126,7 @@ protected:
     }
     void TearDown() override
     {
-        if (Program)
-            Program->Finish();
-        Program.reset();
+        Finish();
         SetShellHandler(FPreviousShell);
         TProgramInTheWindowTest::TearDown();
     }

@@ -2,7 +2,7 @@
 // their settings, preferences and the add-gauge window on copies, the mouse
 // wheel, files and folders dragged onto the tree or pasted, live links by
 // dropping a batch file on a gauge, and the program's time formats.
-#include "tests/app/TestAppEnvironment.h"
+#include "tests/app/TestProgramInTheWindow.h"
 
 #include "app/panes/UnitFileListModel.h"
 #include "app/dialogs/UnitFormAbout.h"
@@ -92,17 +92,13 @@ public:
     void DisconnectGauge(bool) override {}
 };
 
-class Window : public ::testing::Test
+class Window : public TProgramInTheWindowTest
 {
 protected:
     void SetUp() override
     {
+        TProgramInTheWindowTest::SetUp();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        Settings().AutoSave = false;
-        Settings().Clear();
-        Env = std::make_unique<TAppEnvironment>();
-        Root = Env->DefaultRoot();
-        Data = Root + QStringLiteral("Data/");
         QDir().mkpath(Data + QStringLiteral("A/Inner"));
         QDir().mkpath(Data + QStringLiteral("B"));
         SaveBatch(Data + QStringLiteral("A/in A.tsb"), 2);
@@ -111,56 +107,17 @@ protected:
     }
     void StartProgram()
     {
-        Program = std::make_unique<TTessalyProgram>();
-        ASSERT_TRUE(Program->Start({}));
-        ASSERT_TRUE(Settle([] { return Settings().GetSetting(QStringLiteral("SelectedGauges"))->GetAsBoolean(); }));
-        Main = Program->Main();
-        Pane = Program->Local();
+        ASSERT_NO_FATAL_FAILURE(Start());
         Main->TreeViewMain->setCurrentItem(Main->DataNode);
-        Env->Prompts->Dialogs.clear();
-    }
-    void TearDown() override
-    {
-        if (Program)
-            Program->Finish();
-        Program.reset();
-        Env.reset();
-        Settings().AutoSave = false;
-        Settings().Clear();
-        QLocale::setDefault(QLocale::c());
     }
     QTreeWidgetItem *Node(const QString &relative)
     {
-        Main->SyncFolderPath(Main->GetDataFolder(), Data + relative + u'/');
-        QTreeWidgetItem *node = Main->FindFolderNode(Main->GetDataFolder(), Data + relative + u'/', Main->DataNode);
+        QTreeWidgetItem *node = DataFolderNode(relative);
         for (QTreeWidgetItem *p = node ? node->parent() : nullptr; p; p = p->parent())
             p->setExpanded(true);
         return node;
     }
     QPoint At(QTreeWidgetItem *node) const { return Main->TreeViewMain->visualItemRect(node).center(); }
-    QTreeWidgetItem *AddGauge(const QString &description, const QString &typeId, int key)
-    {
-        {
-            std::lock_guard lock(GaugeList().LockObject());
-            TGaugeItem *gauge = GaugeList().Add();
-            gauge->GaugeID = key;
-            gauge->Description = description;
-            gauge->GaugeTypeID = typeId;
-        }
-        SaveGauges();
-        Main->LoadGaugesAndTree();
-        for (int i = 0; i < Main->GaugesNode->childCount(); ++i)
-            if (Main->GaugesNode->child(i)->text(0) == description)
-                return Main->GaugesNode->child(i);
-        return nullptr;
-    }
-
-    std::unique_ptr<TAppEnvironment> Env;
-    std::unique_ptr<TTessalyProgram> Program;
-    QString Root;
-    QString Data;
-    TFormMain *Main = nullptr;
-    TFormLocal *Pane = nullptr;
 };
 
 bool Setting(const char *name)
