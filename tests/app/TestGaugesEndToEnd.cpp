@@ -220,6 +220,9 @@ TEST_F(GaugesEndToEnd, SerialGaugeFromTheWizardToTheFilePane)
 {
     GaugeThreadTest::TPtyGauge sim(TSimPacketModel::AspenMK4, 7);
     sim.Locked([](TSimPacketGauge &g) {
+        // The wizard stores this type without a rate; the poll tries 9600
+        // first and waits long at a rate the gauge does not hear.
+        g.Baud = 9600;
         g.Batches = {Mk4ReadingsBatch(QStringLiteral("Deck 1"), 0x1C, 20), Mk4ReadingsBatch(QStringLiteral("Hull"), 0x20, 5)};
         return 0;
     });

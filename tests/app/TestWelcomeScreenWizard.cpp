@@ -451,7 +451,7 @@ protected:
             g->GaugeID = 1;
             g->GaugeType = GaugeLink::RS232;
             g->Address = 7;
-            g->BaudRate = 9600;
+            g->BaudRate = 19200; // the simulated Aspen's rate: the poll finds it at once
             g->GaugeTypeID = QStringLiteral("VOSTREL_ASPEN");
             g->Description = QStringLiteral("Aspen");
         }

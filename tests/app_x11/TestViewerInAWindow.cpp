@@ -182,14 +182,15 @@ TEST(ViewerInAWindow, AReadingIsCorrectedInTheGridWithTheKeyboard)
     // Shown at the batch's resolution, halves away; Enter moved down a line.
     EXPECT_EQ(form.CellText(1, 3), QStringLiteral("312.5"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return grid.Row() == 4; }, Patience));
-    // Typing straight onto a cell replaces it, Escape gives it back.
-    const QString shown = form.CellText(1, 4);
-    ASSERT_NE(shown, QStringLiteral("99.0"));
+    // Typing straight onto a cell replaces it, Escape gives it back: the
+    // cell shows the reading as it is on disk.
+    const QString kept = QString::number(f.OnDisk()->GetReading(3) * 1000, 'f', 1);
     ASSERT_TRUE(Xdo({"type", "--delay", "30", "99"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid.EditorMode(); }, Patience));
     ASSERT_TRUE(Xdo({"key", "Escape"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.EditorMode(); }, Patience));
-    EXPECT_EQ(form.CellText(1, 4), shown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.CellText(1, 4) == kept; }, Patience))
+        << form.CellText(1, 4).toStdString() << " instead of " << kept.toStdString();
     EXPECT_GT(f.OnDisk()->GetReading(3), 0.2);
     Screenshot(*f.Viewer, "viewer-grid-edited");
 }
