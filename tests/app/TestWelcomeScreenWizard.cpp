@@ -438,6 +438,10 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         Settings().Clear();
         World = std::make_unique<TGaugeWorld>(true);
+        // The Aspen stays at 115200 once it has switched, and the gauge is
+        // stored at 9600: every connection's poll goes through rates the
+        // gauge does not hear, each of whose waits is meant to run out.
+        World->Timings.PacketThread.PollWaitMs = 300;
         Program = std::make_unique<TTessalyProgram>();
         ASSERT_TRUE(Program->Start({}));
         World->Register();
@@ -451,7 +455,7 @@ protected:
             g->GaugeID = 1;
             g->GaugeType = GaugeLink::RS232;
             g->Address = 7;
-            g->BaudRate = 19200; // the simulated Aspen's rate: the poll finds it at once
+            g->BaudRate = 9600;
             g->GaugeTypeID = QStringLiteral("VOSTREL_ASPEN");
             g->Description = QStringLiteral("Aspen");
         }
