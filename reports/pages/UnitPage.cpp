@@ -234,13 +234,11 @@ void TPage::Move(int from, int to)
 
 void TPage::Clear()
 {
-    // Each item leaves the index before it goes, so that nothing it stores
-    // while being destroyed reaches an index that still lists it.
-    while (!FItems.empty()) {
-        FNames.Remove(FItems.back().get());
-        FItems.pop_back();
-    }
+    // The index goes first, at once, so that nothing an item stores while
+    // being destroyed reaches an index that still lists it.
     FNames.Clear();
+    while (!FItems.empty())
+        FItems.pop_back();
     FSelectedCount = 0;
     Modified = true;
 }

@@ -164,6 +164,13 @@ TPageHighest &PageHighest()
     return cache;
 }
 
+// "-" for the fields of a memo not drawn with values yet.
+const QString &NoValueText()
+{
+    static const QString text = NoValue();
+    return text;
+}
+
 // A memo's own settings, described once for every memo.
 struct TMemoInfos
 {
@@ -220,11 +227,24 @@ TPageItemMemo::TPageItemMemo(TPage &page) : TPageItem(page, PageItemMemoImpl::Me
     SetUniqueName(LoadResStringCached(MemoStrings::SMemoPrefix));
     text->SetAsString(Name());
     list.SortByName();
-    FieldValues.fill(PageItemMemoImpl::NoValue());
     FitColumns();
 }
 
 TPageItemMemo::~TPageItemMemo() = default;
+
+const QString &TMemoFieldValues::operator[](std::size_t field) const
+{
+    return FValues ? (*FValues)[field] : PageItemMemoImpl::NoValueText();
+}
+
+std::array<QString, MemoFieldCount> &TMemoFieldValues::Values()
+{
+    if (!FValues) {
+        FValues = std::make_unique<std::array<QString, MemoFieldCount>>();
+        FValues->fill(PageItemMemoImpl::NoValueText());
+    }
+    return *FValues;
+}
 
 int TPageItemMemo::PageColumns() const
 {

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QFontMetrics;
@@ -38,6 +39,21 @@ inline constexpr TResStringRec SInvalidReadingIndex{30579, "SInvalidReadingIndex
 inline constexpr TResStringRec SInvalidCalcFormat{30580, "SInvalidCalcFormat", "Invalid format '%1'"};
 inline constexpr TResStringRec SMemoArgumentCount{30581, "SMemoArgumentCount", "Too few arguments for %1"};
 } // namespace MemoStrings
+
+// The values of the memo fields for the batch a memo last drew, each "-"
+// until then. Made on first use: the many memos of a page that are loaded,
+// copied or laid out but never drawn with values cost nothing for them.
+class TMemoFieldValues
+{
+public:
+    QString &operator[](std::size_t field) { return Values()[field]; }
+    const QString &operator[](std::size_t field) const;
+    void fill(const QString &value) { Values().fill(value); }
+
+private:
+    std::array<QString, MemoFieldCount> &Values();
+    std::unique_ptr<std::array<QString, MemoFieldCount>> FValues;
+};
 
 class TPageItemMemo : public TPageItem
 {
@@ -86,7 +102,7 @@ public:
     bool Evaluated = false;
     std::vector<int> ReadingOffsets;
     std::vector<int> HighestReadings;
-    std::array<QString, MemoFieldCount> FieldValues;
+    TMemoFieldValues FieldValues;
 
 private:
     // Both arrays as long as the page's current column count (new columns

@@ -315,6 +315,19 @@ TEST(PageItemMemo, FieldsByPageKind)
     m.Page.PlaceholderMode = false;
     m.Batches.Clear();
     EXPECT_EQ(Substituted(*memo), "-|-|60|[note]|[Unknown]");
+    // A memo that never looked its batch up (a new one, or a copy) shows "-"
+    // too, and a copy keeps none of its source's values.
+    TPageItemMemo *fresh = m.AddMemo(QStringLiteral("[Note]|[BatchID]"));
+    EXPECT_EQ(fresh->ReplaceFields(fresh->Property(QStringLiteral("Text")).GetAsString()), "-|-");
+    m.AddBatch(1, {});
+    m.Batches.GetItem(0)->Note = QStringLiteral("Painted");
+    memo->FillFieldValues();
+    TPage copy;
+    copy.Assign(m.Page);
+    auto *copied = dynamic_cast<TPageItemMemo *>(copy.GetItem(m.Page.IndexOf(memo)));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(std::as_const(*copied).FieldValues[mfNote], "-");
+    EXPECT_EQ(std::as_const(*memo).FieldValues[mfNote], "Painted");
 }
 
 TEST(PageItemMemo, ValuesPutInAreNotSearchedForTokensAgain)
