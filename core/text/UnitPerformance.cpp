@@ -37,6 +37,15 @@ TResStringLoader SetResStringLoader(TResStringLoader loader)
     return UnitPerformanceImpl::Loader.exchange(loader, std::memory_order_acq_rel);
 }
 
+void ClearResStringCache()
+{
+    using namespace UnitPerformanceImpl;
+    TResStringCache &cache = Cache();
+    std::unique_lock write(cache.Lock);
+    for (std::uint32_t i = 0; i < SlotCount; ++i)
+        cache.Slots[i].clear();
+}
+
 QString LoadResStringCached(const TResStringRec &res)
 {
     using namespace UnitPerformanceImpl;

@@ -10,6 +10,10 @@
 // loaded: a change of language takes effect when the program restarts.
 QString LoadResStringCached(const TResStringRec &res);
 
+// Forgets every cached text, so the next call loads it in the language of
+// the moment (tests that show a window in more than one language).
+void ClearResStringCache();
+
 // The loader behind the cache (LoadResString by default). For tests: returns
 // the previous loader; passing nullptr restores the default.
 using TResStringLoader = QString (*)(const TResStringRec &res);

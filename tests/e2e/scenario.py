@@ -634,7 +634,7 @@ def defaults_in_source():
 TEXTS = {
     "": {"gauges": "My Gauges", "data": "Data", "connected": "Connected", "report": "Histogram and Run Chart",
          "next": "alt+n", "statistics": "Statistics"},
-    "DE": {"gauges": "Meine Messgeräte", "data": "Daten", "connected": "Connected",
+    "DE": {"gauges": "Meine Messgeräte", "data": "Daten", "connected": "Verbunden",
            "report": "Histogramm und Verlaufskurve", "next": "alt+w",
            "statistics": "Statistik"},
 }
