@@ -101,6 +101,21 @@ void TMeasurementLines::LayoutByNumber(const TBatchFile &file, bool showTimeStam
     for (int b = 0; b < FBatches; ++b)
         item[size_t(b)] = batches.GetItem(b);
     int sequence = 0;
+    if (FBatches == 1) {
+        // One batch: each of its rows (date rows aside unless shown) is a
+        // line of its own, numbered when it shows a reading.
+        const TBatchItem &batch = *item[0];
+        for (int c = 0;; ++c) {
+            if (!showTimeStamp)
+                SkipDateRows(batch, c);
+            if (c >= batch.Rows)
+                break;
+            FIndex.push_back(c);
+            FLineSequence.push_back(Shows(batch, c) ? sequence++ : -1);
+            ++FLines;
+        }
+        return;
+    }
     for (;;) {
         bool any = false;
         bool pending = false;
@@ -182,14 +197,17 @@ void TMeasurementLines::LayoutByTime(const TBatchFile &file, bool showTimeStamp)
 void TMeasurementLines::AddManualEntryLine(const TBatchFile &file)
 {
     const TBatchList &batches = *file.Batches;
-    // Which lines show a counted reading of some batch.
-    std::vector<bool> counted(size_t(FLines), false);
-    for (int k = 0; k < FLines; ++k)
-        for (int b = 0; b < FBatches && !counted[size_t(k)]; ++b) {
+    // Whether a line shows a counted reading of some batch; asked only of
+    // the lines after a batch's last row, so worked out only for them.
+    auto counted = [&](int k) {
+        for (int b = 0; b < FBatches; ++b) {
             const int i = FIndex[size_t(k) * size_t(FBatches) + size_t(b)];
             const TBatchItem &batch = *batches.GetItem(b);
-            counted[size_t(k)] = i >= 0 && i < batch.Rows && batch.IsCounted(i);
+            if (i >= 0 && i < batch.Rows && batch.IsCounted(i))
+                return true;
         }
+        return false;
+    };
     FIndex.insert(FIndex.end(), size_t(FBatches), -1);
     if (FTimeLayout)
         FRowTime.push_back(0);
@@ -201,7 +219,7 @@ void TMeasurementLines::AddManualEntryLine(const TBatchFile &file)
     for (int b = 0; b < FBatches; ++b) {
         int slot = last;
         for (int k = last; k >= 0 && At(b, k) == -1; --k)
-            if (k < last && counted[size_t(k)])
+            if (k < last && counted(k))
                 slot = k;
         At(b, slot) = batches.GetItem(b)->Rows;
     }

@@ -407,6 +407,12 @@ double TBatchItem::ToDisplayUnits(double stored) const
     return HasStandardUnits() ? UnitToDisplay(BatchUnits, stored, NoOffsetColumn) : stored;
 }
 
+void TBatchItem::ToDisplayUnits(double *values, std::size_t n) const
+{
+    if (HasStandardUnits())
+        UnitsToDisplay(BatchUnits, NoOffsetColumn, values, n);
+}
+
 double TBatchItem::ToDisplayUnitsDelta(double storedDelta) const
 {
     return HasStandardUnits() ? UnitToDisplayDelta(BatchUnits, storedDelta) : storedDelta;

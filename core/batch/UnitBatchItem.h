@@ -160,6 +160,8 @@ public:
     QString GetUnitsLong() const;
     QString GetUnitsCaption() const;
     double ToDisplayUnits(double stored) const;
+    // ToDisplayUnits of n stored values in place.
+    void ToDisplayUnits(double *values, std::size_t n) const;
     double ToDisplayUnitsDelta(double storedDelta) const;
     double FromDisplayUnits(double shown) const;
     long double ResolutionStep() const;

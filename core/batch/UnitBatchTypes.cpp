@@ -250,6 +250,43 @@ double UnitToDisplay(int unit, double stored, bool noOffset)
     }
 }
 
+namespace BatchTypesImpl {
+
+template <typename TConvert>
+void ConvertEach(double *values, std::size_t n, TConvert convert)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        values[i] = convert(static_cast<long double>(values[i]));
+}
+
+} // namespace BatchTypesImpl
+
+void UnitsToDisplay(int unit, bool noOffset, double *values, std::size_t n)
+{
+    // Each case is UnitToDisplay's own expression.
+    using BatchTypesImpl::ConvertEach;
+    using BatchTypesImpl::FiveNinths;
+    switch (unit) {
+    case 0: ConvertEach(values, n, [](long double s) { return double(s * 1000.0L); }); break;
+    case 1:
+    case 5:
+    case 8: break;
+    case 2:
+    case 3: ConvertEach(values, n, [](long double s) { return double(s / 0.0254L); }); break;
+    case 4: ConvertEach(values, n, [](long double s) { return double(s / 25.4L); }); break;
+    case 6:
+        if (noOffset)
+            ConvertEach(values, n, [](long double s) { return double(s / FiveNinths); });
+        else
+            ConvertEach(values, n, [](long double s) { return double(s / FiveNinths + 32.0L); });
+        break;
+    case 7: ConvertEach(values, n, [](long double s) { return double(s / 0.0648L / 2.20462L); }); break;
+    default:
+        if (n > 0)
+            BatchTypesImpl::RaiseInvalidUnit();
+    }
+}
+
 double UnitToDisplayDelta(int unit, double storedDelta)
 {
     return UnitToDisplay(unit, storedDelta, true);

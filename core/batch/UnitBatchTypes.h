@@ -7,6 +7,7 @@
 #include "platform/UnitException.h"
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -158,6 +159,9 @@ bool UnitsCompatible(int unitA, int unitB);
 // A unit outside the table raises EBatchUnitError "Invalid Batch Unit".
 double UnitToDisplay(int unit, double stored, bool noOffset);
 double UnitToDisplayDelta(int unit, double storedDelta);
+// UnitToDisplay of n stored values in place, the unit looked at once: for
+// the many readings of a batch.
+void UnitsToDisplay(int unit, bool noOffset, double *values, std::size_t n);
 double UnitFromDisplay(int unit, double shown, bool noOffset);
 // A value given in a unit, in the stored unit (Fahrenheit with its offset).
 double ConvertToBaseUnits(int unit, double value);

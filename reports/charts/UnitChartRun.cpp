@@ -148,17 +148,22 @@ void TChartRun::Refresh()
             u.Resolution = std::max(u.Resolution, b->BatchResolution);
             // Sized first and filled in place: a batch of 100 000 readings
             // makes no point twice.
-            int n = 0;
+            // The values are converted for display all at once.
+            std::vector<double> values;
+            values.reserve(size_t(b->Rows));
             for (int row = 0; row < b->Rows; ++row)
-                n += b->IsCounted(row) ? 1 : 0;
+                if (b->IsCounted(row))
+                    values.push_back(b->GetReading(row));
+            b->ToDisplayUnits(values.data(), values.size());
+            const int n = int(values.size());
             s.Points.resize(size_t(n));
             TChartPoint *point = s.Points.data();
             int shown = 0;
             for (int row = 0; row < b->Rows; ++row) {
                 if (!b->IsCounted(row))
                     continue;
+                const double y = values[size_t(shown)];
                 ++shown;
-                const double y = b->ToDisplayUnits(b->GetReading(row));
                 const double x = timeMode ? b->GetTimeStamp(row) : double(shown);
                 u.Take(y);
                 if (timeMode) {

@@ -161,6 +161,7 @@ TEST_F(Grid, RowsThatAreNoCountedReadingsTakeUnnumberedLinesOfTheirOwn)
         bool ShowTimeStamp;
         std::vector<TRowSpec> A, B;
         std::vector<int> ColumnA, ColumnB, Sequence;
+        bool OneBatch = false; // B is not in the file
     };
     const TCase cases[] = {
         {"a cancelled reading", false, {{'R', 1}, {'C', 2}, {'R', 3}}, {{'R', 5}, {'R', 6}, {'R', 7}},
@@ -169,6 +170,13 @@ TEST_F(Grid, RowsThatAreNoCountedReadingsTakeUnnumberedLinesOfTheirOwn)
          {1, 2, 3}, {0, 1, 2}, {0, 1, 0}},
         {"date rows shown", true, {{'D', noon}, {'R', 1}, {'R', 2}}, {{'R', 5}, {'R', 6}},
          {0, 1, 2, 3}, {-1, 0, 1, 2}, {-1, 0, 1, 0}},
+        {"one batch, date rows hidden", false, {{'D', noon}, {'R', 1}, {'C', 2}, {'R', 3}, {'>', 0}, {'D', noon}}, {},
+         {1, 2, 3, 4, 6}, {}, {0, -1, 1, -1, 0}, true},
+        {"one batch, date rows shown", true, {{'D', noon}, {'R', 1}, {'C', 2}, {'D', noon}}, {},
+         {0, 1, 2, 3, 4}, {}, {-1, 0, -1, -1, 0}, true},
+        {"one batch ending in a cancelled reading", false, {{'R', 1}, {'R', 2}, {'C', 3}}, {},
+         {0, 1, 2, 3}, {}, {0, 1, -1, 0}, true},
+        // Last: the grid it leaves is read below.
         {"an over-range reading", false, {{'R', 1}, {'>', 0}}, {{'R', 5}, {'R', 6}},
          {0, 1, 2, -1}, {0, -1, 1, 2}, {0, -1, 1, 0}},
     };
@@ -176,11 +184,13 @@ TEST_F(Grid, RowsThatAreNoCountedReadingsTakeUnnumberedLinesOfTheirOwn)
         Settings().GetSetting(QStringLiteral("ShowTimeStamp"))->SetAsBoolean(c.ShowTimeStamp);
         auto file = NewFile();
         AddBatch(*file, QStringLiteral("A"), c.A);
-        AddBatch(*file, QStringLiteral("B"), c.B);
+        if (!c.OneBatch)
+            AddBatch(*file, QStringLiteral("B"), c.B);
         Feed(file, true);
         const TMeasurementLines &lines = Form->Lines();
         EXPECT_EQ(Column(lines, 0), c.ColumnA) << c.What;
-        EXPECT_EQ(Column(lines, 1), c.ColumnB) << c.What;
+        if (!c.OneBatch)
+            EXPECT_EQ(Column(lines, 1), c.ColumnB) << c.What;
         std::vector<int> sequence;
         for (int k = 0; k < lines.LineCount(); ++k)
             sequence.push_back(lines.GetRowSequence(k));

@@ -4,7 +4,9 @@
 #include "core/text/UnitConversion.h"
 #include "core/batch/UnitIntervalConvert.h"
 #include <gtest/gtest.h>
+#include <bit>
 #include <cmath>
+#include <vector>
 
 namespace TestBatchUnitsImpl {
 
@@ -205,6 +207,35 @@ TEST(BatchUnits, DisplayAndStoredValues)
     EXPECT_DOUBLE_EQ(ConvertToBaseUnits(buFahrenheit, 68.0), 20.0);
     EXPECT_DOUBLE_EQ(ConvertToBaseUnits(buMicrons, 25.0), 0.025);
     EXPECT_THROW(ConvertToBaseUnits(9, 1.0), EBatchUnitError);
+}
+
+TEST(BatchUnits, ManyValuesAtOnceAreShownAsEachAlone)
+{
+    // Every unit, with and without the Fahrenheit offset, over values whose
+    // conversion rounds in the last bit: the bulk form gives the very same
+    // doubles as one value at a time.
+    std::vector<double> stored = {0, -0.0, 1, -40, 0.025, 0.0254, 25.4, 1e-300, 123456.789, -3.3e7};
+    for (int i = 1; i < 400; ++i)
+        stored.push_back(i * 0.000731 - 0.1);
+    for (std::uint8_t batchType : {std::uint8_t(btCoating), std::uint8_t(btMiscellaneous)})
+        for (int unit = 0; unit <= 8; ++unit)
+            for (bool noOffset : {false, true}) {
+                TBatchItem b;
+                b.BatchType = batchType;
+                b.BatchUnits = std::uint8_t(unit);
+                b.NoOffsetColumn = noOffset;
+                std::vector<double> shown = stored;
+                b.ToDisplayUnits(shown.data(), shown.size());
+                for (size_t i = 0; i < stored.size(); ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(shown[i]), std::bit_cast<std::uint64_t>(b.ToDisplayUnits(stored[i])))
+                        << "type " << int(batchType) << " unit " << unit << " noOffset " << noOffset << " value " << stored[i];
+            }
+    TBatchItem b;
+    b.BatchType = btCoating;
+    b.BatchUnits = 9;
+    double one = 1;
+    EXPECT_THROW(b.ToDisplayUnits(&one, 1), EBatchUnitError);
+    EXPECT_NO_THROW(b.ToDisplayUnits(nullptr, 0));
 }
 
 TEST(BatchUnits, InvalidUnitRaisesOnlyWithStandardUnits)
