@@ -62,6 +62,12 @@ void TVostrelPacketInterface::Read(char *buffer, int count, int timeoutMs)
     while (got < count) {
         const int left = timeoutMs - int(std::uint32_t(PacketProtocol::TickCount() - start));
         if (left < 0) {
+            // A thread held up past its deadline still takes what came
+            // meanwhile: only a gauge that sent nothing has timed out.
+            if (const int more = FLink->Available() > 0 ? FLink->ReadSome(buffer + got, count - got) : 0) {
+                got += more;
+                continue;
+            }
             TraceBytes(0, QByteArrayView(buffer, got));
             PacketProtocol::RaiseProtocol(SCommsReadDataTimeout);
         }
@@ -117,6 +123,10 @@ void TVostrelPacketInterface::WaitForData(int timeoutMs)
         if (OnTimeoutContinue)
             OnTimeoutContinue(this, cont);
     }
+    // One last look: the deadline may have passed while this thread was
+    // held up with the answer already waiting.
+    if (cont && FLink->Available() > 0)
+        return;
     PacketProtocol::RaiseProtocol(SCommsReadDataTimeout);
 }
 

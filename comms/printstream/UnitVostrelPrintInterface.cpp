@@ -123,7 +123,9 @@ void TVostrelPrintInterface::Read(char *buffer, int count, int timeoutMs)
     QString text;
     for (int i = 0; i < count; ++i) {
         const int remaining = timeoutMs - int(TicksSince(start));
-        if (remaining < 0)
+        // A thread held up past its deadline still takes a byte that came
+        // meanwhile.
+        if (remaining < 0 && InBufCount() == 0)
             Raise(SCommsReadDataTimeout);
         WaitForData(remaining);
         if (OnLink([&] { return FLink->ReadSome(buffer + i, 1); }) != 1)

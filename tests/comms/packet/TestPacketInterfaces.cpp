@@ -2,6 +2,7 @@
 // identification, batch list, header, readings, live lines and climate
 // values, and how each answers a misbehaving gauge.
 #include "tests/comms/packet/PacketTestSupport.h"
+#include "tests/comms/HeldUpLink.h"
 #include "core/batch/UnitBatchItem.h"
 #include "core/batch/UnitBatchList.h"
 #include "platform/UnitDateTime.h"
@@ -544,6 +545,37 @@ TEST(PacketInterfaceFaults, MisbehavingGauges)
         b.Gauge.Inject(c.fault, c.times);
         EXPECT_EQ(ProtocolError([&] { c.step(b); }), c.error);
     }
+}
+
+TEST(PacketInterfaceFaults, ASlowThreadTakesWhatCameBeforeItsDeadlineRanOut)
+{
+    struct Case {
+        const char *name;
+        QList<QByteArray> chunks;
+        std::function<QByteArray(TVostrelPacketInterface &)> step;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"wait", {"a"}, [](TVostrelPacketInterface &i) { i.WaitForData(10); return QByteArray("waited"); }, "waited"},
+        {"read in pieces", {"a", "b", "c"}, [](TVostrelPacketInterface &i) {
+             QByteArray got(3, '\0');
+             i.Read(got.data(), 3, 10);
+             return got;
+         }, "abc"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TVostrelPacketInterface iface(TPacketFamily::AspenMK4);
+        iface.SetLink(std::make_unique<THeldUpLink>(c.chunks));
+        QByteArray got;
+        EXPECT_EQ(ProtocolError([&] { got = c.step(iface); }), QString());
+        EXPECT_EQ(got, c.expected);
+    }
+    // A gauge that sends nothing still times out.
+    TVostrelPacketInterface iface(TPacketFamily::AspenMK4);
+    iface.SetLink(std::make_unique<THeldUpLink>(QList<QByteArray>{}));
+    char b = 0;
+    EXPECT_EQ(ProtocolError([&] { iface.Read(&b, 1, 10); }), "Communications Error: (Read data timeout)");
 }
 
 TEST(PacketInterfaceFaults, MalformedPackets)

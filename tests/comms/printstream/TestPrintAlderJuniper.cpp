@@ -5,6 +5,7 @@
 #include "comms/printstream/UnitThreadGaugeJuniper.h"
 #include "platform/UnitDateTime.h"
 #include "tests/comms/printstream/PrintStreamTestSupport.h"
+#include "tests/comms/HeldUpLink.h"
 
 #include <gtest/gtest.h>
 
@@ -275,3 +276,34 @@ TEST(ThreadPrintJuniper, PrintOutAtItsOwnRate)
     EXPECT_EQ(r.Log.Count("Error"), 0) << r.Errors.join('\n').toStdString();
 }
 
+
+// A reader held up past its deadline takes the bytes that came meanwhile;
+// only a gauge that sent nothing times out.
+TEST(PrintInterfaceWaits, AHeldUpReaderTakesWhatCameBeforeItsDeadlineRanOut)
+{
+    struct Case {
+        const char *name;
+        QList<QByteArray> chunks;
+        QString error;
+    };
+    const Case cases[] = {
+        {"bytes in pieces", {"a", "b", "c"}, {}},
+        {"nothing sent", {}, "Communications Error: (Read data timeout)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TVostrelAlderInterface i(PrintTimings(50));
+        i.SetLink(std::make_unique<THeldUpLink>(c.chunks, i.Family().OpenBaud));
+        QByteArray got(3, '\0');
+        QString error;
+        try {
+            i.Read(got.data(), 3, 1);
+        } catch (const Exception &e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, c.error);
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(got, "abc");
+        }
+    }
+}
