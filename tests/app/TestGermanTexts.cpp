@@ -3,6 +3,7 @@
 // panel visited) has a German line, and so do the questions of the delete,
 // rename and paste commands.
 #include "tests/app/TestAppEnvironment.h"
+#include "tests/app/ResStringRecording.h"
 
 #include "app/dialogs/UnitFormPreferences.h"
 #include "app/gauges/UnitFormAddGaugeWizard.h"
@@ -19,53 +20,16 @@
 #include <gtest/gtest.h>
 
 #include <QHash>
-#include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <functional>
-#include <mutex>
 
 namespace GermanTextsTest {
 
-std::mutex AskedLock;
-QSet<QString> *Asked = nullptr;
-
-void Record(const TResStringRec &res)
-{
-    std::lock_guard lock(AskedLock);
-    if (Asked && res.Name)
-        Asked->insert(QString::fromUtf8(res.Name));
-}
-
-// The names of the texts asked for while it lives.
-struct TRecording
-{
-    QSet<QString> Names;
-    TRecording()
-    {
-        std::lock_guard lock(AskedLock);
-        Asked = &Names;
-        Localizer().SetTranslateObserver(&Record);
-    }
-    ~TRecording()
-    {
-        Localizer().SetTranslateObserver(nullptr);
-        std::lock_guard lock(AskedLock);
-        Asked = nullptr;
-    }
-};
-
-QHash<QString, QString> GermanTexts()
-{
-    TLanguageInfo info;
-    QHash<QString, QString> texts;
-    EXPECT_TRUE(TLocalizer::ReadLanguageFile(QStringLiteral(TESSALY_LANGUAGES) + QStringLiteral("/Tessaly.deu.lng"),
-                                             info, &texts));
-    return texts;
-}
+using namespace ResStringRecording;
 
 // Every tab of every tab widget of a window shown in turn.
 void VisitTabs(QWidget &window)
@@ -150,9 +114,9 @@ TEST(GermanTexts, TheWindowsUsersMeetMostHaveAGermanLineForEveryText)
     for (const TWindow &window : windows) {
         TRecording recording;
         window.Show();
-        EXPECT_FALSE(recording.Names.isEmpty()) << window.Name << " asks for its texts";
+        EXPECT_FALSE(recording.Texts.isEmpty()) << window.Name << " asks for its texts";
         QStringList missing;
-        for (const QString &name : recording.Names)
+        for (const QString &name : recording.Texts.keys())
             if (!german.contains(name))
                 missing << name;
         missing.sort();

@@ -4,6 +4,7 @@
 // tool tips, actions, column headers, combo entries, tabs, window titles),
 // and the shipped German file has a line for each of those texts.
 #include "tests/app/TestAppEnvironment.h"
+#include "tests/app/ResStringRecording.h"
 
 #include "app/dialogs/UnitFormDownloadBatches.h"
 #include "app/gauges/UnitFormAuthOptions.h"
@@ -48,46 +49,10 @@
 #include <QWizard>
 
 #include <functional>
-#include <mutex>
 
 namespace NoEnglishLeftTest {
 
-std::mutex AskedLock;
-QHash<QString, QString> *Asked = nullptr;
-
-void Record(const TResStringRec &res)
-{
-    std::lock_guard lock(AskedLock);
-    if (Asked && res.Name)
-        Asked->insert(QString::fromUtf8(res.Name), QString::fromUtf8(res.Text));
-}
-
-// The texts (name and English) asked for while it lives.
-struct TRecording
-{
-    QHash<QString, QString> Texts;
-    TRecording()
-    {
-        std::lock_guard lock(AskedLock);
-        Asked = &Texts;
-        Localizer().SetTranslateObserver(&Record);
-    }
-    ~TRecording()
-    {
-        Localizer().SetTranslateObserver(nullptr);
-        std::lock_guard lock(AskedLock);
-        Asked = nullptr;
-    }
-};
-
-QHash<QString, QString> GermanTexts()
-{
-    TLanguageInfo info;
-    QHash<QString, QString> texts;
-    EXPECT_TRUE(TLocalizer::ReadLanguageFile(QStringLiteral(TESSALY_LANGUAGES) + QStringLiteral("/Tessaly.deu.lng"),
-                                             info, &texts));
-    return texts;
-}
+using namespace ResStringRecording;
 
 const QChar Open = QChar(0x2039);
 const QChar Close = QChar(0x203A);
