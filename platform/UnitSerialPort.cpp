@@ -7,7 +7,9 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/eventfd.h>
 #include <termios.h>
+#include <unistd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -77,9 +79,21 @@ bool IsNoModemLines(int error)
 
 } // namespace UnitSerialPortImpl
 
+TSerialPort::TSerialPort() : FStopFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
 TSerialPort::~TSerialPort()
 {
     Close();
+    if (FStopFd >= 0)
+        ::close(FStopFd);
+}
+
+void TSerialPort::StopWaits()
+{
+    if (FStopFd < 0)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(FStopFd, &one, sizeof one);
 }
 
 bool TSerialPort::IsStandardRate(int rate)
@@ -303,19 +317,19 @@ int TSerialPort::WaitInput(int timeoutMs)
         Fail(EBADF);
         return -1;
     }
-    pollfd p{FFd, POLLIN, 0};
+    pollfd p[2] = {{FFd, POLLIN, 0}, {FStopFd, POLLIN, 0}};
     int r;
     do {
-        r = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+        r = ::poll(p, FStopFd >= 0 ? 2 : 1, timeoutMs < 0 ? 0 : timeoutMs);
     } while (r < 0 && errno == EINTR);
     if (r < 0) {
         Fail(errno);
         return -1;
     }
-    if (r == 0)
-        return 0;
-    if (p.revents & POLLIN)
+    if (p[0].revents & POLLIN)
         return 1;
+    if (r == 0 || p[0].revents == 0)
+        return 0; // time out, or stopped
     Fail(EIO); // hang-up or error without data
     return -1;
 }

@@ -21,7 +21,7 @@ public:
         int Flow = FlowNone;
     };
 
-    TSerialPort() = default;
+    TSerialPort();
     ~TSerialPort();
     TSerialPort(const TSerialPort &) = delete;
     TSerialPort &operator=(const TSerialPort &) = delete;
@@ -50,6 +50,10 @@ public:
     // 1 when bytes are waiting, 0 when none came, -1 when the device failed
     // or went away.
     int WaitInput(int timeoutMs);
+    // From any thread: the wait under way and every later one return 0 at
+    // once (the reader is stopping), so a reader can wait for its whole
+    // time-out in one call and still be stopped without delay.
+    void StopWaits();
     // Takes at most maxCount bytes that have arrived, without waiting;
     // -1 when the device failed or went away.
     int Read(char *buffer, int maxCount);
@@ -77,6 +81,7 @@ private:
     bool SetModemBit(int bit, bool on);
 
     int FFd = -1;
+    int FStopFd = -1; // an eventfd, written once by StopWaits
     QString FPath;
     TLineSettings FSettings;
     QString FErrorText;

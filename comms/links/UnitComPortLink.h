@@ -33,6 +33,8 @@ public:
     void SetBaud(int baud) override;
     int Baud() override;
     void Close() override;
+    bool CanStopWaits() const override { return true; }
+    void StopWaits() override { FPort->StopWaits(); }
 
 private:
     void Fill();

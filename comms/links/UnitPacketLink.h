@@ -26,4 +26,10 @@ public:
     virtual void SetBaud(int baud) = 0;
     virtual int Baud() = 0;
     virtual void Close() = 0;
+    // True when StopWaits ends a wait under way: a reader may then wait for
+    // its whole time-out in one call instead of in short slices.
+    virtual bool CanStopWaits() const { return false; }
+    // From any thread: the wait under way and every later one end at once
+    // (the reader is stopping).
+    virtual void StopWaits() {}
 };

@@ -61,6 +61,13 @@ TThreadGaugeAspenMK4::~TThreadGaugeAspenMK4()
     TerminateAndWait();
 }
 
+void TThreadGaugeAspenMK4::TerminatedSet()
+{
+    TThreadGaugeComms::TerminatedSet();
+    if (Interface)
+        Interface->StopWaits();
+}
+
 void TThreadGaugeAspenMK4::Status(const TResStringRec &text, std::int32_t percent)
 {
     StatusPercent = percent;

@@ -36,6 +36,8 @@ protected:
                          const TCommsTimings &timings, const TMakeInterface &makeInterface);
 
     void Execute() override;
+    // A stop ends the protocol's wait on the link at once.
+    void TerminatedSet() override;
 
     // What the connection needs of the registered gauge, copied under the
     // gauge list's lock.

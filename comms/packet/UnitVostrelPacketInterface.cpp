@@ -36,7 +36,18 @@ QList<QByteArray> TVostrelPacketInterface::ModelCodes() const
 
 void TVostrelPacketInterface::SetLink(std::unique_ptr<TPacketLink> link)
 {
+    std::lock_guard lock(FStopLock);
     FLink = std::move(link);
+    if (FStopped && FLink)
+        FLink->StopWaits();
+}
+
+void TVostrelPacketInterface::StopWaits()
+{
+    std::lock_guard lock(FStopLock);
+    FStopped = true;
+    if (FLink)
+        FLink->StopWaits();
 }
 
 bool TVostrelPacketInterface::GetConnected()
@@ -116,9 +127,12 @@ void TVostrelPacketInterface::WaitForData(int timeoutMs)
     bool cont = true;
     for (;;) {
         const int left = timeoutMs - int(std::uint32_t(PacketProtocol::TickCount() - start));
-        if (left <= 0 || !cont)
+        if (left <= 0 || !cont || FStopped)
             break;
-        if (FLink->WaitReadable(std::min(5, left)))
+        // A link that can be stopped is waited on for the whole time: no
+        // wake-ups while the gauge is quiet. Others are looked at every 5 ms
+        // so that a stop is seen.
+        if (FLink->WaitReadable(FLink->CanStopWaits() ? left : std::min(5, left)))
             return;
         if (OnTimeoutContinue)
             OnTimeoutContinue(this, cont);

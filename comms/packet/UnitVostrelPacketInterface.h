@@ -15,8 +15,10 @@
 #include "comms/threadbase/UnitScreenAspen.h"
 
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 enum class TPacketFamily : std::uint8_t { AspenMK4, Aspen, RowanMK3 };
@@ -85,6 +87,9 @@ public:
     // The link the default transport operations use.
     void SetLink(std::unique_ptr<TPacketLink> link);
     TPacketLink *Link() const { return FLink.get(); }
+    // From any thread (the one stopping the reader): ends the wait under way
+    // and every later one, also on a link installed afterwards.
+    void StopWaits();
 
     bool Connected() { return GetConnected(); }
 
@@ -173,6 +178,8 @@ private:
 
     TPacketFamily FFamily;
     std::unique_ptr<TPacketLink> FLink;
+    std::mutex FStopLock; // FLink's replacement against StopWaits
+    std::atomic<bool> FStopped{false};
     // PINs as they would cross the link, and the open trace block: bytes
     // not yet rendered, whether they sit inside a frame, the byte before.
     QList<QByteArray> FSecrets;

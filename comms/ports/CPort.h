@@ -65,6 +65,8 @@ public:
     // Waits on the device up to timeoutMs; True when bytes are waiting.
     // Raises "Communications Error" when the device went away.
     bool WaitForInput(int timeoutMs);
+    // From any thread: ends the wait under way and every later one.
+    void StopWaits() { FPort.StopWaits(); }
     // Takes what has arrived, at most max bytes, without waiting; raises
     // when the device went away.
     int ReadAvailable(void *buffer, int max);

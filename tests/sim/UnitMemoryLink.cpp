@@ -91,8 +91,25 @@ int TMemoryLink::Available()
 bool TMemoryLink::WaitReadable(int timeoutMs)
 {
     std::unique_lock g(FLock);
-    return FArrived.wait_for(g, std::chrono::milliseconds(std::max(0, timeoutMs)),
-                             [this] { return FEndless || !FIn.isEmpty(); });
+    FLastWaitMs = timeoutMs;
+    FArrived.wait_for(g, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                      [this] { return FEndless || !FIn.isEmpty() || FStopped; });
+    return FEndless || !FIn.isEmpty();
+}
+
+void TMemoryLink::StopWaits()
+{
+    {
+        std::lock_guard g(FLock);
+        FStopped = true;
+    }
+    FArrived.notify_all();
+}
+
+int TMemoryLink::LastWaitMs() const
+{
+    std::lock_guard g(FLock);
+    return FLastWaitMs;
 }
 
 int TMemoryLink::ReadSome(char *buffer, int max)

@@ -42,6 +42,10 @@ public:
     void SetBaud(int baud) override;
     int Baud() override;
     void Close() override;
+    bool CanStopWaits() const override { return true; }
+    void StopWaits() override;
+    // How long the last wait was asked to last.
+    int LastWaitMs() const;
 
 private:
     mutable std::mutex FLock;
@@ -53,5 +57,7 @@ private:
     int FSetBaudCalls = 0;
     bool FConnected = true;
     bool FEndless = false;
+    bool FStopped = false;
+    int FLastWaitMs = 0;
     char FEndlessByte = 'x';
 };

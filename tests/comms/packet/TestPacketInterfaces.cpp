@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <future>
 #include <map>
+#include <thread>
 
 using namespace PacketTest;
 using Sim = TSimPacketGauge;
@@ -655,4 +657,29 @@ TEST(PacketInterfaceAspen, BaudSwitchConfirmationAndMissingList)
     noList.Gauge.SupportsBatchList = false;
     EXPECT_FALSE(noList.Interface.RequestBatchList());
     EXPECT_EQ(noList.Gauge.Commands, QList<QByteArray>{"A"});
+}
+
+// A link that can be stopped is waited on for the whole time in one wait
+// (no wake-ups while the gauge is quiet), and a stop from another thread
+// ends that wait, also one asked for before the link was installed.
+TEST(PacketInterfaceWaits, OneWaitForTheWholeTimeThatAStopEnds)
+{
+    const QString timeout = "Communications Error: (Read data timeout)";
+    {
+        TScriptedInterface s;
+        std::promise<QString> ended;
+        auto result = ended.get_future();
+        std::thread reader([&] { ended.set_value(ProtocolError([&] { s.Interface.WaitForData(600000); })); });
+        while (s.Link->LastWaitMs() == 0)
+            std::this_thread::yield();
+        EXPECT_GT(s.Link->LastWaitMs(), 500000);
+        s.Interface.StopWaits();
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        reader.join();
+        EXPECT_EQ(result.get(), timeout);
+    }
+    TVostrelPacketInterface stopped(TPacketFamily::AspenMK4);
+    stopped.StopWaits();
+    stopped.SetLink(std::make_unique<TMemoryLink>());
+    EXPECT_EQ(ProtocolError([&] { stopped.WaitForData(600000); }), timeout);
 }
