@@ -364,9 +364,20 @@ bool TThreadBatchSave::Cycle()
         std::lock_guard guard(Saved.LockObject());
         const int i = Saved.LastIndexOf(name, FileTypes::Any);
         TFileItem *entry = i >= 0 ? Saved.GetItem(i) : Saved.Add();
+        // A write that failed left the disk as the copy saved before it
+        // describes: keep that copy's stamps. The failed copy's own may be
+        // older (a copy queued just after that earlier write), and would
+        // make the next producer step read the disk and lose its rows.
+        const bool keepStamps = !saved && i >= 0;
+        const auto diskTime = entry->ModifiedTime;
+        const auto diskSize = entry->FileSize;
         entry->FileType = work.FileType;
         entry->LoadState = work.LoadState;
         entry->Assign(&work);
+        if (keepStamps) {
+            entry->ModifiedTime = diskTime;
+            entry->FileSize = diskSize;
+        }
     }
     if (OnRecorded)
         OnRecorded(name);

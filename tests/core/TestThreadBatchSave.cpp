@@ -408,6 +408,40 @@ TEST_F(BatchSaverTest, LoggerKeepsTheRowsOfAWriteThatFailedWhileTheFileWasHeld)
     EXPECT_EQ(values(), (QList<double>{1, 100, 101, 102, 103}));
 }
 
+// A row queued just after a write carries the stamp of the disk before it;
+// when the next write of that row fails (the file held elsewhere), the disk
+// is still what the saver wrote last, and the next row goes on from the row
+// that failed to reach it rather than reading the disk, which lacks it.
+TEST_F(BatchSaverTest, AFailedWriteOfARowQueuedJustAfterAWriteLosesNoRow)
+{
+    Quick.GmXml.FileRetryMs = 1;
+    TThreadBatchSave saver(Quick);
+    const QString e = Path("Climate.tse");
+    MakeMultiBatchFile(e, {1, 1});
+    TFileItem own;
+    int next = 100;
+    std::function<void()> during;
+    auto appendRow = [&](TFileItem &item) {
+        if (during)
+            std::exchange(during, {})();
+        AppendLoggedRow(item, next++);
+        return true;
+    };
+    ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 100
+    during = [&] { EXPECT_TRUE(saver.Cycle()); };            // writes 100 meanwhile
+    ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 101
+    {
+        auto held = TPathLock::Acquire(e, TPathLock::Shared);
+        ASSERT_TRUE(held);
+        ASSERT_TRUE(saver.Cycle()); // 101 does not get in
+        EXPECT_EQ(FirstBatchOnDisk(e), (QList<double>{1, 100}));
+    }
+    ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 102
+    while (saver.Cycle()) {
+    }
+    EXPECT_EQ(FirstBatchOnDisk(e), (QList<double>{1, 100, 101, 102}));
+}
+
 // The logger's copy of one file is never taken for another file that
 // happens to have the same time and size (the gauge was linked anew).
 TEST_F(BatchSaverTest, LoggerLinkedAnewReadsTheNewFile)
