@@ -169,6 +169,10 @@ void TVostrelRowanMK2Interface::WaitForBytes(int count, int timeoutMs)
         Idle(5);
         go = ContinueWaiting();
     }
+    // One last look: the deadline may have passed while this thread was held
+    // up with the bytes already waiting.
+    if (go && FPort.Connected() && FPort.InBufCount() >= std::uint32_t(std::max(count, 0)))
+        return;
     Raise(SCommsReadDataTimeout);
 }
 

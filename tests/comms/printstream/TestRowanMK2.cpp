@@ -104,6 +104,22 @@ TEST(RowanMK2Protocol, NewFirmwareRetriesAfterErrorReplies)
     i.Close();
 }
 
+// Bytes that are already waiting are taken even when the time to wait for
+// them is gone (a thread held up past its deadline); only missing bytes time
+// out.
+TEST(RowanMK2Protocol, BytesAlreadyWaitingAreTakenAfterTheDeadline)
+{
+    TRowanMK2World w;
+    TVostrelRowanMK2Interface i(w.W.Timings);
+    i.Open(false, RowanCom);
+    w.Sim.Locked([](TSimRowanMK2 &g) { return g.Script = {"{STAgood;1\r"}; });
+    i.SendText("{STA\r");
+    i.WaitForBytes(11, 60000);
+    EXPECT_NO_THROW(i.WaitForBytes(11, 0));
+    EXPECT_THROW(i.WaitForBytes(12, 0), Exception);
+    i.Close();
+}
+
 // V1.0A replies are taken by majority of four; the first of equal counts
 // wins; a try without a reply counts as an empty one.
 TEST(RowanMK2Protocol, OldFirmwareTakesTheMajorityOfFour)
