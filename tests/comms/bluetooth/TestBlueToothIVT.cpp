@@ -170,13 +170,8 @@ TEST_F(IVTStack, PairingAndThePinCallbackAnswerOnlyTheirGauge)
 
 TEST_F(IVTStack, ALinkOverTheVirtualComPortReachesTheGauge)
 {
-    using Sim = TSimPacketGauge;
-    Sim gauge(TSimPacketModel::AspenMK4);
-    TSimBatch batch;
-    batch.ListName = Sim::HexName(QStringLiteral("Deck 1"));
-    batch.Slot = 0x1C;
-    batch.Readings = 3;
-    gauge.Batches = {batch};
+    TSimPacketGauge gauge(TSimPacketModel::AspenMK4);
+    BlueToothTest::HoldDeck1(gauge);
     gauge.Baud = 115200;
     TSimPty pty;
     ASSERT_TRUE(pty.IsOpen());

@@ -389,13 +389,8 @@ TEST_F(MicrosoftBluez, ALinkCarriesThePacketProtocolToTheGauge)
 {
     StartBluez(R"({"adapters": [{"name": "hci0"}], "gauges": [
         {"address": "00:19:A1:00:00:01", "name": "Vostrel-Aspen/4 1", "paired": true, "connected": true}]})");
-    using Sim = TSimPacketGauge;
-    Sim gauge(TSimPacketModel::AspenMK4);
-    TSimBatch batch;
-    batch.ListName = Sim::HexName(QStringLiteral("Deck 1"));
-    batch.Slot = 0x1C;
-    batch.Readings = 3;
-    gauge.Batches = {batch};
+    TSimPacketGauge gauge(TSimPacketModel::AspenMK4);
+    BlueToothTest::HoldDeck1(gauge);
     std::mutex gaugeLock;
     std::unique_ptr<TSimSocketPeer> peer;
     peer = std::make_unique<TSimSocketPeer>([&](QByteArrayView bytes) {
@@ -474,13 +469,8 @@ TEST_F(MicrosoftBluez, AGaugeWithANewPinIsFoundAgainAfterItsOldPairingIsForgotte
 {
     StartBluez(R"({"adapters": [{"name": "hci0"}], "gauges": [
         {"address": "00:19:A1:00:00:01", "name": "Vostrel-Aspen/4 1", "pin": "4721", "paired": true}]})");
-    using Sim = TSimPacketGauge;
-    Sim gauge(TSimPacketModel::AspenMK4);
-    TSimBatch batch;
-    batch.ListName = Sim::HexName(QStringLiteral("Deck 1"));
-    batch.Slot = 0x1C;
-    batch.Readings = 3;
-    gauge.Batches = {batch};
+    TSimPacketGauge gauge(TSimPacketModel::AspenMK4);
+    BlueToothTest::HoldDeck1(gauge);
     std::mutex gaugeLock;
     auto peer = std::make_unique<TSimSocketPeer>([&](QByteArrayView bytes) {
         std::lock_guard<std::mutex> lock(gaugeLock);

@@ -234,13 +234,8 @@ TEST_F(ToshibaStack, TheProbeGivesThePinOnlyToTheBondedDevice)
 
 TEST_F(ToshibaStack, ALinkOverAFreeStackPortReachesTheGauge)
 {
-    using Sim = TSimPacketGauge;
-    Sim gauge(TSimPacketModel::AspenMK4);
-    TSimBatch batch;
-    batch.ListName = Sim::HexName(QStringLiteral("Deck 1"));
-    batch.Slot = 0x1C;
-    batch.Readings = 3;
-    gauge.Batches = {batch};
+    TSimPacketGauge gauge(TSimPacketModel::AspenMK4);
+    BlueToothTest::HoldDeck1(gauge);
     gauge.Baud = 115200;
     TSimPty pty;
     ASSERT_TRUE(pty.IsOpen());

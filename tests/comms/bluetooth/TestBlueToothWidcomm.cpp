@@ -394,13 +394,8 @@ TEST_F(WidcommReal, RadioComesAndGoesWithTheStack)
 
 TEST_F(WidcommReal, AGaugeFoundPairedLinkedAndReadOverTarnlink)
 {
-    using Sim = TSimPacketGauge;
-    Sim gauge(TSimPacketModel::AspenMK4);
-    TSimBatch batch;
-    batch.ListName = Sim::HexName(QStringLiteral("Deck 1"));
-    batch.Slot = 0x1C;
-    batch.Readings = 3;
-    gauge.Batches = {batch};
+    TSimPacketGauge gauge(TSimPacketModel::AspenMK4);
+    BlueToothTest::HoldDeck1(gauge);
     gauge.Output = [](QByteArrayView bytes, int) {
         TSimWidcommStack::Instance().Send(GaugeBytes, reinterpret_cast<const std::uint8_t *>(bytes.data()),
                                           static_cast<std::size_t>(bytes.size()));
