@@ -9,7 +9,6 @@
 #include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <termios.h>
-#include <unistd.h>
 #include <time.h>
 #include <unistd.h>
 
