@@ -28,6 +28,12 @@ TThreadGaugePrintStream::~TThreadGaugePrintStream()
     TerminateAndWait();
 }
 
+void TThreadGaugePrintStream::TerminatedSet()
+{
+    TThreadGaugeComms::TerminatedSet();
+    FInterface->StopWaits();
+}
+
 void TThreadGaugePrintStream::OpenInterface(bool trace, std::uint64_t address)
 {
     FInterface->Open(trace, address);

@@ -40,6 +40,8 @@ protected:
                             const TCommsTimings &timings, std::unique_ptr<TVostrelPrintInterface> AInterface);
 
     void Execute() override;
+    // A stop ends the interface's wait on the link at once.
+    void TerminatedSet() override;
 
     // Opens the interface on the gauge's address (a family on another
     // adapter opens its own).

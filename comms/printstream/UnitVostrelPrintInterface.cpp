@@ -33,14 +33,24 @@ void TVostrelPrintInterface::OpenLink(bool ATrace, std::unique_ptr<TPacketLink> 
 {
     TraceStart = GetTickCount32();
     Trace = ATrace;
-    FLink = std::move(link);
-    FLinkLost = false;
+    SetLink(std::move(link));
 }
 
 void TVostrelPrintInterface::SetLink(std::unique_ptr<TPacketLink> link)
 {
+    std::lock_guard lock(FStopLock);
     FLink = std::move(link);
     FLinkLost = false;
+    if (FStopped && FLink)
+        FLink->StopWaits();
+}
+
+void TVostrelPrintInterface::StopWaits()
+{
+    std::lock_guard lock(FStopLock);
+    FStopped = true;
+    if (FLink)
+        FLink->StopWaits();
 }
 
 template <class F>
@@ -92,23 +102,25 @@ void TVostrelPrintInterface::Purge()
         OnLink([&] { FLink->Purge(); });
 }
 
-// Each pass looks at the link for at most one poll interval, so a stop
-// asked through OnTimeoutContinue is seen within it.
+// A link that can be stopped is waited on for the whole time: no wake-ups
+// while the gauge is quiet. Others are looked at once a poll interval, so a
+// stop asked through OnTimeoutContinue is seen within it.
 void TVostrelPrintInterface::WaitForData(int timeoutMs)
 {
     const std::uint32_t start = GetTickCount32();
     bool goOn = true;
-    while (goOn) {
+    while (goOn && !FStopped) {
         if (InBufCount() > 0)
             return;
         const int passed = int(TicksSince(start));
         if (passed >= timeoutMs)
             break;
+        const int left = timeoutMs - passed;
         const int poll = std::max(1, FTimings.PollMs);
         if (FLink)
-            OnLink([&] { return FLink->WaitReadable(std::min(poll, timeoutMs - passed)); });
+            OnLink([&] { return FLink->WaitReadable(FLink->CanStopWaits() ? left : std::min(poll, left)); });
         else
-            QThread::msleep(static_cast<unsigned long>(poll));
+            QThread::msleep(static_cast<unsigned long>(std::min(poll, left)));
         if (InBufCount() > 0)
             return;
         if (OnTimeoutContinue)
@@ -130,6 +142,7 @@ void TVostrelPrintInterface::Read(char *buffer, int count, int timeoutMs)
         WaitForData(remaining);
         if (OnLink([&] { return FLink->ReadSome(buffer + i, 1); }) != 1)
             Raise(SCommsReadDataTimeout);
+        ++FBytesRead;
         if (Trace)
             text.append(ByteText(buffer[i]));
     }

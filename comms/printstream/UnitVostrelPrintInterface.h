@@ -17,7 +17,9 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 class TVostrelPrintInterface;
 using TPrintTimeoutContinue = std::function<void(TVostrelPrintInterface *Sender, bool &ATimeoutContinue)>;
@@ -68,8 +70,13 @@ public:
     void SetBaud(int rate);
     int Baud();
     // Returns as soon as a byte waits; after timeoutMs (or when
-    // OnTimeoutContinue says stop) raises "Read data timeout".
+    // OnTimeoutContinue or StopWaits says stop) raises "Read data timeout".
     void WaitForData(int timeoutMs);
+    // Ends a wait under way and every later one, from any thread: the
+    // thread's stop, so that a link that can be stopped is waited on for the
+    // whole time instead of in short slices.
+    void StopWaits();
+    bool WaitsStopped() const { return FStopped; }
     // Exactly count bytes within timeoutMs, traced as input.
     virtual void Read(char *buffer, int count, int timeoutMs);
     // Traced as output.
@@ -84,6 +91,9 @@ public:
     bool DataStarted();
     // Bytes waiting now.
     int InBufCount();
+    // Bytes Read has taken so far; read from any thread (a watcher knows
+    // a print-out was taken whole).
+    std::int64_t BytesRead() const { return FBytesRead; }
     void Purge();
     void SaveTrace();
 
@@ -115,6 +125,9 @@ private:
     const TComPortTimings FPortTimings;
     std::unique_ptr<TPacketLink> FLink;
     bool FLinkLost = false;
+    std::mutex FStopLock; // FLink's replacement against StopWaits
+    std::atomic<bool> FStopped{false};
+    std::atomic<std::int64_t> FBytesRead{0};
 };
 
 class TBatchItem;

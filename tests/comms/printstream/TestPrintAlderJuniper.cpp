@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
+#include <thread>
+
 using namespace PrintStreamTest;
 using GaugeThreadTest::WaitUntil;
 
@@ -306,4 +310,53 @@ TEST(PrintInterfaceWaits, AHeldUpReaderTakesWhatCameBeforeItsDeadlineRanOut)
             EXPECT_EQ(got, "abc");
         }
     }
+}
+
+// A link that can be stopped is waited on for the whole time in one wait (no
+// wake-ups while the gauge is quiet), and a stop from another thread ends
+// that wait, also one asked for before the link was installed.
+TEST(PrintInterfaceWaits, OneWaitForTheWholeTimeThatAStopEnds)
+{
+    const QString timeout = "Communications Error: (Read data timeout)";
+    const auto error = [](const std::function<void()> &call) {
+        try {
+            call();
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    {
+        TVostrelAlderInterface i(PrintTimings(50));
+        auto owned = std::make_unique<TMemoryLink>(i.Family().OpenBaud);
+        TMemoryLink *link = owned.get();
+        i.SetLink(std::move(owned));
+        std::promise<QString> ended;
+        auto result = ended.get_future();
+        std::thread reader([&] { ended.set_value(error([&] { i.WaitForData(600000); })); });
+        while (link->LastWaitMs() == 0)
+            std::this_thread::yield();
+        EXPECT_GT(link->LastWaitMs(), 500000);
+        i.StopWaits();
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        reader.join();
+        EXPECT_EQ(result.get(), timeout);
+    }
+    TVostrelAlderInterface stopped(PrintTimings(50));
+    stopped.StopWaits();
+    stopped.SetLink(std::make_unique<TMemoryLink>(stopped.Family().OpenBaud));
+    EXPECT_EQ(error([&] { stopped.WaitForData(600000); }), timeout);
+}
+
+// A thread's stop reaches its interface's wait: a thread waiting for a
+// print-out over a serial port is stopped at once, however long that wait.
+TEST(PrintStreamThreads, AStopEndsTheWaitForAPrintOutAtOnce)
+{
+    TPrintRun r(QStringLiteral("VOSTREL_ALDERDL"), GaugeMode::Download);
+    r.W.Timings.PrintStream.FirstByteMs = 600000;
+    r.Start();
+    ASSERT_TRUE(r.Sim.WaitHostBaud(9600)); // the rate it waits for a print-out at
+    r.Stop(); // a stop that missed the wait would take ten minutes here
+    EXPECT_TRUE(static_cast<TThreadGaugePrintStream &>(*r.T).Interface().WaitsStopped());
+    EXPECT_EQ(r.Batches(), QStringList{});
 }

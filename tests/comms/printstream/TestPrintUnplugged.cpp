@@ -102,11 +102,9 @@ TEST(ThreadPrintUnplugged, EveryFamilyEndsWithThePortErrorAndKeepsWhatWasRead)
             ASSERT_TRUE(WaitUntil([&] { return waits.load() > 0; }));
         r.Sim.Print(c.PrintOut, c.Baud);
         ASSERT_TRUE(r.Sim.WaitSent());
-        // Unplugged once the thread has read every byte: a wait for more that
-        // began after the last byte was written found none (one begun before
-        // may still be running).
-        const int before = waits.load();
-        ASSERT_TRUE(WaitUntil([&] { return waits.load() > before + 1; }));
+        // Unplugged once the thread has read every byte.
+        ASSERT_TRUE(WaitUntil([&] { return face.BytesRead() == c.PrintOut.size(); }))
+            << face.BytesRead() << " of " << c.PrintOut.size();
         r.Sim.Hangup();
         ASSERT_TRUE(r.Log.WaitFor("Error", 1, 20000)) << r.Events().toStdString();
         ASSERT_TRUE(WaitUntil([&] { return r.T->Finished(); }));
