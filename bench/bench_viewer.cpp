@@ -10,6 +10,7 @@
 #include "core/files/UnitFileItem.h"
 #include "core/settings/UnitApplicationSettings.h"
 #include "core/settings/UnitSettings.h"
+#include "platform/UnitHeapPolicy.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 
 #include <malloc.h>
 #include <random>
+#include <sys/resource.h>
 
 namespace BenchViewerImpl {
 
@@ -68,6 +70,15 @@ std::unique_ptr<TFileItem> Load(const QString &path)
     return item;
 }
 
+// Minor page faults of the calling thread so far: memory taken anew from
+// the system costs a fault per page touched.
+double PageFaults()
+{
+    rusage use{};
+    getrusage(RUSAGE_THREAD, &use);
+    return double(use.ru_minflt);
+}
+
 std::size_t HeapInUse()
 {
     return mallinfo2().uordblks;
@@ -113,11 +124,13 @@ static void BM_LoadBatchFile(benchmark::State &state)
 {
     using namespace BenchViewerImpl;
     int which = 0;
+    const double faults = PageFaults();
     for (auto _ : state) {
         auto item = Load(FileName(which));
         benchmark::DoNotOptimize(item->Batch->Rows);
         which ^= 1;
     }
+    state.counters["faults"] = benchmark::Counter(PageFaults() - faults, benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * Readings);
 }
 BENCHMARK(BM_LoadBatchFile)->Unit(benchmark::kMillisecond);
@@ -127,12 +140,14 @@ static void BM_OpenInViewer(benchmark::State &state)
     using namespace BenchViewerImpl;
     TFormViewBatch &viewer = Viewer();
     int which = 0;
+    const double faults = PageFaults();
     for (auto _ : state) {
         // Reading the file is part of opening it, as when the pane's entry
         // is read on selection.
         Open(viewer, which);
         which ^= 1;
     }
+    state.counters["faults"] = benchmark::Counter(PageFaults() - faults, benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * Readings);
 }
 BENCHMARK(BM_OpenInViewer)->Unit(benchmark::kMillisecond);
@@ -202,6 +217,8 @@ void PrintGridScroll()
 
 int main(int argc, char **argv)
 {
+    // As the program starts.
+    KeepHeapForReuse();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

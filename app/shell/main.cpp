@@ -1,11 +1,13 @@
 #include "app/shell/UnitScreenProbe.h"
 #include "app/shell/UnitStartup.h"
+#include "platform/UnitHeapPolicy.h"
 #include "platform/UnitLogFile.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    KeepHeapForReuse();
     // First, so that what Qt reports while starting is kept too.
     InstallLogHandler(std::make_shared<TLogFile>(DefaultLogFilePath()));
     QApplication app(argc, argv);
