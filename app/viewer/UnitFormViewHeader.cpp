@@ -76,10 +76,16 @@ QIcon DeleteIcon()
     return QIcon(pixmap);
 }
 
-void SetBackground(QWidget *control, bool editable)
+// The style builds its standard palette afresh each time it is asked: the
+// caller asks once for all its fields. A field already showing the colour is
+// left alone, sparing it and its children a palette change.
+void SetBackground(QWidget *control, const QPalette &standard, bool editable)
 {
+    const QColor wanted = standard.color(editable ? QPalette::Base : QPalette::Button);
     QPalette pal = control->palette();
-    pal.setColor(QPalette::Base, control->style()->standardPalette().color(editable ? QPalette::Base : QPalette::Button));
+    if (pal.isBrushSet(QPalette::Active, QPalette::Base) && pal.color(QPalette::Base) == wanted)
+        return;
+    pal.setColor(QPalette::Base, wanted);
     control->setPalette(pal);
 }
 
@@ -314,24 +320,25 @@ void TFormViewHeader::SetControlEditable()
     const bool editable = !FHeld->Combined;
     const TBatchItem *b = Current();
     const bool offset = editable && b && b->BatchType != 8 && b->BatchType != 12;
+    const QPalette standard = style()->standardPalette();
     for (QLineEdit *edit : {EditHighLimit, EditNominal, EditLowLimit}) {
         edit->setReadOnly(!editable);
-        SetBackground(edit, editable);
+        SetBackground(edit, standard, editable);
     }
     EditOffset->setReadOnly(!offset);
-    SetBackground(EditOffset, offset);
+    SetBackground(EditOffset, standard, offset);
     MemoNote->setReadOnly(!editable);
-    SetBackground(MemoNote, editable);
+    SetBackground(MemoNote, standard, editable);
     for (QWidget *control : std::initializer_list<QWidget *>{ComboBoxUnits, ComboBoxResolution, DateTimePickerUpdated,
                                                               CheckBoxHighLimitApplied, CheckBoxNominalApplied,
                                                               CheckBoxLowLimitApplied, SpeedButtonAddCustomTag})
         control->setEnabled(editable);
     for (QLineEdit *edit : {EditFileLocation, EditBatchID, EditReadings, EditDateCreated, EditBatchType, EditProbeSerial,
                             EditProbeType, EditProbeSubTypes, EditGaugeType, EditMeasureType, EditCalibrationMethod})
-        SetBackground(edit, false);
+        SetBackground(edit, standard, false);
     for (const TTagRow &tagRow : FTagRows) {
         tagRow.Edit->setReadOnly(!editable);
-        SetBackground(tagRow.Edit, editable);
+        SetBackground(tagRow.Edit, standard, editable);
         tagRow.Delete->setEnabled(editable);
     }
 }
@@ -567,12 +574,13 @@ void TFormViewHeader::BuildTagRows()
             w->show();
         FTagRows.push_back(tagRow);
     }
+    const QPalette standard = style()->standardPalette();
     for (int j = 0; j < n; ++j) {
         FTagRows[size_t(j)].Label->setText(tags->GetItem(j)->Tag);
         if (FTagRows[size_t(j)].Edit->text() != tags->GetItem(j)->Value)
             FTagRows[size_t(j)].Edit->setText(tags->GetItem(j)->Value);
         FTagRows[size_t(j)].Edit->setReadOnly(!editable);
-        SetBackground(FTagRows[size_t(j)].Edit, editable);
+        SetBackground(FTagRows[size_t(j)].Edit, standard, editable);
         FTagRows[size_t(j)].Delete->setEnabled(editable);
     }
     PlaceTagRows();

@@ -158,6 +158,10 @@ void TChartRun::Refresh()
             const int n = int(values.size());
             s.Points.resize(size_t(n));
             TChartPoint *point = s.Points.data();
+            // A line's extent is measured as it is filled, sparing the
+            // painter's layout a second walk over every point.
+            TChartExtent extent;
+            double before = -std::numeric_limits<double>::infinity();
             int shown = 0;
             for (int row = 0; row < b->Rows; ++row) {
                 if (!b->IsCounted(row))
@@ -170,9 +174,25 @@ void TChartRun::Refresh()
                     earliest = std::min(earliest, x);
                     latest = std::max(latest, x);
                 }
+                extent.XInOrder = extent.XInOrder && x >= before;
+                before = x;
+                if (std::isfinite(x)) {
+                    extent.MinX = std::min(extent.MinX, x);
+                    extent.MaxX = std::max(extent.MaxX, x);
+                }
+                if (std::isfinite(y)) {
+                    extent.MinY = std::min(extent.MinY, y);
+                    extent.MaxY = std::max(extent.MaxY, y);
+                }
                 point->X = x;
                 point->Y = y;
                 ++point;
+            }
+            // Bars also need the least gap between readings: measured with
+            // the rest below.
+            if (!bars) {
+                extent.Count = s.Points.size();
+                s.Extent = extent;
             }
             u.HasPoints = u.HasPoints || n > 0;
             u.PointCount = n;
@@ -302,7 +322,9 @@ void TChartRun::Refresh()
     if (!timeMode)
         bottom.Increment = 1;
     FModel.MarginLeft = measure.horizontalAdvance(QStringLiteral("MM")) - offset;
-    FModel.MeasureSeries();
+    for (TChartSeries &s : FModel.Series)
+        if (!s.Measured())
+            s.Measure();
 }
 
 void TChartRun::Draw(QPainter &painter, const QRect &r, bool rebuild)

@@ -149,9 +149,17 @@ TEST_F(Header, ReadOnlyWhereTheFileOrTheBatchTypeSaysSo)
     auto climate = CoatingFile();
     climate->Batches->GetItem(0)->BatchType = 8;
     climate->Batches->GetItem(0)->GaugeTypeID = QStringLiteral("VOSTREL_ROWAN_MK3");
+    // Fields that take no typing wear the colour of a button.
+    const QPalette standard = Form->style()->standardPalette();
+    const QColor editable = standard.color(QPalette::Base), readOnly = standard.color(QPalette::Button);
+    ASSERT_NE(editable, readOnly);
+    auto background = [](const QWidget *field) { return field->palette().color(QPalette::Base); };
     Form->SetBatchFile(climate, false);
     EXPECT_TRUE(Form->EditOffset->isReadOnly());
     EXPECT_FALSE(Form->EditHighLimit->isReadOnly());
+    EXPECT_EQ(background(Form->EditOffset), readOnly);
+    EXPECT_EQ(background(Form->EditHighLimit), editable);
+    EXPECT_EQ(background(Form->EditBatchID), readOnly);
     EXPECT_FALSE(Form->PanelSubHeader->isHidden());
     EXPECT_EQ(Form->EditGaugeType->text(), QStringLiteral("None"));
 
@@ -161,12 +169,21 @@ TEST_F(Header, ReadOnlyWhereTheFileOrTheBatchTypeSaysSo)
     Form->SetBatchFile(combined, false);
     EXPECT_TRUE(Form->EditHighLimit->isReadOnly());
     EXPECT_TRUE(Form->MemoNote->isReadOnly());
+    EXPECT_EQ(background(Form->EditHighLimit), readOnly);
+    EXPECT_EQ(background(Form->MemoNote), readOnly);
     EXPECT_FALSE(Form->ComboBoxUnits->isEnabled());
     EXPECT_FALSE(Form->SpeedButtonAddCustomTag->isEnabled());
     EXPECT_TRUE(Form->EditFileLocation->text().isEmpty());
     Form->EditHighLimit->setText(QStringLiteral("99"));
     Form->EditBatchExit();
     EXPECT_EQ(Changes, 0);
+
+    // And back to a file of its own: typing again, in the typing colour.
+    Form->SetBatchFile(CoatingFile(), false);
+    EXPECT_FALSE(Form->EditHighLimit->isReadOnly());
+    EXPECT_EQ(background(Form->EditHighLimit), editable);
+    EXPECT_EQ(background(Form->MemoNote), editable);
+    EXPECT_EQ(background(Form->EditBatchID), readOnly);
 }
 
 TEST_F(Header, NoteDateAndTagsBelongToTheFirstBatch)

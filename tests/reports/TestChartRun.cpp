@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace ChartTestSupport;
 
@@ -203,4 +204,54 @@ TEST(ChartRun, TypeNames)
 {
     EXPECT_EQ(ChartRunTypeName(0), QStringLiteral("Line"));
     EXPECT_EQ(ChartRunTypeName(1), QStringLiteral("Bar"));
+}
+
+// The run chart measures its reading lines as it fills them; the painter
+// trusts those extents, so they must be what measuring the points gives.
+TEST(ChartRun, ExtentsOfItsSeriesAreThoseOfTheirPoints)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char *name;
+        int type;
+        std::vector<double> readings;
+        std::vector<double> stamps; // empty: numbered readings
+        int batches;
+    } cases[] = {
+        {"numbered line", 0, {10, 30, 20, 50}, {}, 1},
+        {"numbered bars", 1, {10, 30, 20, 50}, {}, 1},
+        {"stamps out of order", 0, {10, 30, 20, 50}, {45000.7, 45000.5, 45000.5, 45000.9}, 1},
+        {"a stamp not a number", 0, {10, 30, 20}, {45000.5, nan, 45000.6}, 1},
+        {"bars in time", 1, {10, 30, 20}, {45000.9, 45000.5, 45000.6}, 1},
+        {"two batches", 0, {10, 30, 20, 50}, {}, 2},
+        {"no readings", 0, {}, {}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TChartRun run;
+        run.ChartType = c.type;
+        for (int k = 0; k < c.batches; ++k) {
+            // A cancelled reading last: it takes no point.
+            TBatchItem *b = run.Batches.Add();
+            FillBatch(*b, buMicrons, 0, c.readings, {999});
+            b->TimeStampedReadings = !c.stamps.empty();
+            for (size_t row = 0; row < c.stamps.size(); ++row)
+                b->SetTimeStamp(int(row), c.stamps[row] + k);
+        }
+        run.Refresh();
+        for (const TChartSeries &s : run.Model().Series) {
+            SCOPED_TRACE(s.Title.toStdString());
+            ASSERT_TRUE(s.Measured());
+            const TChartExtent e = MeasureChartPoints(s.Points, s.Kind == TChartSeriesKind::Bar);
+            EXPECT_EQ(s.Extent.Count, e.Count);
+            EXPECT_EQ(s.Extent.XInOrder, e.XInOrder);
+            EXPECT_EQ(s.Extent.MinX, e.MinX);
+            EXPECT_EQ(s.Extent.MaxX, e.MaxX);
+            EXPECT_EQ(s.Extent.MinY, e.MinY);
+            EXPECT_EQ(s.Extent.MaxY, e.MaxY);
+            EXPECT_EQ(s.Extent.HasSpacing, e.HasSpacing);
+            EXPECT_EQ(s.Extent.Spacing, e.Spacing);
+        }
+    }
 }
