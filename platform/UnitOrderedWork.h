@@ -15,9 +15,14 @@
 // Take on the consumer's thread, as worker `threads`. The workers run on the
 // program's thread base and stop (after the piece in hand) when the object
 // goes or Stop is called.
+//
+// With `reuse`, a result that was taken is kept and handed to the next make
+// instead of a new one, so its memory is not given back and taken anew for
+// every piece: the make then starts by emptying it.
 #include "platform/UnitVostThread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -27,20 +32,32 @@
 #include <thread>
 #include <vector>
 
+// Workers over the process: how many were started, and how many are not yet
+// joined (for tests).
+namespace OrderedWorkCounts {
+inline std::atomic<long> Started{0};
+inline std::atomic<int> Alive{0};
+} // namespace OrderedWorkCounts
+
 template <typename TResult>
 class TOrderedWork
 {
 public:
     using TMake = std::function<void(std::size_t index, int worker, TResult &result)>;
 
-    TOrderedWork(std::size_t count, int threads, int ahead, TMake make)
+    TOrderedWork(std::size_t count, int threads, int ahead, TMake make, bool reuse = false)
         : FMake(std::move(make)), FPieces(count), FAhead(std::size_t(std::max(ahead, 1))),
-          FThreadCount(std::max(threads, 0))
+          FThreadCount(std::max(threads, 0)), FReuse(reuse)
     {
-        for (int t = 0; t < FThreadCount; ++t)
-            FThreads.push_back(std::make_unique<TWorker>(*this, t));
-        for (auto &thread : FThreads)
-            thread->Start();
+        try {
+            for (int t = 0; t < FThreadCount; ++t)
+                FThreads.push_back(std::make_unique<TWorker>(*this, t));
+            for (auto &thread : FThreads)
+                thread->Start();
+        } catch (...) {
+            Stop(); // the threads started so far would wait for work forever
+            throw;
+        }
     }
     ~TOrderedWork() { Stop(); }
     TOrderedWork(const TOrderedWork &) = delete;
@@ -61,6 +78,10 @@ public:
     {
         TPiece &piece = FPieces[i];
         if (FThreads.empty()) {
+            if (!FSpare.empty()) {
+                piece.Result = std::move(FSpare.back());
+                FSpare.pop_back();
+            }
             try {
                 FMake(i, FThreadCount, piece.Result);
             } catch (...) {
@@ -79,6 +100,8 @@ public:
     void Done(std::size_t i)
     {
         std::lock_guard lock(FLock);
+        if (FReuse)
+            FSpare.push_back(std::move(FPieces[i].Result));
         FPieces[i].Result = TResult();
         FTaken = i + 1;
         FRoom.notify_all();
@@ -105,8 +128,16 @@ private:
     class TWorker : public TVostThread
     {
     public:
-        TWorker(TOrderedWork &owner, int number) : FOwner(owner), FNumber(number) {}
-        ~TWorker() override { TerminateAndWait(); }
+        TWorker(TOrderedWork &owner, int number) : FOwner(owner), FNumber(number)
+        {
+            ++OrderedWorkCounts::Started;
+            ++OrderedWorkCounts::Alive;
+        }
+        ~TWorker() override
+        {
+            TerminateAndWait();
+            --OrderedWorkCounts::Alive;
+        }
 
     protected:
         void Execute() override { FOwner.Work(FNumber); }
@@ -120,14 +151,18 @@ private:
     {
         for (;;) {
             std::size_t i = 0;
+            TResult result{};
             {
                 std::unique_lock lock(FLock);
                 FRoom.wait(lock, [&] { return FStopped || FNext >= FPieces.size() || FNext < FTaken + FAhead; });
                 if (FStopped || FNext >= FPieces.size())
                     return;
                 i = FNext++;
+                if (!FSpare.empty()) {
+                    result = std::move(FSpare.back());
+                    FSpare.pop_back();
+                }
             }
-            TResult result{};
             std::exception_ptr error;
             try {
                 FMake(i, worker, result);
@@ -152,5 +187,7 @@ private:
     std::size_t FTaken = 0;
     bool FStopped = false;
     int FThreadCount;
+    bool FReuse;
+    std::vector<TResult> FSpare; // results taken, kept for reuse
     std::vector<std::unique_ptr<TWorker>> FThreads;
 };

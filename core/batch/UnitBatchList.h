@@ -110,7 +110,9 @@ public:
     // Excel 2003 XML spreadsheet, UTF-8, same layout and column limit.
     void ExportToExcelXml(const QString &baseFolder, const QString &fileName, bool oneSheet) const;
     // Comma text of the whole grid, every cell quoted.
-    void ExportToCsv(const QString &baseFolder, const QString &fileName) const;
+    // `threads`: how many threads make the rows (for tests and benchmarks);
+    // by default as many as the export's size and the machine call for.
+    void ExportToCsv(const QString &baseFolder, const QString &fileName, int threads = -1) const;
 
     // Handheld batch files (core/mobile/). An import that fails raises and
     // leaves the list as it was before it.

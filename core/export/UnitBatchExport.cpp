@@ -8,6 +8,7 @@
 #include "core/export/UnitExportGrid.h"
 #include "platform/UnitCodePage.h"
 #include "platform/UnitFileErrors.h"
+#include "platform/UnitOrderedWork.h"
 
 #include <QSaveFile>
 #include <QStringList>
@@ -16,6 +17,8 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+
+#include <fcntl.h>
 
 namespace BatchExportImpl {
 
@@ -104,6 +107,13 @@ public:
         if (FBytes.size() >= PieceBytes)
             WriteHeld();
     }
+    // Writes the bytes held, then `bytes`.
+    void Write(const QByteArray &bytes)
+    {
+        WriteHeld();
+        WriteAll(bytes);
+        StartWriteBack();
+    }
     void Commit()
     {
         WriteHeld();
@@ -115,10 +125,36 @@ private:
     static constexpr qsizetype PieceBytes = 256 * 1024;
     void WriteHeld()
     {
-        if (!FBytes.isEmpty() && FFile.write(FBytes) != FBytes.size())
-            throw EWriteError(FName, FFile.errorString());
+        if (FBytes.isEmpty())
+            return;
+        WriteAll(FBytes);
         FBytes.resize(0);
+        StartWriteBack();
     }
+    // A short write is taken up where it stopped: the next one fails with
+    // the system's reason (a full disk, a size limit) where there is one.
+    void WriteAll(const QByteArray &bytes)
+    {
+        const char *at = bytes.constData();
+        for (qint64 left = bytes.size(); left > 0;) {
+            const qint64 written = FFile.write(at, left);
+            if (written <= 0)
+                throw EWriteError(FName, FFile.errorString());
+            at += written;
+            left -= written;
+        }
+    }
+    // Sends what is written to the disk now, while the rest is made, so that
+    // the commit waits for little more than the last piece.
+    void StartWriteBack()
+    {
+        const qint64 written = FFile.pos();
+        if (written - FSentUpTo < PieceBytes || !FFile.flush())
+            return;
+        if (::sync_file_range(FFile.handle(), FSentUpTo, written - FSentUpTo, SYNC_FILE_RANGE_WRITE) == 0)
+            FSentUpTo = written;
+    }
+    qint64 FSentUpTo = 0;
     QString FName;
     QSaveFile FFile;
     QByteArray FBytes;
@@ -296,7 +332,11 @@ void CsvBlockRow(TCsvOut &out, TExportBlock &block, int r, bool first, const TNu
 // batch's arrays in order, and the rows are then joined from those runs.
 // Going across every batch for each row instead reaches into each batch's
 // arrays and texts anew per row, and waits on memory most of the time.
-constexpr int CsvTileRows = 64;
+constexpr int CsvTileRows = 32;
+// Rows times blocks below which the comma text is made without threads, and
+// the most threads it takes.
+constexpr std::size_t CsvFewestForThreads = 20000;
+constexpr int CsvMostThreads = 2;
 
 class TCsvTile
 {
@@ -606,7 +646,7 @@ void TBatchList::ExportToExcelXml(const QString &baseFolder, const QString &file
     file.Commit();
 }
 
-void TBatchList::ExportToCsv(const QString &baseFolder, const QString &fileName) const
+void TBatchList::ExportToCsv(const QString &baseFolder, const QString &fileName, int threads) const
 {
     int tagRows = 0;
     for (int i = 0; i < Count(); ++i)
@@ -614,16 +654,34 @@ void TBatchList::ExportToCsv(const QString &baseFolder, const QString &fileName)
     int height = 0;
     std::vector<TExportBlock> blocks = Blocks(*this, baseFolder, tagRows, height);
     // Every cell quoted, rows ended by CR LF, Windows-1252 bytes; numbers as
-    // the locale writes them. Rows are written as they are made, into the
-    // one piece of the file held in memory.
+    // the locale writes them.
     const TNumberTextWriter numbers;
     TPiecewiseFile file(fileName);
-    TCsvTile tile(blocks.size());
-    for (int r = 0; r < height; r += CsvTileRows) {
-        TCsvOut out(file.Bytes());
-        tile.Write(blocks, r, std::min(CsvTileRows, height - r), numbers, out);
-        out.Done();
-        file.Flush();
+    // Tiles of rows are made on a few threads, each into bytes of its own,
+    // and written in order as they come; a small export is made here alone.
+    const std::size_t tiles = std::size_t(height + CsvTileRows - 1) / CsvTileRows;
+    if (threads < 0)
+        threads = TOrderedWork<QByteArray>::ThreadsFor(std::size_t(height) * blocks.size(), CsvFewestForThreads,
+                                                       CsvMostThreads);
+    // Each maker walks its own copy of the blocks (they count the readings
+    // as they go) with its own tile; the last is this thread's.
+    std::vector<std::vector<TExportBlock>> copies(std::size_t(threads), blocks);
+    std::vector<TCsvTile> makers(std::size_t(threads) + 1, TCsvTile(blocks.size()));
+    TOrderedWork<QByteArray> work(
+        tiles, threads, std::max(2, 2 * threads),
+        [&](std::size_t i, int worker, QByteArray &bytes) {
+            const int first = int(i) * CsvTileRows;
+            bytes.resize(0);
+            TCsvOut out(bytes);
+            makers[std::size_t(worker)].Write(worker < threads ? copies[std::size_t(worker)] : blocks, first,
+                                              std::min(CsvTileRows, height - first), numbers, out);
+            out.Done();
+        },
+        true);
+    for (std::size_t i = 0; i < tiles; ++i) {
+        file.Write(work.Take(i));
+        work.Done(i);
     }
+    work.Stop();
     file.Commit();
 }

@@ -348,8 +348,13 @@ void TExportBlock::MoveTo(int p)
     if (p == FNextRow)
         return;
     const TBatchItem &b = *FBatch;
-    FNumber = 0;
-    for (int i = 0; i < p; ++i)
+    // Forward from where the count stands, else from the start.
+    int from = FNextRow;
+    if (p < FNextRow) {
+        from = 0;
+        FNumber = 0;
+    }
+    for (int i = from; i < p; ++i)
         FNumber += b.GetReadingType(i).Contains(rtReading) && b.GetReadingType(i).IsCounted();
     FNextRow = p;
 }

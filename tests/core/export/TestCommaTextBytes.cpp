@@ -4,15 +4,22 @@
 // on batches that take each of the export's paths, and let Python's csv
 // module read what was written.
 #include "platform/UnitCodePage.h"
+#include "platform/UnitFileErrors.h"
+#include "platform/UnitOrderedWork.h"
 #include "tests/common/TestEnvGuard.h"
 #include "tests/core/export/ExportFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <memory>
 
@@ -264,4 +271,115 @@ TEST(CommaTextBytes, TimesAreWrittenAsStoredAcrossAClockChange)
     EXPECT_EQ(rows[5].toArray()[1].toString(), QStringLiteral("25/10/2026 01:30:00"));
     EXPECT_EQ(rows[26].toArray()[0].toString(), QStringLiteral("29/03/2026 01:00:00"));
     EXPECT_EQ(rows[27].toArray()[0].toString(), QStringLiteral("29/03/2026 01:59:59"));
+}
+
+namespace CommaTextBytesTests {
+
+// Many long batches with rows of every kind strewn through them, of unlike
+// lengths: big enough for the export to be made on several threads, with
+// rows of the general way inside the tiles and blocks ending inside them.
+void FillLarge(TBatchList &list)
+{
+    FillMixed(list);
+    for (int n = 0; n < 30; ++n) {
+        TBatchItem *b = AddBatch(list, QStringLiteral("Long %1").arg(n), 700 + 37 * n, n % 3);
+        b->TimeStampedReadings = n % 7 == 3;
+        for (int i = 0; i < b->Rows; ++i) {
+            if (b->TimeStampedReadings)
+                b->SetTimeStamp(i, EncodeDateTime(2026, 5, 1 + i % 28, 8, i % 60, n, 0));
+            b->SetReading(i, 0.0001 * ((i * 7919 + n * 104729) % 50000) - 0.5);
+            if ((i + n) % 53 == 0)
+                b->SetReadingType(i, TReadingTypeSet{rtReading, rtCancelled});
+            else if ((i + n) % 71 == 0)
+                b->SetReadingType(i, TReadingTypeSet{rtReading, rtOverRange});
+            if ((i + 2 * n) % 61 == 0)
+                b->SetReadingTag(i, QStringLiteral("Süd \"%1\", Ω").arg(i));
+            if (i % 89 == 5)
+                b->SetReadingSideTag(i, QStringLiteral("R"));
+        }
+        b->Readings = b->CountedReadings();
+    }
+}
+
+} // namespace CommaTextBytesTests
+
+// However many threads make the rows, the bytes are the grid's comma text.
+TEST(CommaTextBytes, TheSameBytesWhateverTheThreads)
+{
+    QTemporaryDir tmp;
+    for (const QLocale &l : {QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::Arabic, QLocale::Egypt)}) {
+        SCOPED_TRACE(l.name().toStdString());
+        TDefaultLocale locale(l);
+        TBatchList list;
+        FillLarge(list);
+        TGridArray grid;
+        int columns = 0, rows = 0;
+        list.BuildExportGrid(QStringLiteral("/storage/Data/"), columns, grid, rows);
+        const QByteArray expected = CommaTextOf(grid);
+        for (const int threads : {0, 1, 3, 8, -1}) {
+            SCOPED_TRACE(threads);
+            const long started = OrderedWorkCounts::Started.load();
+            const QString file = tmp.path() + "/out.csv";
+            list.ExportToCsv(QStringLiteral("/storage/Data/"), file, threads);
+            if (threads > 0)
+                EXPECT_EQ(OrderedWorkCounts::Started.load() - started, threads);
+            EXPECT_EQ(OrderedWorkCounts::Alive.load(), 0);
+            const QByteArray bytes = FileBytes(file);
+            ASSERT_EQ(bytes.size(), expected.size());
+            EXPECT_TRUE(bytes == expected) << "first difference at byte "
+                                           << std::mismatch(bytes.begin(), bytes.end(), expected.begin()).first -
+                                                  bytes.begin();
+        }
+    }
+}
+
+// A small export starts no thread.
+TEST(CommaTextBytes, ASmallExportIsMadeWithoutThreads)
+{
+    QTemporaryDir tmp;
+    TBatchList list;
+    FillMixed(list);
+    const long started = OrderedWorkCounts::Started.load();
+    list.ExportToCsv(QStringLiteral("/storage/Data/"), tmp.path() + "/out.csv");
+    EXPECT_EQ(OrderedWorkCounts::Started.load(), started);
+}
+
+// A write that fails part way (a file-size limit, as a full disk would) is
+// reported with the system's reason; the file written before stays as it
+// was, nothing is left beside it, and every thread has been joined.
+TEST(CommaTextBytes, AFailedWriteKeepsThePreviousFileAndLeavesNoThread)
+{
+    QTemporaryDir tmp;
+    TBatchList list;
+    FillLarge(list);
+    const QString file = tmp.path() + "/out.csv";
+    const QByteArray old = "\"previous\",\"export\"\r\n";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    for (const int threads : {0, 3}) {
+        SCOPED_TRACE(threads);
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = saved;
+        limit.rlim_cur = 300 * 1024; // a few tiles in
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        bool failed = false;
+        try {
+            list.ExportToCsv(QStringLiteral("/storage/Data/"), file, threads);
+        } catch (const EWriteError &e) {
+            failed = true;
+            EXPECT_EQ(e.FileName(), file);
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("File too large"))) << e.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(OrderedWorkCounts::Alive.load(), 0);
+        EXPECT_EQ(FileBytes(file), old);
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.csv")});
+    }
 }
