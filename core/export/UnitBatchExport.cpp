@@ -93,7 +93,10 @@ void PutCells(TExcelList &book, int sheet, const TGridArray &grid)
 class TPiecewiseFile
 {
 public:
-    explicit TPiecewiseFile(const QString &fileName) : FName(fileName), FFile(fileName)
+    // With `writeBack`, each piece is sent to the disk as soon as it is
+    // written (for a writer that has time while others make the next).
+    explicit TPiecewiseFile(const QString &fileName, bool writeBack = false)
+        : FName(fileName), FFile(fileName), FWriteBack(writeBack)
     {
         if (!FFile.open(QIODevice::WriteOnly))
             throw EFCreateError(fileName, FFile.errorString());
@@ -149,14 +152,15 @@ private:
     void StartWriteBack()
     {
         const qint64 written = FFile.pos();
-        if (written - FSentUpTo < PieceBytes || !FFile.flush())
+        if (!FWriteBack || written - FSentUpTo < PieceBytes || !FFile.flush())
             return;
         if (::sync_file_range(FFile.handle(), FSentUpTo, written - FSentUpTo, SYNC_FILE_RANGE_WRITE) == 0)
             FSentUpTo = written;
     }
-    qint64 FSentUpTo = 0;
     QString FName;
     QSaveFile FFile;
+    bool FWriteBack;
+    qint64 FSentUpTo = 0; // written and sent to the disk
     QByteArray FBytes;
 };
 
@@ -186,6 +190,7 @@ public:
     }
     char *At() { return FAt; }
     const char *End() const { return FEnd; }
+    const char *Base() const { return FBytes.constData(); }
     qsizetype Offset() const { return FAt - FBytes.constData(); }
     void MovedTo(char *end) { FAt = end; }
     [[gnu::always_inline]] void Byte(char c)
@@ -352,36 +357,43 @@ public:
         for (size_t b = 0; b < blocks.size(); ++b) {
             TExportBlock &block = blocks[b];
             qsizetype *ends = &FEnds[b * CsvTileRows];
-            for (int i = 0; i < n; ++i) {
-                block.Prefetch(first + i + PrefetchRows);
+            for (int i = 0; i < n;) {
                 // Most rows are plain readings with short plain texts.
-                runs.Room(PlainRoom);
+                runs.Room(qsizetype(n - i) * PlainRoom);
                 char *at = runs.At();
-                if (b > 0)
-                    *at++ = ',';
-                if (char *written = block.PutPlainCsv(at, runs.End(), first + i, numbers))
-                    runs.MovedTo(written);
-                else
+                i += block.PutPlainCsvRows(at, runs.End(), first + i, n - i, b > 0, runs.Base(), ends + i, numbers);
+                runs.MovedTo(at);
+                if (i < n) {
                     CsvBlockRow(runs, block, first + i, b == 0, numbers);
-                ends[i] = runs.Offset();
+                    ends[i++] = runs.Offset();
+                }
             }
         }
-        runs.Done();
+        // Runs are mostly short: each is copied as a whole number of chunks,
+        // which the room made here and at the end of the runs allows.
+        const qsizetype written = runs.Offset();
+        runs.Room(Chunk);
         const char *bytes = FBytes.constData();
+        out.Room(written + 2 * qsizetype(n) + Chunk);
+        char *to = out.At();
         for (int i = 0; i < n; ++i) {
             for (size_t b = 0; b < blocks.size(); ++b) {
                 const qsizetype at = i > 0 ? FEnds[b * CsvTileRows + size_t(i) - 1]
                                            : (b > 0 ? FEnds[(b - 1) * CsvTileRows + size_t(n) - 1] : 0);
-                out.Bytes(bytes + at, FEnds[b * CsvTileRows + size_t(i)] - at);
+                const qsizetype length = FEnds[b * CsvTileRows + size_t(i)] - at;
+                for (qsizetype done = 0; done < length; done += Chunk)
+                    std::memcpy(to + done, bytes + at + done, Chunk);
+                to += length;
             }
-            out.Lit("\r\n");
+            std::memcpy(to, "\r\n", 2);
+            to += 2;
         }
+        out.MovedTo(to);
     }
 
 private:
     static constexpr qsizetype PlainRoom = 192;
-    // How far ahead of the row written its texts are asked for.
-    static constexpr int PrefetchRows = 6;
+    static constexpr qsizetype Chunk = 32;
     QByteArray FBytes;
     std::vector<qsizetype> FEnds; // end of block b's run of row i at b * CsvTileRows + i
 };
@@ -656,7 +668,7 @@ void TBatchList::ExportToCsv(const QString &baseFolder, const QString &fileName,
     // Every cell quoted, rows ended by CR LF, Windows-1252 bytes; numbers as
     // the locale writes them.
     const TNumberTextWriter numbers;
-    TPiecewiseFile file(fileName);
+    TPiecewiseFile file(fileName, true);
     // Tiles of rows are made on a few threads, each into bytes of its own,
     // and written in order as they come; a small export is made here alone.
     const std::size_t tiles = std::size_t(height + CsvTileRows - 1) / CsvTileRows;

@@ -379,49 +379,62 @@ bool TExportBlock::PlainReading(int r, TPlainReading &reading)
     return true;
 }
 
-void TExportBlock::Prefetch(int r) const
-{
-    const int p = r - ExportHeaderRows - FTagRows;
-    if (p < 0 || p >= FBatch->Rows)
-        return;
-    __builtin_prefetch(FBatch->GetReadingTag(p).constData());
-    __builtin_prefetch(FBatch->GetReadingSideTag(p).constData());
-}
-
-char *TExportBlock::PutPlainCsv(char *at, const char *end, int r, const TNumberTextWriter &numbers)
+int TExportBlock::PutPlainCsvRows(char *&at, const char *end, int r, int n, bool comma, const char *base,
+                                  qsizetype *ends, const TNumberTextWriter &numbers)
 {
     const TBatchItem &b = *FBatch;
-    const int p = r - ExportHeaderRows - FTagRows;
-    if (p < 0 || p >= b.Rows)
-        return nullptr;
-    const TReadingTypeSet type = b.GetReadingType(p);
-    if (!IsPlainReading(type, b.TimeStampedReadings))
-        return nullptr;
-    const QString &side = b.GetReadingSideTag(p);
-    const QString &tag = b.GetReadingTag(p);
-    // Two whole numbers, a value, quotes and commas, and the two texts.
-    if (end - at < 96 + side.size() + tag.size())
-        return nullptr;
-    std::int64_t steps = 0;
-    if (!ShownSteps(b.GetReading(p), steps))
-        return nullptr;
-    MoveTo(p);
-    const bool counted = type.IsCounted();
-    *at++ = '"';
-    at = std::to_chars(at, at + 24, counted ? FNumber + 1 : 0).ptr;
-    std::memcpy(at, "\",\"", 3);
-    if (!(at = numbers.PutSteps(at + 3, steps, b.BatchResolution)))
-        return nullptr;
-    std::memcpy(at, "\",\"", 3);
-    if (!(at = PutPlainAscii(at + 3, side)))
-        return nullptr;
-    std::memcpy(at, "\",\"\",\"", 6);
-    if (!(at = PutPlainAscii(at + 6, tag)))
-        return nullptr;
-    *at++ = '"';
-    FNextRow = p + 1;
-    FNumber += counted;
-    return at;
+    const int first = r - ExportHeaderRows - FTagRows;
+    if (first < 0 || first >= b.Rows)
+        return 0;
+    MoveTo(first);
+    // What the loop needs, held here: every byte written could otherwise
+    // change them as far as the compiler knows.
+    const int last = std::min(b.Rows, first + n);
+    const bool stamped = b.TimeStampedReadings;
+    const int decimals = b.BatchResolution;
+    std::int64_t number = FNumber;
+    char *out = at;
+    int p = first;
+    for (; p < last; ++p) {
+        if (p + PrefetchAhead < last) {
+            __builtin_prefetch(b.GetReadingTag(p + PrefetchAhead).constData());
+            __builtin_prefetch(b.GetReadingSideTag(p + PrefetchAhead).constData());
+        }
+        const TReadingTypeSet type = b.GetReadingType(p);
+        if (!IsPlainReading(type, stamped))
+            break;
+        const QString &side = b.GetReadingSideTag(p);
+        const QString &tag = b.GetReadingTag(p);
+        // A comma, two whole numbers, a value, quotes and commas, the texts.
+        if (end - out < 97 + side.size() + tag.size())
+            break;
+        std::int64_t steps = 0;
+        if (!ShownSteps(b.GetReading(p), steps))
+            break;
+        const bool counted = type.IsCounted();
+        char *w = out;
+        if (comma)
+            *w++ = ',';
+        *w++ = '"';
+        w = std::to_chars(w, w + 24, counted ? number + 1 : 0).ptr;
+        std::memcpy(w, "\",\"", 3);
+        if (!(w = numbers.PutSteps(w + 3, steps, decimals)))
+            break;
+        std::memcpy(w, "\",\"", 3);
+        if (!(w = PutPlainAscii(w + 3, side)))
+            break;
+        std::memcpy(w, "\",\"\",\"", 6);
+        if (!(w = PutPlainAscii(w + 6, tag)))
+            break;
+        *w++ = '"';
+        out = w;
+        number += counted;
+        ends[p - first] = out - base;
+    }
+    FNumber = number;
+    FNextRow = p;
+    at = out;
+    return p - first;
 }
 
 void TExportBlock::Row(int r, TGridCell (&cells)[ExportBlockColumns])

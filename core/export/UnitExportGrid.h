@@ -112,16 +112,16 @@ public:
         const QString *Tag = nullptr;
     };
     bool PlainReading(int r, TPlainReading &reading);
-    // The comma text of plain reading row r, "number","value","side","","tag",
-    // written at `at` where there is room up to `end`: its end. Null, with
-    // nothing written or counted, where PlainReading would be false, where a
-    // text is not plain ASCII or holds a quote, where the value is not a whole
-    // number of steps, or where the room is too small; the caller then takes
-    // the general way.
-    char *PutPlainCsv(char *at, const char *end, int r, const TNumberTextWriter &numbers);
-    // Asks the processor for the texts of row r ahead of their use: each
-    // reading's tag lies elsewhere on the heap.
-    void Prefetch(int r) const;
+    // The comma text of plain reading rows from r on, each
+    // "number","value","side","","tag" after a comma when `comma`, written at
+    // `at` while there is room up to `end`: at most n rows, row i ending at
+    // ends[i] (an offset from `base`); `at` moves past them. Stops, leaving
+    // that row unwritten and uncounted, at a row PlainReading refuses, a text
+    // that is not plain ASCII or holds a quote, a value that is not a whole
+    // number of steps, or where room runs short: the caller takes the general
+    // way for it. The number of rows written.
+    int PutPlainCsvRows(char *&at, const char *end, int r, int n, bool comma, const char *base, qsizetype *ends,
+                        const TNumberTextWriter &numbers);
 
 private:
     double Shown(double stored) const;
@@ -129,6 +129,9 @@ private:
     bool ShownSteps(double stored, std::int64_t &steps) const;
     // Keeps the count of readings right when rows are not asked in order.
     void MoveTo(int p);
+    // How far ahead of the row written its texts are asked for: each
+    // reading's tag lies elsewhere on the heap.
+    static constexpr int PrefetchAhead = 6;
 
     const TBatchItem *FBatch;
     int FTagRows;
