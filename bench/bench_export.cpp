@@ -11,6 +11,7 @@
 #include "core/batch/UnitBatchItem.h"
 #include "core/batch/UnitBatchList.h"
 #include "core/export/UnitExportGrid.h"
+#include "platform/UnitHeapPolicy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,6 +140,8 @@ BENCHMARK(ExportGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
+    // As the program does first thing.
+    KeepHeapForReuse();
     return BenchRatios::RunWithRatios(argc, argv,
                                       {{"CommaText", "CommaTextFloor", 2.0},
                                        {"XmlSpreadsheet", "XmlSpreadsheetFloor", 1.5}});
