@@ -431,7 +431,13 @@ long double TBatchItem::ResolutionStep() const
 double TBatchItem::RoundToResolution(double shown) const
 {
     const long double step = ResolutionStep();
-    return double(RoundHalfAwayWide(shown / step) * step);
+    const long double steps = shown / step;
+    // From 2^53 steps on, neighbouring doubles lie at least a step apart: the
+    // value is its own nearest at this resolution. Counting its steps would
+    // also stop at the 64-bit limit and show a huge value as a wrong one.
+    if (std::isfinite(shown) && std::fabs(steps) >= 0x1p53L)
+        return shown;
+    return double(RoundHalfAwayWide(steps) * step);
 }
 
 QString TBatchItem::GetReadingFormat() const

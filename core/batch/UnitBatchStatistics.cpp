@@ -82,6 +82,7 @@ void TBatchItem::CalculateStatistics() const
     const TReadingTypeSet *types = FReadingType.data();
     const double *values = FValue.data();
     double sum = 0;
+    bool extremesSet = false;
     for (size_t i = 0; i < n; ++i) {
         const TReadingTypeSet t = types[i];
         if (!t.Contains(rtReading))
@@ -97,6 +98,12 @@ void TBatchItem::CalculateStatistics() const
             continue;
         const double v = values[i];
         sum += v;
+        // The first reading replaces the start values: a batch whose
+        // readings all lie beyond them would show a start value instead.
+        if (!extremesSet && !std::isnan(v)) {
+            s.StatMax = s.StatMin = v;
+            extremesSet = true;
+        }
         if (v > s.StatMax)
             s.StatMax = v;
         if (v < s.StatMin)

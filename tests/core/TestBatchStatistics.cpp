@@ -48,7 +48,9 @@ TEST(BatchStatistics, BasicFigures)
         {{5.0}, 1, 5, 0, 0, 5, 5},
         {{1, 2, 3}, 3, 2, 1, 50, 3, 1},
         {{-1, 1}, 2, 0, std::sqrt(2.0), 0, 1, -1},
-        {{-3e9, -3e9}, 2, -3e9, 0, 0, -2147483647.0, -3e9}, // the maximum starts at -2147483647
+        // Beyond the 32-bit range: the readings, not the start values.
+        {{-3e9, -3e9}, 2, -3e9, 0, 0, -3e9, -3e9},
+        {{3e9, 4e9}, 2, 3.5e9, std::sqrt(0.5e18), std::sqrt(0.5e18) / 3.5e9 * 100, 4e9, 3e9},
     };
     for (const Case &c : cases) {
         TBatchItem b;

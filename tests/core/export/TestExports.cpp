@@ -462,3 +462,72 @@ TEST(ExportCommaText, ReadByPythonCsvAsTheGrid)
                   l.language() == QLocale::German ? QString("1,3") : QString("1.3"));
     }
 }
+
+// Values whose count of resolution steps does not fit 64 bits are shown and
+// exported as they are, not cut at the largest count; tiny ones as zero.
+// Each export is read back by its outside reader.
+TEST(ExportGrid, ValuesBeyondTheStepCountAreShownAndExportedWhole)
+{
+    TLocaleGuard locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    struct TCase
+    {
+        std::uint8_t Units;
+        int Resolution;
+        double Stored; // mm
+        const char *Shown;
+    } cases[] = {
+        {buMillimeters, 1, 1e17, "100000000000000000.0"},
+        {buMillimeters, 2, -1e17, "-100000000000000000.00"},
+        {buMicrons, 1, 1e17, "100000000000000000000.0"},
+        {buMillimeters, 0, 9.3e17, "930000000000000000"},
+        {buMillimeters, 0, -5e18, "-5000000000000000000"},
+        {buMillimeters, 3, 27021597764222976.0, "27021597764222976.000"},
+        {buMillimeters, 6, 123456789.123456, "123456789.123456"},
+        {buMillimeters, 2, 1e-17, "0.00"},
+        {buMillimeters, 2, -1e-17, "0.00"},
+        {buMicrons, 0, -2.5e-3, "-3"},
+    };
+    TBatchList list;
+    for (const TCase &c : cases) {
+        TBatchItem *b = AddBatch(list, "H", 1);
+        b->BatchUnits = c.Units;
+        b->BatchResolution = std::uint8_t(c.Resolution);
+        b->SetReading(0, c.Stored);
+        b->Readings = b->CountedReadings();
+        EXPECT_EQ(b->FormatReading(c.Stored).toStdString(), c.Shown) << c.Stored;
+    }
+    const TGridArray grid = GridOf(list);
+    // Reading row, max and min of each block: the shown text's value.
+    const int rows[] = {26, 23, 24};
+    for (size_t k = 0; k < std::size(cases); ++k)
+        for (const int r : rows)
+            EXPECT_EQ(grid.Cell(r, int(k) * 5 + 1), TGridCell(QString(cases[k].Shown).toDouble()))
+                << cases[k].Shown << " row " << r;
+
+    QTemporaryDir tmp;
+    list.ExportToCsv("/storage/Data/", tmp.path() + "/out.csv");
+    list.ExportToExcelXml("/storage/Data/", tmp.path() + "/out.xml", true);
+    list.ExportToExcel("/storage/Data/", tmp.path() + "/out.xls", true);
+    const auto cellValue = [](const QJsonArray &cells, int row, int column) {
+        for (const auto &c : cells) {
+            const QJsonArray a = c.toArray();
+            if (a[0].toInt() == row && a[1].toInt() == column)
+                return a[2].toString() == "n" ? a[3].toDouble() : a[3].toString().toDouble();
+        }
+        return std::nan("");
+    };
+    const struct TReader
+    {
+        const char *Module, *Script, *File;
+    } readers[] = {{"csv", CsvScript, "/out.csv"}, {"xml.etree.ElementTree", XmlScript, "/out.xml"},
+                   {"xlrd", XlrdScript, "/out.xls"}};
+    for (const TReader &reader : readers) {
+        SCOPED_TRACE(reader.Module);
+        const auto sheets = Dump({reader.Module}, reader.Script, tmp.path() + reader.File);
+        ASSERT_EQ(sheets.size(), 1u);
+        for (size_t k = 0; k < std::size(cases); ++k)
+            for (const int r : rows)
+                EXPECT_EQ(cellValue(sheets[0].Cells, r, int(k) * 5 + 1), QString(cases[k].Shown).toDouble())
+                    << cases[k].Shown << " row " << r;
+    }
+}
