@@ -198,7 +198,7 @@ public:
     bool GetRuleLimitApplied(int which) const;
     double GetPercentBelowRuleLimit(int which) const;
     double Get8020Threshold() const;
-    int Count8020Below();
+    int Count8020Below() const;
     // -1, 0, 1 as value is below, at or above limit as shown at resolution.
     int CompareAtResolution(double value, double limit) const;
     // value lies in [origin + bin*width, origin + (bin+1)*width) of the

@@ -240,7 +240,7 @@ double TBatchItem::Get8020Threshold() const
     return GetRuleLimit(Get8020Which()) * Get8020Fraction();
 }
 
-int TBatchItem::Count8020Below()
+int TBatchItem::Count8020Below() const
 {
     if (FStat.Stat8020Which != Get8020Which() || FStat.Stat8020Fraction != Get8020Fraction())
         FStatisticsOutOfDate = true;

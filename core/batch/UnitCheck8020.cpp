@@ -42,7 +42,7 @@ std::int64_t RoundEven(double x)
 
 } // namespace Check8020Impl
 
-std::uint8_t Check8020Rules(TBatchItem &batch, std::uint8_t &limitStatus, std::uint8_t &valuesStatus, int &count,
+std::uint8_t Check8020Rules(const TBatchItem &batch, std::uint8_t &limitStatus, std::uint8_t &valuesStatus, int &count,
                             std::uint8_t &meanStatus, std::uint8_t &multipleStatus)
 {
     using namespace Check8020Impl;
@@ -91,7 +91,7 @@ std::uint8_t Check8020Rules(TBatchItem &batch, std::uint8_t &limitStatus, std::u
     return failed ? RuleStatusFail : RuleStatusPass;
 }
 
-T8020Result Check8020Rules(TBatchItem &batch, int &count)
+T8020Result Check8020Rules(const TBatchItem &batch, int &count)
 {
     T8020Result r;
     r.Overall = Check8020Rules(batch, r.LimitStatus, r.ValuesStatus, count, r.MeanStatus, r.MultipleStatus);

@@ -37,9 +37,9 @@ struct T8020Result
 // setting is off, 0 or 0.0). `count` is written only when the limit rule is
 // enabled and its limit applied. A "...Which" setting other than 0 or 1
 // raises the batch's "Invalid limit applied requested".
-std::uint8_t Check8020Rules(TBatchItem &batch, std::uint8_t &limitStatus, std::uint8_t &valuesStatus, int &count,
+std::uint8_t Check8020Rules(const TBatchItem &batch, std::uint8_t &limitStatus, std::uint8_t &valuesStatus, int &count,
                             std::uint8_t &meanStatus, std::uint8_t &multipleStatus);
-T8020Result Check8020Rules(TBatchItem &batch, int &count);
+T8020Result Check8020Rules(const TBatchItem &batch, int &count);
 
 // "Pass", "Fail", "-", "-"; raises Exception "Invalid 80/20 Status type"
 // for any other value.

@@ -114,9 +114,10 @@ void TFormAnalysisStatistics::RefreshAnalysis()
             value->setText(none);
         return;
     }
-    // The statistics block is a cache filled on first read; reading it
-    // changes nothing the snapshot's other users see.
-    TBatchItem &b = const_cast<TBatchItem &>(*shown);
+    // The statistics are a cache filled on first read. The snapshot is the
+    // viewer's, and only the GUI thread reaches it (the saver and the loggers
+    // work on copies of their own).
+    const TBatchItem &b = *shown;
     const QString unit = QLatin1Char(' ') + b.GetUnitsShort();
     auto set = [this](int row, const QString &text) { FValues[size_t(row)]->setText(text); };
 

@@ -58,8 +58,8 @@ public:
     const TBatchItem *ShownBatch() const;
     int ShownColumn() const;
     // True when reading `batch` in place writes nothing in it: its
-    // statistics (a cache filled on first read) are up to date. The
-    // snapshot may be read by the saver's and the loggers' threads too.
+    // statistics (a cache filled on first read) are up to date, so the
+    // shared snapshot stays as every other pane saw it.
     static bool ReadableInPlace(const TBatchItem &batch);
     // Gives `build` the shown batch. With `read` (a renderer's in-place
     // pointer) and a shown batch readable in place, `read` points at it;
