@@ -16,12 +16,17 @@
 #include "platform/UnitException.h"
 #include "platform/UnitTickCount.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 namespace ThreadGaugeRowanMK3Impl {
 
+// Samples kept while the linked file cannot be updated: a day at one a
+// second; beyond that the oldest go.
+constexpr std::size_t MaxPendingSamples = 100000;
 
 std::unique_ptr<TVostrelPacketInterface> MakeInterface(const TGaugeItem &gauge, const TCommsTimings &timings)
 {
@@ -303,6 +308,7 @@ void TThreadGaugeRowanMK3::LoggingCheck()
     }
     const TClimateSample sample{{RH, Ta, Ts, Td, DeltaT, Tdb, Twb},
                                 {RHValid, TaValid, TsValid, TdValid, DeltaTValid, TdbValid, TwbValid}};
+    const TDateTime taken = Now();
     QString path;
     int limit = 0;
     WithGauge([&](TGaugeItem &gauge) {
@@ -312,11 +318,31 @@ void TThreadGaugeRowanMK3::LoggingCheck()
         limit = gauge.LimitReadings ? gauge.LimitReadingCount : 0;
     });
     TThreadBatchSave *saver = BatchSaver();
-    if (path.isEmpty() || !saver)
+    // Samples kept from a failed update belong to the file they were taken
+    // for: none of them goes to another file, or to one made anew after the
+    // linked one was deleted.
+    const bool linked = !path.isEmpty() && saver && QFileInfo::exists(path);
+    if (!linked || path != FPendingPath) {
+        FPendingSamples.clear();
+        FPendingPath = path;
+    }
+    if (!linked)
         return;
-    if (saver->UpdateLoggerFile(path, *LogFile, [&](TFileItem &file) {
-            AppendSample(*file.Batches(), sample, Now(), limit);
-            return true;
-        }))
-        ++FLoggedSamples;
+    FPendingSamples.push_back({sample, taken});
+    if (FPendingSamples.size() > ThreadGaugeRowanMK3Impl::MaxPendingSamples)
+        FPendingSamples.pop_front();
+    const bool updated = saver->UpdateLoggerFile(path, *LogFile, [&](TFileItem &file) {
+        for (const TPendingSample &p : FPendingSamples)
+            AppendSample(*file.Batches(), p.Sample, p.Taken, limit);
+        return true;
+    });
+    if (!updated) {
+        // The file changed elsewhere and could not be read (held by another
+        // program, damaged): the sample waits for the next update.
+        qCWarning(lcComms) << "Climate log file not updated, samples kept for the next try:" << path
+                           << FPendingSamples.size();
+        return;
+    }
+    FLoggedSamples += int(FPendingSamples.size());
+    FPendingSamples.clear();
 }

@@ -11,6 +11,7 @@
 #include "platform/UnitD2xx.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -76,5 +77,14 @@ private:
 
     // The linked climate file as the logger last used it.
     std::unique_ptr<TFileItem> LogFile;
+    // Samples read but not yet in the file (its update failed), oldest
+    // first, and the file they were taken for.
+    struct TPendingSample
+    {
+        TClimateSample Sample;
+        TDateTime Taken = 0;
+    };
+    std::deque<TPendingSample> FPendingSamples;
+    QString FPendingPath;
     std::atomic<int> FLoggedSamples{0};
 };

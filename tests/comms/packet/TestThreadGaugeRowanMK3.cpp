@@ -478,6 +478,64 @@ TEST(ThreadRowanMK3, LoggingGoesOnWhileTheFileIsHeldElsewhere)
         ASSERT_NEAR(rh.GetReading(row), row + 1, 1e-9) << "row " << row;
 }
 
+// Another program changes the file and keeps it open, so that the logger
+// cannot read the change: the sample of that time is kept, and goes into the
+// file with the next one, after the other program's change.
+TEST(ThreadRowanMK3, ASampleTheFileCouldNotTakeGoesInWithTheNext)
+{
+    TRowanRun r(GaugeMode::Live);
+    r.W.CoreTimings.GmXml.FileRetryMs = 50;
+    r.W.StartSaver();
+    const QString path = MakeClimateFile(r.W, QStringLiteral("Busy"));
+    r.W.EditGauge(r.Key, [](TGaugeItem &g) { g.BatchFileName = QStringLiteral("Busy.tse"); });
+    r.Sim.Locked([](TSimPacketGauge &g) {
+        g.LiveValuesOf = [](int n) { return RowanSim::ClimateValues(WireOrder(n * 100, 1500, 2000)); };
+        return 0;
+    });
+    r.Create();
+    TTestClock clock;
+    clock.Now = 500;
+    r.Rowan().LogClock = clock.Source();
+    r.T->SetLoggingInterval(1000);
+    r.T->SetLastLogTick(0);
+    r.Start();
+    const auto sample = [&](int n) {
+        clock.Now = clock.Now + 1001;
+        ASSERT_TRUE(WaitUntil([&] { return r.LiveRequests() == n; })) << n;
+        ASSERT_TRUE(clock.Passes(3)); // that sample's pass has ended
+    };
+    ASSERT_TRUE(WaitUntil([&] { return r.Logged() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard guard(r.W.Saver->Queue.LockObject());
+        return r.W.Saver->Queue.Count() == 0;
+    }));
+    {
+        auto file = LoadClimateFile(path);
+        (*file)[7]->Description = QStringLiteral("SH, checked by hand");
+        file->SaveToFile(path, false);
+    }
+    {
+        auto held = TPathLock::Acquire(path, TPathLock::Exclusive);
+        ASSERT_TRUE(held);
+        sample(2);
+        EXPECT_EQ(r.Logged(), 1) << "the file could not be read";
+    }
+    sample(3);
+    EXPECT_EQ(r.Logged(), 3) << "the kept sample went in with the next";
+    r.Stop();
+    r.W.StopSaver();
+    EXPECT_TRUE(r.Errors.isEmpty()) << r.Errors.join(',').toStdString();
+
+    auto file = LoadClimateFile(path);
+    ASSERT_EQ(file->Count(), 8);
+    EXPECT_EQ((*file)[7]->Description, "SH, checked by hand");
+    const TBatchItem &rh = *(*file)[0];
+    ASSERT_EQ(rh.Rows, 3) << RowsText(rh).toStdString();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_NEAR(rh.GetReading(row), row + 1, 1e-9) << "row " << row;
+    EXPECT_LE(rh.GetTimeStamp(1), rh.GetTimeStamp(2)) << "each sample keeps the time it was taken";
+}
+
 // The interval is measured across the wrap of the 32-bit tick count.
 TEST(ThreadRowanMK3, IntervalAcrossTheTickWrap)
 {
