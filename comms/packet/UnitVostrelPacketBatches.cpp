@@ -425,6 +425,11 @@ void TVostrelPacketInterface::ReadLiveValues(double &Ta, double &Ts, double &Del
                                              bool &TwbValid)
 {
     using namespace PacketProtocol;
+    // A reply that came after an earlier request gave up on it would be
+    // taken for this one's, and every sample after it would be one behind:
+    // what came meanwhile is dropped first. The reply carries nothing that
+    // ties it to its request.
+    Purge();
     SendByte(LiveValuesByte);
     TPacket packet;
     ReadPacket(packet);

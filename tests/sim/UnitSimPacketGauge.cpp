@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace SimPacketGaugeImpl {
 
@@ -224,6 +225,14 @@ QByteArray TSimPacketGauge::Packet(const QList<QByteArray> &fields)
     return p;
 }
 
+bool TSimPacketGauge::SendLateAnswer()
+{
+    if (FLateAnswer.isEmpty())
+        return false;
+    Send(std::exchange(FLateAnswer, QByteArray()));
+    return true;
+}
+
 void TSimPacketGauge::SendPacket(const QList<QByteArray> &fields)
 {
     Send(Packet(fields));
@@ -370,7 +379,11 @@ void TSimPacketGauge::HandleSignal(char b)
     case '?':
         if (FModel == TSimPacketModel::RowanMK3) {
             ++LiveRequests;
-            SendPacket({LiveValuesOf ? LiveValuesOf(LiveRequests) : LiveValues});
+            const QByteArray values = LiveValuesOf ? LiveValuesOf(LiveRequests) : LiveValues;
+            if (LiveRequests == LateLiveRequest)
+                FLateAnswer = Packet({values});
+            else
+                SendPacket({values});
         } else {
             Send(QByteArray(1, BEL));
         }

@@ -63,6 +63,11 @@ public:
     // When set, the answer to the n-th "?" (from 1) instead of LiveValues.
     std::function<QByteArray(int n)> LiveValuesOf;
     int LiveRequests = 0; // "?" seen
+    // A late answer: the answer to this "?" (from 1; 0 none) is kept back
+    // until SendLateAnswer, so that the host gives up on it first.
+    int LateLiveRequest = 0;
+    // Sends the answer kept back; false when there is none.
+    bool SendLateAnswer();
     int Baud = 19200;
     // False: a gauge that acknowledges a baud change but stays at its rate.
     bool FollowsBaudChange = true;
@@ -133,6 +138,7 @@ private:
     const TSimBatch *AcceptBatch(int slot);
 
     TSimPacketModel FModel;
+    QByteArray FLateAnswer;
     bool FInFrame = false;
     QByteArray FFrame;
     QList<QByteArray> FQueue; // replies that wait for the host's ACK

@@ -11,6 +11,7 @@
 #include "comms/packet/UnitVostrelAspenMK4RS232Interface.h"
 #include "comms/packet/UnitVostrelAspenMK4USBInterface.h"
 #include "comms/packet/UnitVostrelRowanMK3FTDIInterface.h"
+#include "comms/packet/UnitVostrelRowanMK3RS232Interface.h"
 #include "tests/sim/UnitSimBlueTooth.h"
 
 #include <QFile>
@@ -78,6 +79,48 @@ TEST(PacketTransportRS232, OpensByComNumberAndWakesAtTheGivenRate)
     }
     EXPECT_EQ(error, "Communications Error");
     EXPECT_FALSE(none.GetConnected());
+}
+
+// A Rowan mk3 that answers a live-values request after the host gave up on
+// it: the next request gets its own answer, not the late one, over the
+// serial adapter on a pseudo-terminal.
+TEST(PacketTransportRS232, ALateLiveAnswerIsNotTakenForTheNextOne)
+{
+    TThreadWorld w;
+    TPtyGauge sim(TSimPacketModel::RowanMK3, 4);
+    sim.Locked([](TSimPacketGauge &g) {
+        g.Baud = 115200;
+        // Request n: RH n %.
+        g.LiveValuesOf = [](int n) { return TSimPacketGauge::ClimateValues({n * 100, 1500, 2000, 900, 600, 2100, 1700}); };
+        g.LateLiveRequest = 2;
+        return 0;
+    });
+    TVostrelRowanMK3RS232Interface t(w.Timings);
+    t.SetTimeouts(PacketTest::PatientTimeouts());
+    bool paired = false;
+    t.Open(false, false, 4, {}, {}, paired);
+    t.SetLocalBaud(115200);
+    double v[7];
+    bool valid[7];
+    const auto readRH = [&] {
+        t.ReadLiveValues(v[0], v[1], v[2], v[3], v[4], v[5], v[6], valid[0], valid[1], valid[2], valid[3], valid[4],
+                         valid[5], valid[6]);
+        return v[4];
+    };
+    EXPECT_EQ(readRH(), 1.0);
+    // The answer to the second request is kept back: the host gives up.
+    PacketProtocol::TPacketTimeouts quick = PacketTest::PatientTimeouts();
+    quick.ByteMs = 50;
+    t.SetTimeouts(quick);
+    EXPECT_EQ(PacketTest::ProtocolError(readRH), "Communications Error: (Read data timeout)");
+    // Then it comes, and lies waiting on the host's side.
+    ASSERT_TRUE(sim.Locked([](TSimPacketGauge &g) { return g.SendLateAnswer(); }));
+    t.SetTimeouts(PacketTest::PatientTimeouts());
+    t.WaitForData(60000);
+    EXPECT_EQ(readRH(), 3.0) << "the third request's own answer";
+    EXPECT_EQ(readRH(), 4.0);
+    EXPECT_EQ(sim.Locked([](TSimPacketGauge &g) { return g.LiveRequests; }), 4);
+    t.Close();
 }
 
 TEST(PacketTransportUSB, UnknownSerialIsDeviceNotConnected)
