@@ -259,11 +259,13 @@ void TThreadToshiba::Execute()
         std::lock_guard<std::recursive_mutex> lock(FLock);
         FQueue = queue;
     }
+    // The stack's events start from nothing before the object is handed
+    // out: a call of this thread's own never lands among the caller's.
+    if (const auto notify = Entry<TTosNotifyEvent>("BtNotifyEvent"); notify && FWindow)
+        notify(0, &FStatus, FWindow, TosNotifyStackEvent);
     // The object waits for this; what it captured lives no longer.
     if (auto ready = std::move(FReady))
         ready();
-    if (const auto notify = Entry<TTosNotifyEvent>("BtNotifyEvent"); notify && FWindow)
-        notify(0, &FStatus, FWindow, TosNotifyStackEvent);
     TMessage message;
     while (queue->GetMessage(message)) {
         if (message.Window) {

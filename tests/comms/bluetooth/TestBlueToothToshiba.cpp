@@ -123,12 +123,17 @@ TEST_F(ToshibaStack, TheLibraryOpensWithTheBindingsWindowAndEachObjectHasAWorker
     const auto calls = Stack->TakeCalls();
     EXPECT_EQ(CountCalls(calls, "OpenAPI Tessaly window"), 1u);
     {
+        // The stack takes its time over the first worker's call: the object
+        // is still not handed out before the call is made.
+        {
+            std::lock_guard<std::mutex> lock(Stack->Lock);
+            Stack->SlowNotifyMs = 300;
+            Stack->CallsTaken = false;
+        }
         TBlueToothToshiba a(Quick.Toshiba, Quick.ComPort), b(Quick.Toshiba, Quick.ComPort);
-        // Each worker asks for no stack events until it has a link (once
-        // it is ready, so the count comes in a little later).
-        std::size_t asked = 0;
-        EXPECT_TRUE(TosWaitUntil([&] { return (asked += CountCalls(Stack->TakeCalls(), "NotifyEvent 00000000")) >= 2; }));
-        EXPECT_EQ(asked, 2u);
+        // Each worker asks for no stack events until it has a link, before
+        // its object is handed out: no call of its own comes in later.
+        EXPECT_EQ(CountCalls(Stack->TakeCalls(), "NotifyEvent 00000000"), 2u);
         EXPECT_FALSE(a.GetConnected());
         a.SetConnected(true);
         EXPECT_TRUE(a.GetConnected());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 
 #define SIM_TOS_API extern "C" __attribute__((visibility("default")))
@@ -327,7 +328,12 @@ SIM_TOS_API int32_t BtRemoveRemoteDevice(const uint8_t *list, int32_t *status)
 
 SIM_TOS_API int32_t BtNotifyEvent(uint32_t mask, int32_t *status, TWindowHandle window, uint32_t message)
 {
-    std::lock_guard<std::mutex> lock(State.Lock);
+    std::unique_lock<std::mutex> lock(State.Lock);
+    if (State.SlowNotifyMs > 0) {
+        State.CallsTakenChanged.wait_for(lock, std::chrono::milliseconds(State.SlowNotifyMs),
+                                         [] { return State.CallsTaken; });
+        State.SlowNotifyMs = 0;
+    }
     char text[32];
     std::snprintf(text, sizeof text, "NotifyEvent %08X", mask);
     State.Calls.push_back(text);

@@ -10,6 +10,7 @@
 #include "platform/bluetooth/UnitTosbtApi.h"
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -60,6 +61,11 @@ struct TSimToshibaState
     std::uint32_t EventMessage = 0;
     int LiveLists = 0; // lists handed out and not yet freed
     std::vector<TSimToshibaNotice> HeldNotices; // in the order sent
+    // A stack slow to take a call: the next BtNotifyEvent is recorded only
+    // once the calls were taken (TakeCalls) or this many ms have passed.
+    int SlowNotifyMs = 0;
+    bool CallsTaken = false;
+    std::condition_variable CallsTakenChanged;
 
     void Reset()
     {
@@ -76,12 +82,16 @@ struct TSimToshibaState
         EventWindow = nullptr;
         EventMessage = 0;
         HeldNotices.clear();
+        SlowNotifyMs = 0;
+        CallsTaken = false;
     }
     std::vector<std::string> TakeCalls()
     {
         std::lock_guard<std::mutex> lock(Lock);
         std::vector<std::string> calls;
         calls.swap(Calls);
+        CallsTaken = true;
+        CallsTakenChanged.notify_all();
         return calls;
     }
 };
