@@ -618,13 +618,23 @@ struct GmXmlParser
         node.FTextBytes = std::make_unique<TGmXmlNode::TTextBytes>(TGmXmlNode::TTextBytes{owner, bytes});
     }
 
+    // Elements that hold elements mostly hold several (a report item holds
+    // a score of settings): room for a few at once rather than one, two,
+    // four...
+    static void Append(std::vector<std::unique_ptr<TGmXmlNode>> &list, std::unique_ptr<TGmXmlNode> node)
+    {
+        if (list.empty())
+            list.reserve(8);
+        list.push_back(std::move(node));
+    }
+
     static void OpenNamed(TGmXmlNodeList &nodes, QString name)
     {
         TGmXmlNode *parent = nodes.FCurrentNode;
         auto node = std::make_unique<TGmXmlNode>(parent);
         node->FName = std::move(name);
         TGmXmlNode *raw = node.get();
-        (parent ? parent->FChildren.FItems : nodes.FItems).push_back(std::move(node));
+        Append(parent ? parent->FChildren.FItems : nodes.FItems, std::move(node));
         nodes.FCurrentNode = raw;
     }
 
@@ -645,7 +655,7 @@ struct GmXmlParser
                                           : cache.Get(value);
         }
         TGmXmlNode *raw = node.get();
-        (parent ? parent->FChildren.FItems : nodes.FItems).push_back(std::move(node));
+        Append(parent ? parent->FChildren.FItems : nodes.FItems, std::move(node));
         nodes.FCurrentNode = raw;
     }
 

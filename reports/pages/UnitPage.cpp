@@ -190,7 +190,9 @@ TPageItem *TPage::Adopt(std::unique_ptr<TPageItem> item)
     Q_ASSERT(item && &item->Page() == this);
     FItems.push_back(std::move(item));
     TPageItem *added = FItems.back().get();
-    FNames.Add(added, added->Name(), Count() - 1);
+    // A copy is indexed once it holds its source's name (see Assign).
+    if (!FMakingCopies)
+        FNames.Add(added, added->Name(), Count() - 1);
     if (added->Selected())
         ++FSelectedCount;
     Modified = true;
@@ -371,10 +373,19 @@ void TPage::Assign(const TPersistent &source)
     FlashPhase = src->FlashPhase;
     Clear();
     FItems.reserve(src->FItems.size());
+    FNames.Reserve(static_cast<qsizetype>(src->FItems.size()));
     {
         PageImpl::TFlagGuard copying(FMakingCopies);
-        for (const auto &item : src->FItems)
-            CreatePageItem(item->ClassName(), *this)->Assign(*item);
+        for (const auto &item : src->FItems) {
+            TPageItem *copy = CreatePageItem(item->ClassName(), *this);
+            try {
+                copy->Assign(*item);
+            } catch (...) {
+                FNames.Add(copy, copy->Name(), Count() - 1); // the page stays whole
+                throw;
+            }
+            FNames.Add(copy, copy->Name(), Count() - 1);
+        }
     }
     ApplyPaperSize();
     ClearModified();
@@ -405,6 +416,8 @@ void TPage::LoadFromXml(const TGmXmlNodeList &nodes, bool clearFirst, bool selec
     if (!properties->IsMissing())
         FProperties.LoadFromXml(properties->Children());
     const TGmXmlNode *items = nodes.FindByName(QStringLiteral("PageItems"));
+    FItems.reserve(FItems.size() + static_cast<std::size_t>(items->Children().Count()));
+    FNames.Reserve(static_cast<qsizetype>(FItems.size()) + items->Children().Count());
     for (const TGmXmlNode *node : items->Children()) {
         const QString type = node->Children().FindByName(QStringLiteral("PageItemType"))->GetAsString();
         TPageItem *item = CreatePageItem(type, *this);

@@ -29,6 +29,15 @@ TRegistry &Registry()
     return registry;
 }
 
+void NotNegative(TProperty &, QVariant &value)
+{
+    double v = 0;
+    bool ok = false;
+    v = value.toDouble(&ok);
+    if (ok && v < 0)
+        value = QVariant(0.0);
+}
+
 // The settings every item has, described once for all items.
 struct TBaseInfos
 {
@@ -41,10 +50,16 @@ const TBaseInfos &BaseInfos()
         auto info = [](const QString &name, TPropertyKind kind, TPropertyFormGetter editor = nullptr) {
             return MakePropertyInfo(name, kind, PropertyCaption(name), {}, editor);
         };
+        // A size is never negative, whichever item it belongs to.
+        auto size = [&info](const QString &name) {
+            TPropertyInfoRef made = info(name, pkLength);
+            made->Validate = &NotNegative;
+            return made;
+        };
         return TBaseInfos{info(QStringLiteral("Left"), pkLength),
                           info(QStringLiteral("Top"), pkLength),
-                          info(QStringLiteral("Width"), pkLength),
-                          info(QStringLiteral("Height"), pkLength),
+                          size(QStringLiteral("Width")),
+                          size(QStringLiteral("Height")),
                           info(QStringLiteral("Name"), pkString),
                           info(QStringLiteral("Anchor"), pkAnchors, &AnchorEditorForm),
                           info(QStringLiteral("BatchColumnNumber"), pkInteger)};
@@ -54,14 +69,6 @@ const TBaseInfos &BaseInfos()
 
 constexpr int BaseProperties = 7;
 
-void NotNegative(TProperty &, QVariant &value)
-{
-    double v = 0;
-    bool ok = false;
-    v = value.toDouble(&ok);
-    if (ok && v < 0)
-        value = QVariant(0.0);
-}
 
 } // namespace PageItemImpl
 
@@ -122,14 +129,12 @@ TPageItem::TPageItem(TPage &page, int ownProperties) : FPage(&page)
     FProperties.Reserve(PageItemImpl::BaseProperties + std::max(0, ownProperties));
     FProperties.Add(infos.Left, 0.0);
     FProperties.Add(infos.Top, 0.0);
-    TProperty *width = FProperties.Add(infos.Width, 0.0);
-    TProperty *height = FProperties.Add(infos.Height, 0.0);
+    FProperties.Add(infos.Width, 0.0);
+    FProperties.Add(infos.Height, 0.0);
     TProperty *name = FProperties.Add(infos.Name, QStringLiteral("PageItem"));
     FProperties.Add(infos.Anchor, AnchorLeft | AnchorTop);
     FProperties.Add(infos.BatchColumnNumber, 1);
 
-    width->OnValidate = &PageItemImpl::NotNegative;
-    height->OnValidate = &PageItemImpl::NotNegative;
     name->OnValidate = [this](TProperty &, QVariant &value) {
         const int i = FPage->IndexOfName(value.toString());
         if (i != -1 && FPage->GetItem(i) != this)

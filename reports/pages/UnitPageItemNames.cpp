@@ -71,6 +71,12 @@ void TPageItemNames::Clear()
     FPlacesValid = true;
 }
 
+void TPageItemNames::Reserve(qsizetype items)
+{
+    FEntries.reserve(items);
+    FByName.reserve(items);
+}
+
 void TPageItemNames::Renumber(const std::vector<std::unique_ptr<TPageItem>> &items)
 {
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -26,6 +26,8 @@ public:
     // The item's name is now this; an item not on the page is ignored.
     void Rename(const TPageItem *item, const QString &name);
     void Clear();
+    // Room for that many items, so that a page filled at once is not rehashed.
+    void Reserve(qsizetype items);
     bool Contains(const TPageItem *item) const { return FEntries.contains(item); }
 
     // Items left or moved: places are read again from the list when asked.

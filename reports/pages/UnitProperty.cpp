@@ -6,6 +6,7 @@
 #include "core/pictures/UnitVostGraphic.h"
 
 #include <QCollator>
+#include <QVarLengthArray>
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
@@ -197,6 +198,10 @@ TPropertyInfoRef MakePropertyInfo(const QString &name, TPropertyKind kind, const
 }
 
 TProperty::TProperty(TPropertyList &owner) : FOwner(&owner), FInfo(PropertyImpl::EmptyInfo()) {}
+TProperty::TProperty(TPropertyList &owner, const TPropertyInfoRef &info, const QVariant &value)
+    : FOwner(&owner), FInfo(info), FValue(value)
+{
+}
 TProperty::~TProperty() = default;
 
 void TProperty::Stored()
@@ -209,8 +214,12 @@ void TProperty::SetValue(const QVariant &value)
 {
     QVariant copy = value;
     FGraphicDecoded = false;
-    if (!FLoading && OnValidate)
-        OnValidate(*this, copy);
+    if (!FLoading) {
+        if (FInfo->Validate)
+            FInfo->Validate(*this, copy);
+        if (OnValidate)
+            OnValidate(*this, copy);
+    }
     QVariant oldValue = std::move(FValue);
     FValue = std::move(copy);
     Stored();
@@ -354,8 +363,13 @@ void TProperty::SaveToXml(TGmXmlNodeList &nodes) const
 void TProperty::LoadFromXml(const TGmXmlNodeList &nodes)
 {
     const TGmXmlNode *node = nodes.FindByName(Name());
-    if (node->IsMissing())
-        return;
+    if (!node->IsMissing())
+        LoadFromNode(*node);
+}
+
+void TProperty::LoadFromNode(const TGmXmlNode &element)
+{
+    const TGmXmlNode *node = &element;
     TLoadingGuard loading(*this);
     switch (Kind()) {
     case pkLength:
@@ -429,18 +443,21 @@ void TPropertyList::Reserve(int more)
     FFreeInBlock = more;
 }
 
-TProperty *TPropertyList::Add()
+template<class... A>
+TProperty *TPropertyList::Emplace(A &&...args)
 {
     if (FFreeInBlock == 0)
         Reserve(PropertyImpl::BlockSize);
     if (FItems.size() == FItems.capacity()) // before the slot is used: push_back cannot fail after
         FItems.reserve(FItems.capacity() * 2 + 8);
     void *slot = FNextSlot;
-    FItems.push_back(new (slot) TProperty(*this));
+    FItems.push_back(new (slot) TProperty(*this, std::forward<A>(args)...));
     FNextSlot += sizeof(TProperty);
     --FFreeInBlock;
     return FItems.back();
 }
+
+TProperty *TPropertyList::Add() { return Emplace(); }
 
 TProperty *TPropertyList::Add(const QString &name, TPropertyKind kind, const QVariant &value,
                               const QStringList &options)
@@ -453,10 +470,7 @@ TProperty *TPropertyList::Add(const QString &name, TPropertyKind kind, const QVa
 
 TProperty *TPropertyList::Add(const TPropertyInfoRef &info, const QVariant &value)
 {
-    TProperty *p = Add();
-    p->FInfo = info;
-    p->FValue = value;
-    return p;
+    return Emplace(info, value);
 }
 
 int TPropertyList::IndexOfName(const QString &name) const
@@ -491,14 +505,23 @@ int TPropertyList::IndexOf(const TProperty *property) const
 void TPropertyList::SortByName()
 {
     // Every item sorts its list once when made, and the items of one class
-    // hold the same names in the same order each time: the order found for a
-    // list of names is kept (per thread, for the current locale's collation)
-    // and applied again without comparing.
+    // hold the same descriptions in the same order each time: the order found
+    // for a list is kept (per thread, for the current locale's collation) and
+    // applied again without comparing. Lists of the same descriptions are
+    // known by the descriptions themselves (held, so that none is freed and
+    // its address reused); other lists by their names.
+    struct TInfoOrder
+    {
+        std::vector<TPropertyInfoRef> Infos;
+        std::vector<int> Order;
+    };
     struct TSortCache
     {
         QLocale Locale;
         std::unique_ptr<QCollator> Collator;
         QHash<QStringList, std::vector<int>> Orders;
+        std::vector<TInfoOrder> ByInfo;
+        std::size_t LastHit = 0;
     };
     thread_local TSortCache cache;
     const QLocale locale;
@@ -506,31 +529,76 @@ void TPropertyList::SortByName()
         cache.Locale = locale;
         cache.Collator = std::make_unique<QCollator>(locale);
         cache.Collator->setCaseSensitivity(Qt::CaseInsensitive);
+        cache.ByInfo.clear();
         cache.Orders.clear();
     }
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(FItems.size()));
-    for (const auto &p : FItems)
-        names << p->Name();
-    auto found = cache.Orders.constFind(names);
-    if (found == cache.Orders.cend()) {
-        std::vector<int> order(FItems.size());
-        std::iota(order.begin(), order.end(), 0);
-        const QCollator &collator = *cache.Collator;
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return collator.compare(FItems[static_cast<std::size_t>(a)]->Name(),
-                                    FItems[static_cast<std::size_t>(b)]->Name()) < 0;
-        });
-        // Lists made by hand (not by an item class) could be of any names.
-        if (cache.Orders.size() >= PropertyImpl::MaxSortOrders)
-            cache.Orders.clear();
-        found = cache.Orders.insert(names, std::move(order));
+    auto sameInfos = [this](const TInfoOrder &known) {
+        if (known.Infos.size() != FItems.size())
+            return false;
+        for (std::size_t i = 0; i < FItems.size(); ++i)
+            if (known.Infos[i].constData() != FItems[i]->FInfo.constData())
+                return false;
+        return true;
+    };
+    const std::vector<int> *order = nullptr;
+    if (cache.LastHit < cache.ByInfo.size() && sameInfos(cache.ByInfo[cache.LastHit])) {
+        order = &cache.ByInfo[cache.LastHit].Order;
+    } else {
+        for (std::size_t k = 0; k < cache.ByInfo.size() && !order; ++k)
+            if (sameInfos(cache.ByInfo[k])) {
+                order = &cache.ByInfo[k].Order;
+                cache.LastHit = k;
+            }
     }
-    std::vector<TProperty *> sorted;
-    sorted.reserve(FItems.size());
-    for (const int i : *found)
-        sorted.push_back(FItems[static_cast<std::size_t>(i)]);
-    FItems.swap(sorted);
+    if (!order) {
+        QStringList names;
+        names.reserve(static_cast<qsizetype>(FItems.size()));
+        for (const auto &p : FItems)
+            names << p->Name();
+        auto found = cache.Orders.constFind(names);
+        if (found == cache.Orders.cend()) {
+            std::vector<int> made(FItems.size());
+            std::iota(made.begin(), made.end(), 0);
+            const QCollator &collator = *cache.Collator;
+            std::stable_sort(made.begin(), made.end(), [&](int a, int b) {
+                return collator.compare(FItems[static_cast<std::size_t>(a)]->Name(),
+                                        FItems[static_cast<std::size_t>(b)]->Name()) < 0;
+            });
+            // Lists made by hand (not by an item class) could be of any names.
+            if (cache.Orders.size() >= PropertyImpl::MaxSortOrders) {
+                cache.ByInfo.clear();
+                cache.Orders.clear();
+            }
+            found = cache.Orders.insert(names, std::move(made));
+        }
+        // Only a list whose descriptions are all shared (held by a class for
+        // its items) will be seen again; one made by hand is not kept.
+        const bool shared = std::all_of(FItems.begin(), FItems.end(),
+                                        [](const TProperty *p) { return p->FInfo->ref.loadRelaxed() > 1; });
+        if (!shared) {
+            ApplyOrder(*found);
+            return;
+        }
+        if (cache.ByInfo.size() >= PropertyImpl::MaxSortOrders)
+            cache.ByInfo.clear();
+        TInfoOrder known;
+        known.Infos.reserve(FItems.size());
+        for (const auto &p : FItems)
+            known.Infos.push_back(p->FInfo);
+        known.Order = *found;
+        cache.ByInfo.push_back(std::move(known));
+        cache.LastHit = cache.ByInfo.size() - 1;
+        order = &cache.ByInfo.back().Order;
+    }
+    ApplyOrder(*order);
+}
+
+void TPropertyList::ApplyOrder(const std::vector<int> &order)
+{
+    thread_local std::vector<TProperty *> scratch;
+    scratch.assign(FItems.begin(), FItems.end());
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+        FItems[i] = scratch[static_cast<std::size_t>(order[i])];
 }
 
 void TPropertyList::Assign(const TPersistent &source)
@@ -574,6 +642,33 @@ void TPropertyList::SaveToXml(TGmXmlNodeList &nodes) const
 
 void TPropertyList::LoadFromXml(const TGmXmlNodeList &nodes)
 {
-    for (const auto &p : FItems)
-        p->LoadFromXml(nodes);
+    // The elements are matched to the properties in one pass in file order:
+    // a file written from a list holds them in the list's order, so the
+    // property after the last one matched is tried first. The first element
+    // of a name is the one that counts (as a lookup by name finds it); the
+    // properties then load in list order, as each would from its own lookup.
+    const std::size_t n = FItems.size();
+    QVarLengthArray<const TGmXmlNode *, 32> found(static_cast<qsizetype>(n), nullptr);
+    std::size_t next = 0;
+    for (const TGmXmlNode *node : nodes) {
+        const QString &name = node->Name();
+        std::size_t at = n;
+        if (next < n && FItems[next]->Name() == name) {
+            at = next;
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                if (FItems[i]->Name() == name) {
+                    at = i;
+                    break;
+                }
+        }
+        if (at == n)
+            continue; // an element no property of this list has
+        next = at + 1;
+        if (!found[static_cast<qsizetype>(at)])
+            found[static_cast<qsizetype>(at)] = node;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (const TGmXmlNode *node = found[static_cast<qsizetype>(i)])
+            FItems[i]->LoadFromNode(*node);
 }

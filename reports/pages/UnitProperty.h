@@ -27,11 +27,16 @@
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <cstddef>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+class TGmXmlNode;
 class TGmXmlNodeList;
 class TPropertyForm;
+class TProperty;
 class TPropertyList;
 class TVostGraphic;
 
@@ -68,6 +73,45 @@ enum TPropertyKind : std::uint8_t {
 // exists once and is made on first use, so that a property only names it.
 using TPropertyFormGetter = TPropertyForm *(*)();
 
+// An event of a property: most properties have none, so one that is not set
+// costs a pointer rather than a whole std::function in every property.
+template<class Signature>
+class TPropertyEvent
+{
+public:
+    using TFunction = std::function<Signature>;
+    TPropertyEvent() = default;
+    TPropertyEvent(const TPropertyEvent &other) : FFunction(other.FFunction ? std::make_unique<TFunction>(*other.FFunction) : nullptr) {}
+    TPropertyEvent &operator=(const TPropertyEvent &other)
+    {
+        if (this != &other)
+            FFunction = other.FFunction ? std::make_unique<TFunction>(*other.FFunction) : nullptr;
+        return *this;
+    }
+    TPropertyEvent &operator=(std::nullptr_t)
+    {
+        FFunction.reset();
+        return *this;
+    }
+    template<class F>
+        requires(!std::is_same_v<std::decay_t<F>, TPropertyEvent> && std::is_constructible_v<TFunction, F &&>)
+    TPropertyEvent &operator=(F &&function)
+    {
+        TFunction f(std::forward<F>(function));
+        FFunction = f ? std::make_unique<TFunction>(std::move(f)) : nullptr;
+        return *this;
+    }
+    explicit operator bool() const { return FFunction != nullptr; }
+    template<class... A>
+    void operator()(A &&...args) const
+    {
+        (*FFunction)(std::forward<A>(args)...);
+    }
+
+private:
+    std::unique_ptr<TFunction> FFunction;
+};
+
 // The getters' conversions, for values such as the old value of OnChanged.
 int VariantAsInteger(const QVariant &value);
 double VariantAsFloat(const QVariant &value);
@@ -81,6 +125,9 @@ struct TPropertyInfo : QSharedData
     bool AllowTextEdit = false; // with an editor form: the value may also be typed
     TPropertyFormGetter EditorForm = nullptr;
     QStringList Options; // pkList: the choices in value order
+    // A check every property of this description makes of a new value before
+    // its own OnValidate (not while loading): may change or refuse it.
+    void (*Validate)(TProperty &sender, QVariant &value) = nullptr;
 };
 using TPropertyInfoRef = QSharedDataPointer<TPropertyInfo>;
 
@@ -92,8 +139,8 @@ TPropertyInfoRef MakePropertyInfo(const QString &name, TPropertyKind kind, const
 class TProperty : public TPersistent
 {
 public:
-    using TValidateEvent = std::function<void(TProperty &sender, QVariant &value)>;
-    using TChangedEvent = std::function<void(TProperty &sender, const QVariant &oldValue)>;
+    using TValidateEvent = TPropertyEvent<void(TProperty &sender, QVariant &value)>;
+    using TChangedEvent = TPropertyEvent<void(TProperty &sender, const QVariant &oldValue)>;
 
     explicit TProperty(TPropertyList &owner);
     ~TProperty() override;
@@ -162,10 +209,13 @@ public:
     // A missing element leaves the value; unreadable text reads as 0, False
     // or ''. Only a picture property fires events (it loads through SetValue).
     void LoadFromXml(const TGmXmlNodeList &nodes);
+    // The same from the element found for this property.
+    void LoadFromNode(const TGmXmlNode &node);
 
 private:
     friend class TPropertyList;
     class TLoadingGuard;
+    TProperty(TPropertyList &owner, const TPropertyInfoRef &info, const QVariant &value);
     void CopyPictureFrom(const TProperty &source);
     void CopyValueFrom(const TProperty &source);
     void Stored();
@@ -221,6 +271,8 @@ public:
     // their own events.
     void CopyValues(const TPersistent &source);
     void SaveToXml(TGmXmlNodeList &nodes) const;
+    // Each property from the first element of its name, in whatever order
+    // the elements come (a list holds each name once).
     void LoadFromXml(const TGmXmlNodeList &nodes);
 
 private:
@@ -232,6 +284,11 @@ private:
         void operator()(unsigned char *bytes) const;
     };
     using TBlock = std::unique_ptr<unsigned char[], TBlockFree>;
+    // Puts the properties in this order of their present places.
+    void ApplyOrder(const std::vector<int> &order);
+    // The next slot, constructed from these arguments.
+    template<class... A>
+    TProperty *Emplace(A &&...args);
     std::vector<TProperty *> FItems;
     std::vector<TBlock> FBlocks;
     unsigned char *FNextSlot = nullptr;

@@ -79,6 +79,19 @@ TEST(PageItem, NegativeSizesBecomeZeroAndNamesStayUnique)
     EXPECT_EQ(b->Name(), QStringLiteral("box1"));
     a->Property(QStringLiteral("Name")).SetAsString(QStringLiteral("Box1")); // its own name
     EXPECT_EQ(a->Name(), QStringLiteral("Box1"));
+
+    // A copy checks its sizes and names too, also once a size's caption is
+    // its own.
+    TPage copy;
+    copy.Assign(page);
+    TPageItem *c = copy.GetItem(0);
+    c->Property(QStringLiteral("Width")).SetAsFloat(-2);
+    EXPECT_EQ(c->Width(), 0.0);
+    c->Property(QStringLiteral("Height")).SetCaption(QStringLiteral("Tall"));
+    c->Property(QStringLiteral("Height")).SetAsFloat(-1);
+    EXPECT_EQ(c->Height(), 0.0);
+    EXPECT_EQ(a->Property(QStringLiteral("Height")).Caption(), QStringLiteral("Height"));
+    EXPECT_THROW(copy.GetItem(1)->Property(QStringLiteral("Name")).SetAsString(QStringLiteral("Box1")), Exception);
 }
 
 TEST(PageItem, RelayoutFollowsTheAnchors)

@@ -344,3 +344,104 @@ TEST(PropertyModel, CaptionsAreTheNamesTheyCaption)
     EXPECT_GE(PropertyCaptionWidth(metrics), metrics.horizontalAdvance(QStringLiteral("BatchColumnsPerPage")));
     EXPECT_GE(PropertyCaptionWidth(metrics), metrics.horizontalAdvance(QStringLiteral("MMMMMMMMM")));
 }
+
+// Each property takes the first element of its name wherever it stands in
+// the file; an element no property has is skipped, a missing one leaves the
+// value. The same as each property looking up its own element.
+TEST(PropertyModel, ElementsAreFoundByNameWhateverTheirOrder)
+{
+    struct Case
+    {
+        const char *Elements;
+        int A;
+        const char *B;
+        double C;
+        bool D;
+    };
+    const Case cases[] = {
+        {"<A>7</A><B>x</B><C>2.5</C><D>1</D>", 7, "x", 2.5, true},
+        {"<D>1</D><C>2.5</C><B>x</B><A>7</A>", 7, "x", 2.5, true},
+        {"<C>2.5</C><Z>9</Z><A>7</A><D>1</D><B>x</B>", 7, "x", 2.5, true},
+        {"<A>7</A><A>8</A><B>x</B><B>y</B><C>2.5</C><D>1</D>", 7, "x", 2.5, true},
+        {"<B>x</B><A>7</A><B>y</B><C>2.5</C><D>1</D><A>8</A>", 7, "x", 2.5, true},
+        {"<D>1</D><D>0</D><a>5</a><B>x</B>", 1, "x", 1.5, true},
+        {"", 1, "b", 1.5, false},
+    };
+    auto makeList = [](TPropertyList &list) {
+        list.Add(QStringLiteral("A"), pkInteger, 1);
+        list.Add(QStringLiteral("B"), pkString, QStringLiteral("b"));
+        list.Add(QStringLiteral("C"), pkLength, 1.5);
+        list.Add(QStringLiteral("D"), pkBoolean, false);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Elements);
+        const QString text = QStringLiteral("<Details>%1</Details>").arg(QString::fromLatin1(c.Elements));
+        TPropertyList list;
+        makeList(list);
+        LoadXml(list, text);
+        EXPECT_EQ(list.GetItem(0)->GetAsInteger(), c.A);
+        EXPECT_EQ(list.GetItem(1)->GetAsString(), QString::fromLatin1(c.B));
+        EXPECT_EQ(list.GetItem(2)->GetAsFloat(), c.C);
+        EXPECT_EQ(list.GetItem(3)->GetAsBoolean(), c.D);
+
+        TPropertyList each;
+        makeList(each);
+        TGmXML doc;
+        doc.SetText(text);
+        for (int i = 0; i < each.Count(); ++i)
+            each.GetItem(i)->LoadFromXml(doc.Nodes().FindByName(u"Details")->Children());
+        EXPECT_EQ(XmlOf(list), XmlOf(each));
+    }
+}
+
+// Lists of descriptions shared by a class sort by name whatever order they
+// were added in, also after one of them was renamed.
+TEST(PropertyModel, ListsOfSharedDescriptionsSortByTheirNames)
+{
+    const TPropertyInfoRef zeta = MakePropertyInfo(QStringLiteral("Zeta"), pkInteger, QStringLiteral("Zeta"));
+    const TPropertyInfoRef alpha = MakePropertyInfo(QStringLiteral("alpha"), pkInteger, QStringLiteral("alpha"));
+    const TPropertyInfoRef mid = MakePropertyInfo(QStringLiteral("Mid"), pkInteger, QStringLiteral("Mid"));
+    auto sorted = [](const std::vector<TPropertyInfoRef> &infos, const QString &rename = {}) {
+        TPropertyList list;
+        for (const TPropertyInfoRef &info : infos)
+            list.Add(info, 0);
+        if (!rename.isEmpty())
+            list.GetItem(1)->SetName(rename);
+        list.SortByName();
+        QStringList names;
+        for (int i = 0; i < list.Count(); ++i)
+            names << list.GetItem(i)->Name();
+        return names;
+    };
+    const QStringList expected{"alpha", "Mid", "Zeta"};
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(sorted({zeta, alpha, mid}), expected);
+        EXPECT_EQ(sorted({mid, zeta, alpha}), expected);
+        EXPECT_EQ(sorted({alpha, mid, zeta}), expected);
+        EXPECT_EQ(sorted({zeta, alpha, mid}, QStringLiteral("Aardvark")), (QStringList{"Aardvark", "Mid", "Zeta"}));
+        EXPECT_EQ(sorted({zeta, mid}), (QStringList{"Mid", "Zeta"}));
+    }
+    EXPECT_EQ(zeta->Name, QStringLiteral("Zeta"));
+    EXPECT_EQ(alpha->Name, QStringLiteral("alpha"));
+}
+
+// Events are each property's own: a copied event stays when the original is
+// cleared, and an empty function sets none.
+TEST(PropertyModel, EventsCopyAndClearOnTheirOwn)
+{
+    TPropertyList list;
+    TProperty *a = list.Add(QStringLiteral("A"), pkInteger, 1);
+    TProperty *b = list.Add(QStringLiteral("B"), pkInteger, 1);
+    int calls = 0;
+    a->OnChanged = [&](TProperty &, const QVariant &) { ++calls; };
+    b->OnChanged = a->OnChanged;
+    a->OnChanged = nullptr;
+    EXPECT_FALSE(static_cast<bool>(a->OnChanged));
+    a->SetAsInteger(2);
+    b->SetAsInteger(2);
+    EXPECT_EQ(calls, 1);
+    b->OnValidate = TProperty::TValidateEvent::TFunction();
+    EXPECT_FALSE(static_cast<bool>(b->OnValidate));
+    b->SetAsInteger(3);
+    EXPECT_EQ(b->GetAsInteger(), 3);
+}

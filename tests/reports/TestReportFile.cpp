@@ -13,7 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QList>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,63 @@ TEST_F(ReportFile, RoundTripsByteForByte)
     EXPECT_TRUE(bytes.contains("<PageItemType>TPageItemEveryKind</PageItemType>"));
     EXPECT_TRUE(bytes.contains("<PageWidth>123.456</PageWidth>"));
     EXPECT_TRUE(bytes.contains("<Left>10.25</Left>"));
+}
+
+// A file whose item elements stand in another order (as an edited file may
+// hold them), with a second element of a name after the first, loads the
+// same report: saved again it is the file as this program writes it.
+TEST_F(ReportFile, ItemElementsInAnyOrderLoadTheSameItems)
+{
+    TReport report;
+    MakeReport(report);
+    TPage *page = report.GetPage(0);
+    page->CreateItem<TPageItemMemo>()->Property(QStringLiteral("Text")).SetAsString(QStringLiteral("[MeanAverage]"));
+    page->CreateItem<TPageItemShape>()->Property(QStringLiteral("Shape")).SetAsInteger(3);
+    const QString a = Path(QStringLiteral("ordered.tsr"));
+    report.SaveToFile(a);
+    const QByteArray bytes = ReadBytes(a);
+
+    // Each item's element lines reversed, and a second Left after them.
+    const QByteArray open = "<PageItemDetails>\r\n";
+    const QByteArray close = "</PageItemDetails>";
+    QByteArray shuffled;
+    qsizetype from = 0;
+    int blocks = 0;
+    for (qsizetype at = bytes.indexOf(open); at >= 0; at = bytes.indexOf(open, from)) {
+        const qsizetype inner = at + open.size();
+        const qsizetype end = bytes.indexOf(close, inner);
+        ASSERT_GT(end, inner);
+        const qsizetype indent = bytes.lastIndexOf('\n', end - 1) + 1;
+        // Whole elements (a text may run over several lines).
+        QList<QByteArray> elements;
+        for (qsizetype e = inner; e < indent;) {
+            const qsizetype tag = bytes.indexOf('<', e);
+            const QByteArray name = bytes.mid(tag + 1, bytes.indexOf('>', tag) - tag - 1);
+            const qsizetype after = bytes.indexOf(QByteArray("</" + name + ">\r\n"), tag) + name.size() + 5;
+            ASSERT_GT(after, tag) << name.constData();
+            elements << bytes.mid(e, after - e);
+            e = after;
+        }
+        std::reverse(elements.begin(), elements.end());
+        shuffled += bytes.mid(from, inner - from) + elements.join() + "<Left>999</Left>\r\n";
+        from = indent;
+        ++blocks;
+    }
+    shuffled += bytes.mid(from);
+    ASSERT_EQ(blocks, 4);
+    ASSERT_NE(shuffled, bytes);
+    const QString b = Path(QStringLiteral("shuffled.tsr"));
+    WriteBytes(b, shuffled);
+
+    TReport loaded;
+    loaded.LoadFromFile(b);
+    ASSERT_EQ(loaded.GetPage(0)->Count(), 4);
+    EXPECT_EQ(loaded.GetPage(0)->GetItem(0)->Left(), 10.25);
+    EXPECT_EQ(loaded.GetPage(0)->GetItem(2)->Property(QStringLiteral("Text")).GetAsString(),
+              QStringLiteral("[MeanAverage]"));
+    const QString c = Path(QStringLiteral("again.tsr"));
+    loaded.SaveToFile(c);
+    EXPECT_EQ(ReadBytes(c), bytes);
 }
 
 TEST_F(ReportFile, ItemElementsComeInPropertyOrder)
