@@ -135,13 +135,15 @@ TPageItem::TPageItem(TPage &page, int ownProperties) : FPage(&page)
     FProperties.Add(infos.Anchor, AnchorLeft | AnchorTop);
     FProperties.Add(infos.BatchColumnNumber, 1);
 
-    name->OnValidate = [this](TProperty &, QVariant &value) {
+    FProperties.OnValidateValue = [this](TProperty &p, QVariant &value) {
+        if (&p != FNameProperty)
+            return;
         const int i = FPage->IndexOfName(value.toString());
         if (i != -1 && FPage->GetItem(i) != this)
             throw Exception(LoadResStringCached(SItemNameInUse));
     };
     // Names reach the page's index however they are stored: set, copied or
-    // read from a file.
+    // read from a file; one set by hand is checked first.
     FNameProperty = name;
     FProperties.OnValueStored = [this](TProperty &p) {
         if (&p == FNameProperty)

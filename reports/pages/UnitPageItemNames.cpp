@@ -36,7 +36,11 @@ void TPageItemNames::Add(const TPageItem *item, const QString &name, int place)
 {
     Remove(item);
     FEntries.insert(item, TEntry{name, place});
-    FByName.insert(name, item);
+    TNamed &named = FByName[name];
+    if (!named.First)
+        named.First = item;
+    else
+        named.More.push_back(item);
     Count(name, 1);
 }
 
@@ -47,7 +51,7 @@ void TPageItemNames::Remove(const TPageItem *item)
         return;
     const QString name = found->Name;
     FEntries.erase(found);
-    FByName.remove(name, item);
+    Unname(name, item);
     Count(name, -1);
 }
 
@@ -56,11 +60,35 @@ void TPageItemNames::Rename(const TPageItem *item, const QString &name)
     const auto found = FEntries.find(item);
     if (found == FEntries.end() || found->Name == name)
         return;
-    FByName.remove(found->Name, item);
+    Unname(found->Name, item);
     Count(found->Name, -1);
     found->Name = name;
-    FByName.insert(name, item);
+    TNamed &named = FByName[name];
+    if (!named.First)
+        named.First = item;
+    else
+        named.More.push_back(item);
     Count(name, 1);
+}
+
+void TPageItemNames::Unname(const QString &name, const TPageItem *item)
+{
+    const auto found = FByName.find(name);
+    if (found == FByName.end())
+        return;
+    TNamed &named = *found;
+    if (named.First == item) {
+        if (named.More.empty()) {
+            FByName.erase(found);
+            return;
+        }
+        named.First = named.More.back();
+        named.More.pop_back();
+        return;
+    }
+    const auto other = std::find(named.More.begin(), named.More.end(), item);
+    if (other != named.More.end())
+        named.More.erase(other);
 }
 
 void TPageItemNames::Clear()
@@ -97,9 +125,12 @@ int TPageItemNames::PlaceOf(const TPageItem *item, const std::vector<std::unique
 
 int TPageItemNames::FirstNamed(const QString &name, const std::vector<std::unique_ptr<TPageItem>> &items)
 {
-    int first = -1;
-    for (auto it = FByName.constFind(name); it != FByName.cend() && it.key() == name; ++it) {
-        const int place = PlaceOf(it.value(), items);
+    const auto found = FByName.constFind(name);
+    if (found == FByName.cend())
+        return -1;
+    int first = PlaceOf(found->First, items);
+    for (const TPageItem *item : found->More) {
+        const int place = PlaceOf(item, items);
         if (place >= 0 && (first < 0 || place < first))
             first = place;
     }

@@ -61,8 +61,16 @@ private:
     void Renumber(const std::vector<std::unique_ptr<TPageItem>> &items);
     void Count(const QString &name, int step);
 
+    // The items of one name: nearly always one, held in place.
+    struct TNamed
+    {
+        const TPageItem *First = nullptr;
+        std::vector<const TPageItem *> More;
+    };
+    void Unname(const QString &name, const TPageItem *item);
+
     QHash<const TPageItem *, TEntry> FEntries;
-    QMultiHash<QString, const TPageItem *> FByName;
+    QHash<QString, TNamed> FByName;
     bool FPlacesValid = true;
     // The prefixes asked for lately (one per item class in practice), kept
     // up to date as names come and go.

@@ -219,6 +219,8 @@ void TProperty::SetValue(const QVariant &value)
             FInfo->Validate(*this, copy);
         if (OnValidate)
             OnValidate(*this, copy);
+        if (FOwner->OnValidateValue)
+            FOwner->OnValidateValue(*this, copy);
     }
     QVariant oldValue = std::move(FValue);
     FValue = std::move(copy);
@@ -416,7 +418,7 @@ void TPropertyList::TBlockFree::operator()(unsigned char *bytes) const
     ::operator delete[](bytes, std::align_val_t(alignof(TProperty)));
 }
 
-TPropertyList::TPropertyList() { FItems.reserve(PropertyImpl::BlockSize); }
+TPropertyList::TPropertyList() = default;
 TPropertyList::~TPropertyList() { Clear(); }
 
 void TPropertyList::Clear()
@@ -425,6 +427,7 @@ void TPropertyList::Clear()
         p->~TProperty();
     FItems.clear();
     FBlocks.clear();
+    FFirstBlock.reset();
     FNextSlot = nullptr;
     FFreeInBlock = 0;
 }
@@ -435,11 +438,16 @@ void TPropertyList::Reserve(int more)
         return;
     FItems.reserve(FItems.size() + static_cast<std::size_t>(more));
     // Not zeroed: each slot is constructed when it is taken. What is left of
-    // the current block stays unused.
-    FBlocks.reserve(FBlocks.size() + 1);
-    FBlocks.emplace_back(static_cast<unsigned char *>(
+    // the current block stays unused. An item's one block needs no list.
+    if (FFirstBlock)
+        FBlocks.reserve(FBlocks.size() + 1);
+    TBlock block(static_cast<unsigned char *>(
         ::operator new[](static_cast<std::size_t>(more) * sizeof(TProperty), std::align_val_t(alignof(TProperty)))));
-    FNextSlot = FBlocks.back().get();
+    FNextSlot = block.get();
+    if (!FFirstBlock)
+        FFirstBlock = std::move(block);
+    else
+        FBlocks.push_back(std::move(block));
     FFreeInBlock = more;
 }
 

@@ -15,8 +15,9 @@
 // gives that property a description of its own.
 //
 // SetValue is the one way to change a value with events: validate (unless
-// Loading), store, mark the list Modified, decode a picture, OnChanged, then
-// the list's OnChange.
+// Loading: the description's check, OnValidate, the list's OnValidateValue),
+// store, mark the list Modified, decode a picture, OnChanged, then the list's
+// OnChange.
 #include "platform/UnitPersistent.h"
 #include "platform/UnitResString.h"
 
@@ -242,6 +243,10 @@ public:
     // After a value of the list is stored in any way (set, copied, loaded),
     // for owners that keep an index of a value; it may not refuse it.
     std::function<void(TProperty &sender)> OnValueStored;
+    // A check of every value set in the list (not loaded or copied), after
+    // the property's own: may change or refuse it. For owners that check one
+    // of their properties against others, without an event in the property.
+    std::function<void(TProperty &sender, QVariant &value)> OnValidateValue;
     bool Modified = false;
 
     void Clear();
@@ -290,7 +295,8 @@ private:
     template<class... A>
     TProperty *Emplace(A &&...args);
     std::vector<TProperty *> FItems;
-    std::vector<TBlock> FBlocks;
+    TBlock FFirstBlock;
+    std::vector<TBlock> FBlocks; // after the first
     unsigned char *FNextSlot = nullptr;
     int FFreeInBlock = 0;
 };

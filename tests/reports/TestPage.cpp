@@ -254,6 +254,18 @@ TEST(Page, NamesAreFoundHoweverAnItemGotItsName)
     ASSERT_EQ(copy.Count(), twice.Count());
     for (int i = 0; i < copy.Count(); ++i)
         EXPECT_EQ(copy.GetItem(i)->Name(), twice.GetItem(i)->Name()) << i;
+    // Three items of one name: the one between goes, then the first.
+    TPropertyList dup;
+    dup.Add(QStringLiteral("Name"), pkString, QStringLiteral("Dup"));
+    copy.GetItem(0)->Properties().CopyValues(dup);
+    copy.GetItem(3)->Properties().CopyValues(dup);
+    ExpectNamesAgreeWithAScan(copy, "three of one name");
+    ASSERT_EQ(copy.GetItem(1)->Name(), QStringLiteral("Dup"));
+    copy.Delete(1);
+    ExpectNamesAgreeWithAScan(copy, "one of three deleted");
+    copy.Delete(0);
+    ExpectNamesAgreeWithAScan(copy, "the first of the rest deleted");
+    EXPECT_EQ(copy.IndexOfName(QStringLiteral("Dup")), 1);
     copy.Clear();
     ExpectNamesAgreeWithAScan(copy, "cleared");
     EXPECT_EQ(copy.UniqueItemName(QStringLiteral("Box")), QStringLiteral("Box1"));
