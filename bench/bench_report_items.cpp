@@ -5,6 +5,7 @@
 // (ten times the items, so about ten times the time; the bound is 12), each
 // from the fastest of five repetitions.
 #include "bench/BenchRatios.h"
+#include "platform/UnitHeapPolicy.h"
 #include "reports/pages/UnitPageItemMemo.h"
 #include "reports/pages/UnitPageItemShape.h"
 #include "reports/pages/UnitReport.h"
@@ -107,6 +108,8 @@ void Pdf(benchmark::State &state, int n)
 int main(int argc, char **argv)
 {
     using namespace BenchReportItemsImpl;
+    // As the program starts.
+    KeepHeapForReuse();
     QGuiApplication app(argc, argv);
     // Repeated, and the fastest repetition compared: on a busy machine one
     // run of the large size is easily disturbed where many of the small one
