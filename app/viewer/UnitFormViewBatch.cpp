@@ -447,8 +447,12 @@ void TFormViewBatch::SetBatchFiles(std::vector<std::unique_ptr<TFileItem>> files
                                    const QStringList &unreadable)
 {
     using namespace ViewBatchImpl;
-    VostTabPreview->SetTabs({LoadResString(ViewerTexts::SHeaderTab), LoadResString(ViewerTexts::SImageTab), LoadResString(ViewerTexts::SAnalysisTab),
-                             LoadResString(ViewerTexts::SReportsTab)});
+    // Laying the strip out again measures every caption: only when a
+    // language change gave them other texts.
+    const QStringList tabs{LoadResString(ViewerTexts::SHeaderTab), LoadResString(ViewerTexts::SImageTab),
+                           LoadResString(ViewerTexts::SAnalysisTab), LoadResString(ViewerTexts::SReportsTab)};
+    if (VostTabPreview->Tabs() != tabs)
+        VostTabPreview->SetTabs(tabs);
     VostTabPreview->update();
     EditRenameHeader->hide();
     LinkedGaugeID = -1;

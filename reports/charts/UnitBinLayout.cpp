@@ -183,7 +183,9 @@ void CountReadingsIntoBins(const TBatchItem &batch, const TBinLayout &layout, TH
         std::ptrdiff_t bin;
         if (guess && std::isfinite(v)) {
             const double g = std::clamp((v - first) * perBin, -1.0, double(count));
-            bin = std::ptrdiff_t(std::floor(g));
+            // Truncated after a shift to be at least 0: a guess without a
+            // call to floor, put right by the comparisons below.
+            bin = std::ptrdiff_t(g + 1.0) - 1;
             while (bin >= 0 && v < t[bin])
                 --bin;
             while (bin < count && v >= t[bin + 1])

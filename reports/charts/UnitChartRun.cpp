@@ -60,6 +60,13 @@ void TChartRun::Refresh()
 {
     using namespace ChartRunImpl;
     const QFontMetrics measure = MeasuringMetrics();
+    // The reading lines' points are refilled in place: a batch of 100 000
+    // readings is then neither freed nor made and default-filled again on
+    // every refresh. Only their X and Y are ever set, so a kept point holds
+    // nothing of the batch it showed before once those are written.
+    std::vector<std::vector<TChartPoint>> kept;
+    for (size_t i = 0; i < FBatchAxis.size() && i < FModel.Series.size(); ++i)
+        kept.push_back(std::move(FModel.Series[i].Points));
     FModel = TChartModel{};
     FBatchAxis.clear();
     FModel.FontName = FontName;
@@ -156,11 +163,19 @@ void TChartRun::Refresh()
                     values.push_back(b->GetReading(row));
             b->ToDisplayUnits(values.data(), values.size());
             const int n = int(values.size());
+            if (size_t(i) < kept.size())
+                s.Points = std::move(kept[size_t(i)]);
             s.Points.resize(size_t(n));
             TChartPoint *point = s.Points.data();
             // A line's extent is measured as it is filled, sparing the
-            // painter's layout a second walk over every point.
+            // painter's layout a second walk over every point. Ranges are
+            // kept in locals, which the stores into the points cannot touch,
+            // and merged once the batch is done.
             TChartExtent extent;
+            double low = std::numeric_limits<double>::infinity();
+            double high = -std::numeric_limits<double>::infinity();
+            double first = std::numeric_limits<double>::infinity();
+            double last = -std::numeric_limits<double>::infinity();
             double before = -std::numeric_limits<double>::infinity();
             int shown = 0;
             for (int row = 0; row < b->Rows; ++row) {
@@ -169,10 +184,11 @@ void TChartRun::Refresh()
                 const double y = values[size_t(shown)];
                 ++shown;
                 const double x = timeMode ? b->GetTimeStamp(row) : double(shown);
-                u.Take(y);
+                high = std::max(high, y);
+                low = std::min(low, y);
                 if (timeMode) {
-                    earliest = std::min(earliest, x);
-                    latest = std::max(latest, x);
+                    first = std::min(first, x);
+                    last = std::max(last, x);
                 }
                 extent.XInOrder = extent.XInOrder && x >= before;
                 before = x;
@@ -188,6 +204,10 @@ void TChartRun::Refresh()
                 point->Y = y;
                 ++point;
             }
+            u.Max = std::max(u.Max, high);
+            u.Min = std::min(u.Min, low);
+            earliest = std::min(earliest, first);
+            latest = std::max(latest, last);
             // Bars also need the least gap between readings: measured with
             // the rest below.
             if (!bars) {

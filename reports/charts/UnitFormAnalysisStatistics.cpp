@@ -173,6 +173,16 @@ void TFormAnalysisStatistics::RefreshAnalysis()
 
 int TFormAnalysisStatistics::GetPreferredWidth() const
 {
+    // Measuring shapes every header afresh, and the analysis tab asks on
+    // each layout; the headers change only with the language and the rules.
+    std::vector<std::pair<QString, QFont>> from;
+    from.reserve(RowCount + 1);
+    for (int row = 0; row < RowCount; ++row)
+        if (row != RowRange)
+            from.emplace_back(HeaderText(row), FHeaders[size_t(row)]->font());
+    from.emplace_back(QString(), font());
+    if (from == FMeasuredFrom)
+        return FMeasuredWidth;
     int header = 0;
     for (int row = 0; row < RowCount; ++row)
         if (row != RowRange)
@@ -181,7 +191,9 @@ int TFormAnalysisStatistics::GetPreferredWidth() const
     int value = 0;
     for (const char *text : {"0.00000", "True", "False", "Fail", "Pass"})
         value = std::max(value, values.horizontalAdvance(QLatin1String(text)));
-    return std::max(220, header + value + 24);
+    FMeasuredWidth = std::max(220, header + value + 24);
+    FMeasuredFrom = std::move(from);
+    return FMeasuredWidth;
 }
 
 void TFormAnalysisStatistics::showEvent(QShowEvent *event)

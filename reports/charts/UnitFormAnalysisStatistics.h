@@ -3,7 +3,10 @@
 // of the batch on show, the counts against its limits and the 80/20 rules.
 #include "reports/charts/UnitFormAnalysisSub.h"
 
+#include <QFont>
 #include <array>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QGridLayout;
@@ -52,4 +55,8 @@ private:
     QWidget *FPanel;
     std::array<QLabel *, RowCount> FHeaders{};
     std::array<QLabel *, RowCount> FValues{};
+    // The last width worked out and what it was worked out from: the
+    // headers' texts and fonts and the pane's font.
+    mutable std::vector<std::pair<QString, QFont>> FMeasuredFrom;
+    mutable int FMeasuredWidth = 0;
 };

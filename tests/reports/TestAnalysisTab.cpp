@@ -19,6 +19,7 @@
 #include "reports/charts/UnitFormAnalysisRunChart.h"
 #include "reports/charts/UnitFormAnalysisStatistics.h"
 
+#include <QFontInfo>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -351,6 +352,38 @@ TEST_F(Analysis, StatisticsOfABatchWithoutReadingsStillShowLimitsAndRules)
     EXPECT_EQ(pane.HeaderText(R::Row8020), QStringLiteral("80/20 Rule"));
     EXPECT_EQ(pane.HeaderText(R::RowMaxBelowNominal), QStringLiteral("Max below 3 * Nominal"));
     EXPECT_GE(pane.GetPreferredWidth(), 220);
+}
+
+// The pane keeps the width it measured: a longer header or a larger font
+// must still widen it, as far as a pane that never measured before.
+TEST_F(Analysis, StatisticsWidthFollowsItsHeadersAndFont)
+{
+    Settings().GetSetting(QStringLiteral("8020MultipleOfNominal"))->SetAsInteger(3);
+    auto file = FileOf({{10, 12, 14}});
+    TFormAnalysisStatistics pane;
+    pane.BatchFile = file;
+    pane.RefreshAnalysis();
+    const int narrow = pane.GetPreferredWidth();
+    EXPECT_EQ(pane.GetPreferredWidth(), narrow);
+
+    Settings().GetSetting(QStringLiteral("8020MultipleOfNominal"))->SetAsInteger(2000000000);
+    pane.RefreshAnalysis();
+    TFormAnalysisStatistics fresh;
+    fresh.BatchFile = file;
+    fresh.RefreshAnalysis();
+    const int wide = pane.GetPreferredWidth();
+    EXPECT_GT(wide, narrow);
+    EXPECT_EQ(wide, fresh.GetPreferredWidth());
+
+    QFont large = pane.font();
+    large.setPixelSize(3 * QFontInfo(large).pixelSize());
+    pane.setFont(large);
+    TFormAnalysisStatistics again;
+    again.setFont(large);
+    again.BatchFile = file;
+    again.RefreshAnalysis();
+    EXPECT_GT(pane.GetPreferredWidth(), wide);
+    EXPECT_EQ(pane.GetPreferredWidth(), again.GetPreferredWidth());
 }
 
 TEST_F(Analysis, StatisticsRoundHalvesAwayAtTheShownResolution)

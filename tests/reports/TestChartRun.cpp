@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <gtest/gtest.h>
+#include <functional>
 #include <limits>
 
 using namespace ChartTestSupport;
@@ -253,5 +254,70 @@ TEST(ChartRun, ExtentsOfItsSeriesAreThoseOfTheirPoints)
             EXPECT_EQ(s.Extent.HasSpacing, e.HasSpacing);
             EXPECT_EQ(s.Extent.Spacing, e.Spacing);
         }
+    }
+}
+
+// A refresh refills the points of the one before in place: after the batch
+// changes, every series must be what a chart that never showed the old batch
+// makes of the new one.
+TEST(ChartRun, ARefreshAfterAnEditShowsWhatAFreshChartShows)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TBatchList &)> edit;
+    } cases[] = {
+        {"a reading edited", [](TBatchList &l) { l.GetItem(0)->SetReading(2, 0.077); }},
+        {"a reading cancelled",
+         [](TBatchList &l) { l.GetItem(0)->SetReadingType(1, TReadingTypeSet{rtReading, rtCancelled}); }},
+        {"the cancel undone", [](TBatchList &l) { l.GetItem(0)->SetReadingType(5, TReadingTypeSet{rtReading}); }},
+        {"readings added",
+         [](TBatchList &l) {
+             TBatchItem &b = *l.GetItem(0);
+             const int rows = b.Rows;
+             b.SetRowCount(rows + 3);
+             for (int row = rows; row < rows + 3; ++row) {
+                 b.SetReadingType(row, TReadingTypeSet{rtReading});
+                 b.SetReading(row, 0.01 * row);
+             }
+         }},
+        {"a batch fewer", [](TBatchList &l) { l.Delete(0); }},
+        {"time-stamped now",
+         [](TBatchList &l) {
+             TBatchItem &b = *l.GetItem(0);
+             b.TimeStampedReadings = true;
+             for (int row = 0; row < b.Rows; ++row)
+                 b.SetTimeStamp(row, 45000 + row / 24.0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TChartRun shown;
+        for (int k = 0; k < 2; ++k)
+            FillBatch(*shown.Batches.Add(), buMicrons, 1, {10.0 + k, 30, 20, 50, 40}, {60});
+        shown.Refresh();
+        c.edit(shown.Batches);
+        shown.Refresh();
+        TChartRun fresh;
+        for (int k = 0; k < shown.Batches.Count(); ++k)
+            fresh.Batches.Add()->Assign(shown.Batches.GetItem(k));
+        fresh.Refresh();
+        const TChartModel &a = shown.Model(), &b = fresh.Model();
+        ASSERT_EQ(a.Series.size(), b.Series.size());
+        for (size_t i = 0; i < a.Series.size(); ++i) {
+            SCOPED_TRACE(i);
+            const std::vector<TChartPoint> &p = a.Series[i].Points, &q = b.Series[i].Points;
+            ASSERT_EQ(p.size(), q.size());
+            for (size_t j = 0; j < p.size(); ++j) {
+                EXPECT_EQ(p[j].X, q[j].X);
+                EXPECT_EQ(p[j].Y, q[j].Y);
+                EXPECT_TRUE(p[j].Text.isEmpty() && p[j].Mark.isEmpty());
+                EXPECT_EQ(p[j].Colour, q[j].Colour);
+            }
+        }
+        EXPECT_EQ(a.VerticalAxes[0].Minimum, b.VerticalAxes[0].Minimum);
+        EXPECT_EQ(a.VerticalAxes[0].Maximum, b.VerticalAxes[0].Maximum);
+        EXPECT_EQ(a.Bottom.Minimum, b.Bottom.Minimum);
+        EXPECT_EQ(a.Bottom.Maximum, b.Bottom.Maximum);
     }
 }
