@@ -36,18 +36,12 @@ QList<QByteArray> TVostrelPacketInterface::ModelCodes() const
 
 void TVostrelPacketInterface::SetLink(std::unique_ptr<TPacketLink> link)
 {
-    std::lock_guard lock(FStopLock);
-    FLink = std::move(link);
-    if (FStopped && FLink)
-        FLink->StopWaits();
+    FLink.Install(std::move(link));
 }
 
 void TVostrelPacketInterface::StopWaits()
 {
-    std::lock_guard lock(FStopLock);
-    FStopped = true;
-    if (FLink)
-        FLink->StopWaits();
+    FLink.StopWaits();
 }
 
 bool TVostrelPacketInterface::GetConnected()
@@ -127,7 +121,7 @@ void TVostrelPacketInterface::WaitForData(int timeoutMs)
     bool cont = true;
     for (;;) {
         const int left = timeoutMs - int(std::uint32_t(PacketProtocol::TickCount() - start));
-        if (left <= 0 || !cont || FStopped)
+        if (left <= 0 || !cont || FLink.Stopped())
             break;
         // A link that can be stopped is waited on for the whole time: no
         // wake-ups while the gauge is quiet. Others are looked at every 5 ms

@@ -10,15 +10,13 @@
 // class (UnitPacketTransports.h) installs its link with SetLink in Open and
 // names its trace file; this class writes no trace file of its own.
 #include "core/batch/UnitBatchTypes.h"
-#include "comms/links/UnitPacketLink.h"
+#include "comms/links/UnitStoppableLink.h"
 #include "comms/packet/UnitPacketProtocol.h"
 #include "comms/threadbase/UnitScreenAspen.h"
 
 #include <QStringList>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 enum class TPacketFamily : std::uint8_t { AspenMK4, Aspen, RowanMK3 };
@@ -177,9 +175,7 @@ private:
     void CheckScreenPages(int PageBase) const;
 
     TPacketFamily FFamily;
-    std::unique_ptr<TPacketLink> FLink;
-    std::mutex FStopLock; // FLink's replacement against StopWaits
-    std::atomic<bool> FStopped{false};
+    TStoppableLink FLink;
     // PINs as they would cross the link, and the open trace block: bytes
     // not yet rendered, whether they sit inside a frame, the byte before.
     QList<QByteArray> FSecrets;

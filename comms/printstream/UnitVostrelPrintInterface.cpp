@@ -38,19 +38,13 @@ void TVostrelPrintInterface::OpenLink(bool ATrace, std::unique_ptr<TPacketLink> 
 
 void TVostrelPrintInterface::SetLink(std::unique_ptr<TPacketLink> link)
 {
-    std::lock_guard lock(FStopLock);
-    FLink = std::move(link);
+    FLink.Install(std::move(link));
     FLinkLost = false;
-    if (FStopped && FLink)
-        FLink->StopWaits();
 }
 
 void TVostrelPrintInterface::StopWaits()
 {
-    std::lock_guard lock(FStopLock);
-    FStopped = true;
-    if (FLink)
-        FLink->StopWaits();
+    FLink.StopWaits();
 }
 
 template <class F>
@@ -109,7 +103,7 @@ void TVostrelPrintInterface::WaitForData(int timeoutMs)
 {
     const std::uint32_t start = GetTickCount32();
     bool goOn = true;
-    while (goOn && !FStopped) {
+    while (goOn && !FLink.Stopped()) {
         if (InBufCount() > 0)
             return;
         const int passed = int(TicksSince(start));

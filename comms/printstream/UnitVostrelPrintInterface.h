@@ -9,7 +9,7 @@
 // exception class.
 #include "comms/UnitCommsTimings.h"
 #include "comms/UnitVostGaugeCommsException.h"
-#include "comms/links/UnitPacketLink.h"
+#include "comms/links/UnitStoppableLink.h"
 #include "platform/UnitResString.h"
 
 #include <QByteArray>
@@ -19,7 +19,6 @@
 #include <functional>
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 class TVostrelPrintInterface;
 using TPrintTimeoutContinue = std::function<void(TVostrelPrintInterface *Sender, bool &ATimeoutContinue)>;
@@ -76,7 +75,7 @@ public:
     // thread's stop, so that a link that can be stopped is waited on for the
     // whole time instead of in short slices.
     void StopWaits();
-    bool WaitsStopped() const { return FStopped; }
+    bool WaitsStopped() const { return FLink.Stopped(); }
     // Exactly count bytes within timeoutMs, traced as input.
     virtual void Read(char *buffer, int count, int timeoutMs);
     // Traced as output.
@@ -123,10 +122,8 @@ private:
     const TPrintStreamTimings FTimings;
     const TComPortLinkTimings FLinkTimings;
     const TComPortTimings FPortTimings;
-    std::unique_ptr<TPacketLink> FLink;
+    TStoppableLink FLink;
     bool FLinkLost = false;
-    std::mutex FStopLock; // FLink's replacement against StopWaits
-    std::atomic<bool> FStopped{false};
     std::atomic<std::int64_t> FBytesRead{0};
 };
 
