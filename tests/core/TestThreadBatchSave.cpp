@@ -279,6 +279,23 @@ void AppendLoggedRow(TFileItem &item, double value)
     }
 }
 
+// Logged rows 100, 101, ..., one per append; `During` runs once, inside the
+// next append (what the saver does while the logger holds its copy).
+struct TNumberedRows
+{
+    int Next = 100;
+    std::function<void()> During;
+    std::function<bool(TFileItem &)> Append()
+    {
+        return [this](TFileItem &item) {
+            if (During)
+                std::exchange(During, {})();
+            AppendLoggedRow(item, Next++);
+            return true;
+        };
+    }
+};
+
 // The first batch's readings as the file holds them.
 QList<double> FirstBatchOnDisk(const QString &path)
 {
@@ -300,11 +317,8 @@ TEST_F(BatchSaverTest, LoggerKeepsRowsQueuedDuringAWriteAndReadsEditsMadeElsewhe
     const QString e = Path("Climate.tse");
     MakeMultiBatchFile(e, {1, 1});
     TFileItem own;
-    int next = 100;
-    auto appendRow = [&](TFileItem &item) {
-        AppendLoggedRow(item, next++);
-        return true;
-    };
+    TNumberedRows rows;
+    const auto appendRow = rows.Append();
     auto values = [&] { return FirstBatchOnDisk(e); };
     ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 100
     // The next row is logged while the first copy is being written.
@@ -349,16 +363,10 @@ TEST_F(BatchSaverTest, RowQueuedJustAfterAWriteIsKeptByTheNextOne)
     const QString e = Path("Climate.tse");
     MakeMultiBatchFile(e, {1, 1});
     TFileItem own;
-    int next = 100;
-    std::function<void()> during;
-    auto appendRow = [&](TFileItem &item) {
-        if (during)
-            std::exchange(during, {})();
-        AppendLoggedRow(item, next++);
-        return true;
-    };
+    TNumberedRows rows;
+    const auto appendRow = rows.Append();
     ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 100
-    during = [&] { EXPECT_TRUE(saver.Cycle()); }; // writes 100 meanwhile
+    rows.During = [&] { EXPECT_TRUE(saver.Cycle()); }; // writes 100 meanwhile
     ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 101
     ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 102
     while (saver.Cycle()) {
@@ -377,11 +385,8 @@ TEST_F(BatchSaverTest, LoggerKeepsTheRowsOfAWriteThatFailedWhileTheFileWasHeld)
     const QString e = Path("Climate.tse");
     MakeMultiBatchFile(e, {1, 1});
     TFileItem own;
-    int next = 100;
-    auto appendRow = [&](TFileItem &item) {
-        AppendLoggedRow(item, next++);
-        return true;
-    };
+    TNumberedRows rows;
+    const auto appendRow = rows.Append();
     auto values = [&] { return FirstBatchOnDisk(e); };
     ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 100
     ASSERT_TRUE(saver.Cycle());
@@ -419,16 +424,10 @@ TEST_F(BatchSaverTest, AFailedWriteOfARowQueuedJustAfterAWriteLosesNoRow)
     const QString e = Path("Climate.tse");
     MakeMultiBatchFile(e, {1, 1});
     TFileItem own;
-    int next = 100;
-    std::function<void()> during;
-    auto appendRow = [&](TFileItem &item) {
-        if (during)
-            std::exchange(during, {})();
-        AppendLoggedRow(item, next++);
-        return true;
-    };
+    TNumberedRows rows;
+    const auto appendRow = rows.Append();
     ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 100
-    during = [&] { EXPECT_TRUE(saver.Cycle()); };            // writes 100 meanwhile
+    rows.During = [&] { EXPECT_TRUE(saver.Cycle()); }; // writes 100 meanwhile
     ASSERT_TRUE(saver.UpdateLoggerFile(e, own, appendRow)); // 101
     {
         auto held = TPathLock::Acquire(e, TPathLock::Shared);

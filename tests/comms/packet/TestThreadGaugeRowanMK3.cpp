@@ -70,6 +70,19 @@ QString MakeClimateFile(TThreadWorld &w, const QString &name, double taOffset = 
     return path;
 }
 
+// A new empty climate file linked to the gauge, which answers its n-th
+// request with a relative humidity of n %; returns the file's path.
+QString LogIntoNewClimateFile(TRowanRun &r, const QString &name)
+{
+    const QString path = MakeClimateFile(r.W, name);
+    r.W.EditGauge(r.Key, [&name](TGaugeItem &g) { g.BatchFileName = name + QStringLiteral(".tse"); });
+    r.Sim.Locked([](TSimPacketGauge &g) {
+        g.LiveValuesOf = [](int n) { return RowanSim::ClimateValues(WireOrder(n * 100, 1500, 2000)); };
+        return 0;
+    });
+    return path;
+}
+
 void FillRows(TBatchItem &b, int rows)
 {
     b.SetRowCount(rows);
@@ -367,12 +380,7 @@ TEST(ThreadRowanMK3, ShortIntervalLoggingKeepsEveryRowAndEditsMadeElsewhere)
     r.W.Saver->OnTaken = [](const QString &) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
     SetBatchSaver(r.W.Saver.get());
     r.W.Saver->Start();
-    const QString path = MakeClimateFile(r.W, QStringLiteral("Bay"));
-    r.W.EditGauge(r.Key, [](TGaugeItem &g) { g.BatchFileName = QStringLiteral("Bay.tse"); });
-    r.Sim.Locked([](TSimPacketGauge &g) {
-        g.LiveValuesOf = [](int n) { return RowanSim::ClimateValues(WireOrder(n * 100, 1500, 2000)); };
-        return 0;
-    });
+    const QString path = LogIntoNewClimateFile(r, QStringLiteral("Bay"));
     r.Create();
     // The real clock, frozen at the last sample while paused.
     std::atomic<bool> paused{false};
@@ -436,12 +444,7 @@ TEST(ThreadRowanMK3, LoggingGoesOnWhileTheFileIsHeldElsewhere)
     r.W.Timings.PacketThread.LogCheckMs = 2;
     r.W.CoreTimings.GmXml.FileRetryMs = 50;
     r.W.StartSaver();
-    const QString path = MakeClimateFile(r.W, QStringLiteral("Held"));
-    r.W.EditGauge(r.Key, [](TGaugeItem &g) { g.BatchFileName = QStringLiteral("Held.tse"); });
-    r.Sim.Locked([](TSimPacketGauge &g) {
-        g.LiveValuesOf = [](int n) { return RowanSim::ClimateValues(WireOrder(n * 100, 1500, 2000)); };
-        return 0;
-    });
+    const QString path = LogIntoNewClimateFile(r, QStringLiteral("Held"));
     r.Create();
     std::atomic<bool> paused{false};
     std::atomic<int> calls{0};
@@ -486,12 +489,7 @@ TEST(ThreadRowanMK3, ASampleTheFileCouldNotTakeGoesInWithTheNext)
     TRowanRun r(GaugeMode::Live);
     r.W.CoreTimings.GmXml.FileRetryMs = 50;
     r.W.StartSaver();
-    const QString path = MakeClimateFile(r.W, QStringLiteral("Busy"));
-    r.W.EditGauge(r.Key, [](TGaugeItem &g) { g.BatchFileName = QStringLiteral("Busy.tse"); });
-    r.Sim.Locked([](TSimPacketGauge &g) {
-        g.LiveValuesOf = [](int n) { return RowanSim::ClimateValues(WireOrder(n * 100, 1500, 2000)); };
-        return 0;
-    });
+    const QString path = LogIntoNewClimateFile(r, QStringLiteral("Busy"));
     r.Create();
     TTestClock clock;
     clock.Now = 500;
@@ -598,12 +596,7 @@ TEST(ThreadRowanMK3, GaugeVanishingWhileLoggingEndsThroughOnError)
 {
     TRowanRun r(GaugeMode::Live);
     r.W.StartSaver();
-    const QString path = MakeClimateFile(r.W, QStringLiteral("Deck"));
-    r.W.EditGauge(r.Key, [](TGaugeItem &g) { g.BatchFileName = QStringLiteral("Deck.tse"); });
-    r.Sim.Locked([](TSimPacketGauge &g) {
-        g.LiveValuesOf = [](int n) { return RowanSim::ClimateValues(WireOrder(n * 100, 1500, 2000)); };
-        return 0;
-    });
+    const QString path = LogIntoNewClimateFile(r, QStringLiteral("Deck"));
     r.Create();
     r.T->SetLoggingInterval(10);
     r.Start();

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -167,5 +168,16 @@ inline void ExpectSameCells(const QJsonArray &expected, const QJsonArray &actual
             << QJsonDocument(expected[i].toArray()).toJson(QJsonDocument::Compact).toStdString() << " vs "
             << QJsonDocument(actual[i].toArray()).toJson(QJsonDocument::Compact).toStdString();
 }
+
+// Keeps the default locale for the test and restores it.
+class TLocaleGuard
+{
+public:
+    explicit TLocaleGuard(const QLocale &l) : FSaved(QLocale()) { QLocale::setDefault(l); }
+    ~TLocaleGuard() { QLocale::setDefault(FSaved); }
+
+private:
+    QLocale FSaved;
+};
 
 } // namespace ExportFixtures

@@ -27,16 +27,6 @@ using namespace ExportFixtures;
 
 namespace CommaTextBytesTests {
 
-class TDefaultLocale
-{
-public:
-    explicit TDefaultLocale(const QLocale &l) : FSaved(QLocale()) { QLocale::setDefault(l); }
-    ~TDefaultLocale() { QLocale::setDefault(FSaved); }
-
-private:
-    QLocale FSaved;
-};
-
 // A time zone for one scope.
 class TZoneGuard
 {
@@ -158,7 +148,7 @@ TEST(CommaTextBytes, EveryByteIsTheGridsCommaText)
     QTemporaryDir tmp;
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Locale.name().toStdString());
-        TDefaultLocale locale(c.Locale);
+        TLocaleGuard locale(c.Locale);
         TBatchList list;
         FillMixed(list);
         TGridArray grid;
@@ -190,7 +180,7 @@ TEST(CommaTextBytes, EveryByteIsTheGridsCommaText)
 // wrong along with the export.
 TEST(CommaTextBytes, ReadersFindTheValuesAsShown)
 {
-    TDefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    TLocaleGuard locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     QTemporaryDir tmp;
     TBatchList list;
     FillMixed(list);
@@ -254,7 +244,7 @@ TEST(CommaTextBytes, ReadersFindTheValuesAsShown)
 TEST(CommaTextBytes, TimesAreWrittenAsStoredAcrossAClockChange)
 {
     TZoneGuard zone("Europe/London");
-    TDefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    TLocaleGuard locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     QTemporaryDir tmp;
     TBatchList list;
     TBatchItem *b = AddBatch(list, QStringLiteral("Spring"), 2);
@@ -309,7 +299,7 @@ TEST(CommaTextBytes, TheSameBytesWhateverTheThreads)
     QTemporaryDir tmp;
     for (const QLocale &l : {QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::Arabic, QLocale::Egypt)}) {
         SCOPED_TRACE(l.name().toStdString());
-        TDefaultLocale locale(l);
+        TLocaleGuard locale(l);
         TBatchList list;
         FillLarge(list);
         TGridArray grid;

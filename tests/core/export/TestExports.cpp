@@ -46,17 +46,6 @@ TGridArray GridOfOne(const TBatchItem &batch)
     return grid;
 }
 
-// Keeps the default locale for the test and restores it.
-class TLocaleGuard
-{
-public:
-    explicit TLocaleGuard(const QLocale &l) : FSaved(QLocale()) { QLocale::setDefault(l); }
-    ~TLocaleGuard() { QLocale::setDefault(FSaved); }
-
-private:
-    QLocale FSaved;
-};
-
 } // namespace ExportTests
 
 using namespace ExportTests;
