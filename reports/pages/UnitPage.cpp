@@ -183,7 +183,19 @@ TPageItem *TPage::GetItem(int index) const
     return FItems[static_cast<std::size_t>(index)].get();
 }
 
-int TPage::IndexOf(const TPageItem *item) const { return FNames.PlaceOf(item, FItems); }
+int TPage::IndexOf(const TPageItem *item) const { return Names().PlaceOf(item, FItems); }
+
+TPageItemNames &TPage::Names() const
+{
+    if (FNamesStale) {
+        FNames.Clear();
+        FNames.Reserve(static_cast<qsizetype>(FItems.size()));
+        for (std::size_t i = 0; i < FItems.size(); ++i)
+            FNames.Add(FItems[i].get(), FItems[i]->Name(), static_cast<int>(i));
+        FNamesStale = false;
+    }
+    return FNames;
+}
 
 TPageItem *TPage::Adopt(std::unique_ptr<TPageItem> item)
 {
@@ -191,7 +203,7 @@ TPageItem *TPage::Adopt(std::unique_ptr<TPageItem> item)
     FItems.push_back(std::move(item));
     TPageItem *added = FItems.back().get();
     // A copy is indexed once it holds its source's name (see Assign).
-    if (!FMakingCopies)
+    if (!FMakingCopies && !FNamesStale)
         FNames.Add(added, added->Name(), Count() - 1);
     if (added->Selected())
         ++FSelectedCount;
@@ -204,8 +216,10 @@ std::unique_ptr<TPageItem> TPage::Extract(int index)
     GetItem(index);
     auto item = std::move(FItems[static_cast<std::size_t>(index)]);
     FItems.erase(FItems.begin() + index);
-    FNames.Remove(item.get());
-    FNames.PlacesChanged();
+    if (!FNamesStale) {
+        FNames.Remove(item.get());
+        FNames.PlacesChanged();
+    }
     if (item->Selected())
         --FSelectedCount;
     Modified = true;
@@ -230,7 +244,8 @@ void TPage::Move(int from, int to)
     auto item = std::move(FItems[static_cast<std::size_t>(from)]);
     FItems.erase(FItems.begin() + from);
     FItems.insert(FItems.begin() + to, std::move(item));
-    FNames.PlacesChanged();
+    if (!FNamesStale)
+        FNames.PlacesChanged();
     Modified = true;
 }
 
@@ -239,17 +254,22 @@ void TPage::Clear()
     // The index goes first, at once, so that nothing an item stores while
     // being destroyed reaches an index that still lists it.
     FNames.Clear();
+    FNamesStale = false;
     while (!FItems.empty())
         FItems.pop_back();
     FSelectedCount = 0;
     Modified = true;
 }
 
-void TPage::ItemNameStored(const TPageItem &item) { FNames.Rename(&item, item.Name()); }
+void TPage::ItemNameStored(const TPageItem &item)
+{
+    if (!FNamesStale)
+        FNames.Rename(&item, item.Name());
+}
 
 void TPage::ItemSelectionChanged(const TPageItem &item, bool selected)
 {
-    if (FNames.Contains(&item))
+    if (Names().Contains(&item))
         FSelectedCount += selected ? 1 : -1;
 }
 
@@ -373,18 +393,13 @@ void TPage::Assign(const TPersistent &source)
     FlashPhase = src->FlashPhase;
     Clear();
     FItems.reserve(src->FItems.size());
-    FNames.Reserve(static_cast<qsizetype>(src->FItems.size()));
+    // Indexed when first asked, also after a failed copy.
+    FNamesStale = true;
     {
         PageImpl::TFlagGuard copying(FMakingCopies);
         for (const auto &item : src->FItems) {
             TPageItem *copy = CreatePageItem(item->ClassName(), *this);
-            try {
-                copy->Assign(*item);
-            } catch (...) {
-                FNames.Add(copy, copy->Name(), Count() - 1); // the page stays whole
-                throw;
-            }
-            FNames.Add(copy, copy->Name(), Count() - 1);
+            copy->Assign(*item);
         }
     }
     ApplyPaperSize();
@@ -417,7 +432,8 @@ void TPage::LoadFromXml(const TGmXmlNodeList &nodes, bool clearFirst, bool selec
         FProperties.LoadFromXml(properties->Children());
     const TGmXmlNode *items = nodes.FindByName(QStringLiteral("PageItems"));
     FItems.reserve(FItems.size() + static_cast<std::size_t>(items->Children().Count()));
-    FNames.Reserve(static_cast<qsizetype>(FItems.size()) + items->Children().Count());
+    if (!FNamesStale)
+        FNames.Reserve(static_cast<qsizetype>(FItems.size()) + items->Children().Count());
     for (const TGmXmlNode *node : items->Children()) {
         const QString type = node->Children().FindByName(QStringLiteral("PageItemType"))->GetAsString();
         TPageItem *item = CreatePageItem(type, *this);
@@ -589,10 +605,10 @@ QString TPage::UniqueItemName(const QString &prefix) const
 {
     // One more than the highest number after the prefix; names whose rest
     // is no number, or a number below 1, leave it at 1.
-    return prefix + QString::number(FNames.HighestNumber(prefix) + 1);
+    return prefix + QString::number(Names().HighestNumber(prefix) + 1);
 }
 
-int TPage::IndexOfName(const QString &name) const { return FNames.FirstNamed(name, FItems); }
+int TPage::IndexOfName(const QString &name) const { return Names().FirstNamed(name, FItems); }
 
 bool TPage::IsModified() const
 {

@@ -200,8 +200,14 @@ private:
     void ItemSelectionChanged(const TPageItem &item, bool selected);
     bool MakingCopies() const { return FMakingCopies; }
 
+    // The index, made again from the items when it is next asked for.
+    TPageItemNames &Names() const;
+
     std::vector<std::unique_ptr<TPageItem>> FItems;
     mutable TPageItemNames FNames;
+    // A copied page indexes its items only when asked: most copies (laid-out
+    // pages) are never asked, and then cost no index at all.
+    mutable bool FNamesStale = false;
     int FSelectedCount = 0;
     // Assign is making copies of another page's items: they take the
     // source's names at once, so none is given a name of its own first.

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -197,12 +198,59 @@ TPropertyInfoRef MakePropertyInfo(const QString &name, TPropertyKind kind, const
     return info;
 }
 
-TProperty::TProperty(TPropertyList &owner) : FOwner(&owner), FInfo(PropertyImpl::EmptyInfo()) {}
+TProperty::TProperty(TPropertyList &owner)
+    : FOwner(&owner), FInfo(PropertyImpl::EmptyInfo()), FSlot(owner.AppendValue(QVariant()))
+{
+}
 TProperty::TProperty(TPropertyList &owner, const TPropertyInfoRef &info, const QVariant &value)
-    : FOwner(&owner), FInfo(info), FValue(value)
+    : FOwner(&owner), FInfo(info), FSlot(owner.AppendValue(value))
 {
 }
 TProperty::~TProperty() = default;
+
+QVariant &TProperty::WritableValue() { return FOwner->WritableValue(FSlot); }
+
+void TProperty::SetName(const QString &name)
+{
+    FInfo->Name = name;
+    FOwner->LayoutChanged();
+}
+
+void TProperty::SetCaption(const QString &caption)
+{
+    FInfo->Caption = caption;
+    FOwner->LayoutChanged();
+}
+
+void TProperty::SetKind(TPropertyKind kind)
+{
+    FInfo->Kind = kind;
+    FOwner->LayoutChanged();
+}
+
+void TProperty::SetOptions(const QStringList &options)
+{
+    FInfo->Options = options;
+    FOwner->LayoutChanged();
+}
+
+void TProperty::SetEditorForm(TPropertyFormGetter editor)
+{
+    FInfo->EditorForm = editor;
+    FOwner->LayoutChanged();
+}
+
+void TProperty::SetAllowTextEdit(bool value)
+{
+    FInfo->AllowTextEdit = value;
+    FOwner->LayoutChanged();
+}
+
+void TProperty::SetInfo(const TPropertyInfoRef &info)
+{
+    FInfo = info;
+    FOwner->LayoutChanged();
+}
 
 void TProperty::Stored()
 {
@@ -215,15 +263,18 @@ void TProperty::SetValue(const QVariant &value)
     QVariant copy = value;
     FGraphicDecoded = false;
     if (!FLoading) {
-        if (FInfo->Validate)
-            FInfo->Validate(*this, copy);
+        // Read through the const description: a write access would give this
+        // property a description of its own.
+        if (const auto validate = FInfo.constData()->Validate)
+            validate(*this, copy);
         if (OnValidate)
             OnValidate(*this, copy);
         if (FOwner->OnValidateValue)
             FOwner->OnValidateValue(*this, copy);
     }
-    QVariant oldValue = std::move(FValue);
-    FValue = std::move(copy);
+    QVariant &stored = WritableValue();
+    QVariant oldValue = std::move(stored);
+    stored = std::move(copy);
     Stored();
     FOwner->Modified = true;
     if (Kind() == pkGraphic && !FGraphicDecoded)
@@ -247,31 +298,36 @@ void TProperty::SetGraphic(const TVostGraphic &picture)
     SetAsString(QString::fromLatin1(picture.SaveToText()));
 }
 
-QString TProperty::GetAsString() const { return PropertyImpl::ToText(FValue); }
+QString TProperty::GetAsString() const { return PropertyImpl::ToText(Value()); }
 
-int TProperty::GetAsInteger() const { return VariantAsInteger(FValue); }
-double TProperty::GetAsFloat() const { return VariantAsFloat(FValue); }
+int TProperty::GetAsInteger() const { return VariantAsInteger(Value()); }
+double TProperty::GetAsFloat() const { return VariantAsFloat(Value()); }
 
 bool TProperty::GetAsBoolean() const
 {
-    if (FValue.typeId() == QMetaType::Bool)
-        return FValue.toBool();
-    if (FValue.typeId() == QMetaType::QString) {
-        const QString t = FValue.toString().trimmed();
+    const QVariant &value = Value();
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (value.typeId() == QMetaType::QString) {
+        const QString t = value.toString().trimmed();
         if (t.compare(u"True", Qt::CaseInsensitive) == 0)
             return true;
         if (t.compare(u"False", Qt::CaseInsensitive) == 0)
             return false;
     }
     double v = 0;
-    return PropertyImpl::ToFloat(FValue, v) && v != 0;
+    return PropertyImpl::ToFloat(value, v) && v != 0;
 }
 
 int TProperty::GetAsColor() const { return GetAsInteger(); }
 int TProperty::GetAsBrushStyle() const { return GetAsInteger(); }
 int TProperty::GetAsPenStyle() const { return GetAsInteger(); }
 
-bool TProperty::IsEmpty() const { return !FValue.isValid() || FValue.isNull(); }
+bool TProperty::IsEmpty() const
+{
+    const QVariant &value = Value();
+    return !value.isValid() || value.isNull();
+}
 
 TVostGraphic *TProperty::GetGraphic()
 {
@@ -315,7 +371,10 @@ void TProperty::Assign(const TPersistent &source)
         throw EConvertError(LoadResStringCached(SCannotAssignProperty));
     TLoadingGuard loading(*this);
     FInfo = src->FInfo;
-    FValue = src->FValue;
+    FOwner->LayoutChanged();
+    // Made writable first: the source may be of this list, whose block moves.
+    QVariant &stored = WritableValue();
+    stored = src->Value();
     CopyPictureFrom(*src);
     Stored();
 }
@@ -331,7 +390,8 @@ void TProperty::CopyValue(const TPersistent &source)
 void TProperty::CopyValueFrom(const TProperty &source)
 {
     TLoadingGuard loading(*this);
-    FValue = source.FValue;
+    QVariant &stored = WritableValue();
+    stored = source.Value();
     CopyPictureFrom(source);
     Stored();
 }
@@ -376,16 +436,16 @@ void TProperty::LoadFromNode(const TGmXmlNode &element)
     switch (Kind()) {
     case pkLength:
     case pkLongLength:
-        FValue = QVariant(node->GetAsFloat());
+        WritableValue() = QVariant(node->GetAsFloat());
         break;
     case pkBoolean:
-        FValue = QVariant(node->GetAsBoolean());
+        WritableValue() = QVariant(node->GetAsBoolean());
         break;
     case pkString:
     case pkMemoText:
     case pkExpression:
     case pkFontName:
-        FValue = QVariant(node->GetAsString());
+        WritableValue() = QVariant(node->GetAsString());
         break;
     case pkGraphic:
         try {
@@ -397,7 +457,7 @@ void TProperty::LoadFromNode(const TGmXmlNode &element)
     default: {
         const qint64 n = node->GetAsInteger();
         const bool fits = n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
-        FValue = QVariant(fits ? static_cast<int>(n) : 0);
+        WritableValue() = QVariant(fits ? static_cast<int>(n) : 0);
         break;
     }
     }
@@ -430,10 +490,97 @@ void TPropertyList::Clear()
     FFirstBlock.reset();
     FNextSlot = nullptr;
     FFreeInBlock = 0;
+    ReleaseValueBlock(std::exchange(FValues, nullptr));
+    FLayoutId = 0;
+}
+
+TPropertyList::TValueBlock *TPropertyList::NewValueBlock(int capacity)
+{
+    void *bytes = ::operator new(sizeof(TValueBlock) + static_cast<std::size_t>(capacity) * sizeof(QVariant),
+                                 std::align_val_t(alignof(TValueBlock)));
+    auto *block = new (bytes) TValueBlock;
+    block->Ref.storeRelaxed(1);
+    block->Capacity = capacity;
+    return block;
+}
+
+void TPropertyList::ReleaseValueBlock(TValueBlock *block)
+{
+    if (!block || block->Ref.deref())
+        return;
+    QVariant *values = block->Values();
+    for (int i = block->Count; i-- > 0;)
+        values[i].~QVariant();
+    block->~TValueBlock();
+    ::operator delete(block, std::align_val_t(alignof(TValueBlock)));
+}
+
+void TPropertyList::RelocateValues(int capacity)
+{
+    // The values move when the list alone holds the block, else they are
+    // copied and the other holders keep theirs.
+    const bool shared = FValues->Ref.loadRelaxed() != 1;
+    TValueBlock *block = NewValueBlock(std::max(capacity, FValues->Count));
+    QVariant *from = FValues->Values();
+    QVariant *to = block->Values();
+    try {
+        for (int i = 0; i < FValues->Count; ++i) {
+            if (shared)
+                new (to + i) QVariant(from[i]);
+            else
+                new (to + i) QVariant(std::move(from[i]));
+            block->Count = i + 1;
+        }
+    } catch (...) {
+        ReleaseValueBlock(block);
+        throw;
+    }
+    ReleaseValueBlock(std::exchange(FValues, block));
+}
+
+int TPropertyList::AppendValue(const QVariant &value)
+{
+    if (!FValues)
+        FValues = NewValueBlock(PropertyImpl::BlockSize);
+    else if (FValues->Ref.loadRelaxed() != 1 || FValues->Count == FValues->Capacity)
+        RelocateValues(std::max(FValues->Count * 2, PropertyImpl::BlockSize));
+    const int slot = FValues->Count;
+    new (FValues->Values() + slot) QVariant(value);
+    FValues->Count = slot + 1;
+    return slot;
+}
+
+QVariant &TPropertyList::WritableValue(int slot)
+{
+    if (FValues->Ref.loadRelaxed() != 1)
+        RelocateValues(FValues->Capacity);
+    return FValues->Values()[slot];
+}
+
+bool TPropertyList::SameValueLayout(const TPropertyList &other) const
+{
+    const int count = FValues ? FValues->Count : 0;
+    const int otherCount = other.FValues ? other.FValues->Count : 0;
+    if (count != otherCount || FItems.size() != other.FItems.size())
+        return false;
+    if (FLayoutId != 0 && FLayoutId == other.FLayoutId)
+        return true;
+    for (std::size_t i = 0; i < FItems.size(); ++i) {
+        const TProperty &a = *FItems[i];
+        const TProperty &b = *other.FItems[i];
+        if (a.FSlot != b.FSlot || (a.FInfo.constData() != b.FInfo.constData() && a.Name() != b.Name()))
+            return false;
+    }
+    return true;
 }
 
 void TPropertyList::Reserve(int more)
 {
+    // Room for the values too, so that adding them moves nothing.
+    if (!FValues)
+        FValues = NewValueBlock(std::max(more, 1));
+    else if (FValues->Capacity - FValues->Count < more)
+        RelocateValues(FValues->Count + more);
     if (more <= FFreeInBlock)
         return;
     FItems.reserve(FItems.size() + static_cast<std::size_t>(more));
@@ -459,6 +606,7 @@ TProperty *TPropertyList::Emplace(A &&...args)
     if (FItems.size() == FItems.capacity()) // before the slot is used: push_back cannot fail after
         FItems.reserve(FItems.capacity() * 2 + 8);
     void *slot = FNextSlot;
+    FLayoutId = 0;
     FItems.push_back(new (slot) TProperty(*this, std::forward<A>(args)...));
     FNextSlot += sizeof(TProperty);
     --FFreeInBlock;
@@ -472,7 +620,7 @@ TProperty *TPropertyList::Add(const QString &name, TPropertyKind kind, const QVa
 {
     TProperty *p = Add();
     p->FInfo = MakePropertyInfo(name, kind, QString(), options);
-    p->FValue = value; // a default: no events, not a change
+    p->WritableValue() = value; // a default: no events, not a change
     return p;
 }
 
@@ -522,6 +670,7 @@ void TPropertyList::SortByName()
     {
         std::vector<TPropertyInfoRef> Infos;
         std::vector<int> Order;
+        quint64 LayoutId = 0; // never reused, whatever the cache forgets
     };
     struct TSortCache
     {
@@ -548,17 +697,23 @@ void TPropertyList::SortByName()
                 return false;
         return true;
     };
-    const std::vector<int> *order = nullptr;
+    // Values in the order of their properties, as an item class adds them:
+    // lists of one order of descriptions end sorted alike.
+    bool inAddedOrder = true;
+    for (std::size_t i = 0; i < FItems.size() && inAddedOrder; ++i)
+        inAddedOrder = FItems[i]->FSlot == static_cast<int>(i);
+    static std::atomic<quint64> layoutIds{0};
+    const TInfoOrder *entry = nullptr;
     if (cache.LastHit < cache.ByInfo.size() && sameInfos(cache.ByInfo[cache.LastHit])) {
-        order = &cache.ByInfo[cache.LastHit].Order;
+        entry = &cache.ByInfo[cache.LastHit];
     } else {
-        for (std::size_t k = 0; k < cache.ByInfo.size() && !order; ++k)
+        for (std::size_t k = 0; k < cache.ByInfo.size() && !entry; ++k)
             if (sameInfos(cache.ByInfo[k])) {
-                order = &cache.ByInfo[k].Order;
+                entry = &cache.ByInfo[k];
                 cache.LastHit = k;
             }
     }
-    if (!order) {
+    if (!entry) {
         QStringList names;
         names.reserve(static_cast<qsizetype>(FItems.size()));
         for (const auto &p : FItems)
@@ -585,6 +740,7 @@ void TPropertyList::SortByName()
                                         [](const TProperty *p) { return p->FInfo->ref.loadRelaxed() > 1; });
         if (!shared) {
             ApplyOrder(*found);
+            FLayoutId = 0;
             return;
         }
         if (cache.ByInfo.size() >= PropertyImpl::MaxSortOrders)
@@ -594,11 +750,13 @@ void TPropertyList::SortByName()
         for (const auto &p : FItems)
             known.Infos.push_back(p->FInfo);
         known.Order = *found;
+        known.LayoutId = ++layoutIds;
         cache.ByInfo.push_back(std::move(known));
         cache.LastHit = cache.ByInfo.size() - 1;
-        order = &cache.ByInfo.back().Order;
+        entry = &cache.ByInfo.back();
     }
-    ApplyOrder(*order);
+    ApplyOrder(entry->Order);
+    FLayoutId = inAddedOrder ? entry->LayoutId : 0;
 }
 
 void TPropertyList::ApplyOrder(const std::vector<int> &order)
@@ -628,6 +786,22 @@ void TPropertyList::CopyValues(const TPersistent &source)
         throw EConvertError(LoadResStringCached(SExpectingPropertyList));
     if (src == this)
         return;
+    if (SameValueLayout(*src)) {
+        // Every value has its counterpart in the same place: the source's
+        // block stands for this list's until one of them writes.
+        if (FValues != src->FValues) {
+            if (src->FValues)
+                src->FValues->Ref.ref();
+            ReleaseValueBlock(std::exchange(FValues, src->FValues));
+        }
+        for (std::size_t i = 0; i < FItems.size(); ++i) {
+            TProperty &p = *FItems[i];
+            TProperty::TLoadingGuard loading(p);
+            p.CopyPictureFrom(*src->FItems[i]);
+            p.Stored();
+        }
+        return;
+    }
     for (std::size_t i = 0; i < FItems.size(); ++i) {
         TProperty &p = *FItems[i];
         const TProperty *match = nullptr;

@@ -14,6 +14,12 @@
 // items stays small. Changing a shared description through one property
 // gives that property a description of its own.
 //
+// The values of a list's properties sit together in one block that copies
+// of the list share until one of them writes (copy on write): copying the
+// properties of an item whose copy changes nothing (most items of a laid-out
+// page) costs a reference, and a write to one copy reaches neither its
+// source nor the other copies.
+//
 // SetValue is the one way to change a value with events: validate (unless
 // Loading: the description's check, OnValidate, the list's OnValidateValue),
 // store, mark the list Modified, decode a picture, OnChanged, then the list's
@@ -21,6 +27,7 @@
 #include "platform/UnitPersistent.h"
 #include "platform/UnitResString.h"
 
+#include <QAtomicInt>
 #include <QSharedData>
 #include <QSharedDataPointer>
 #include <QString>
@@ -137,7 +144,7 @@ TPropertyInfoRef MakePropertyInfo(const QString &name, TPropertyKind kind, const
                                   const QStringList &options = {}, TPropertyFormGetter editor = nullptr,
                                   bool allowTextEdit = false);
 
-class TProperty : public TPersistent
+class TProperty final : public TPersistent
 {
 public:
     using TValidateEvent = TPropertyEvent<void(TProperty &sender, QVariant &value)>;
@@ -158,18 +165,19 @@ public:
     bool AllowTextEdit() const { return FInfo->AllowTextEdit; }
     const TPropertyInfoRef &Info() const { return FInfo; }
     // Each gives this property a description of its own when it shares one.
-    void SetName(const QString &name) { FInfo->Name = name; }
-    void SetCaption(const QString &caption) { FInfo->Caption = caption; }
-    void SetKind(TPropertyKind kind) { FInfo->Kind = kind; }
-    void SetOptions(const QStringList &options) { FInfo->Options = options; }
-    void SetEditorForm(TPropertyFormGetter editor) { FInfo->EditorForm = editor; }
-    void SetAllowTextEdit(bool value) { FInfo->AllowTextEdit = value; }
-    void SetInfo(const TPropertyInfoRef &info) { FInfo = info; }
+    void SetName(const QString &name);
+    void SetCaption(const QString &caption);
+    void SetKind(TPropertyKind kind);
+    void SetOptions(const QStringList &options);
+    void SetEditorForm(TPropertyFormGetter editor);
+    void SetAllowTextEdit(bool value);
+    void SetInfo(const TPropertyInfoRef &info);
 
     TValidateEvent OnValidate;
     TChangedEvent OnChanged;
 
-    const QVariant &Value() const { return FValue; }
+    // Valid until a value of the list is next written.
+    const QVariant &Value() const;
     bool Loading() const { return FLoading; }
     bool GraphicDecoded() const { return FGraphicDecoded; }
 
@@ -220,10 +228,12 @@ private:
     void CopyPictureFrom(const TProperty &source);
     void CopyValueFrom(const TProperty &source);
     void Stored();
+    // The value to write: the list's block is made its own first.
+    QVariant &WritableValue();
 
     TPropertyList *FOwner;
     TPropertyInfoRef FInfo;
-    QVariant FValue;
+    int FSlot = 0; // the value's place in the list's block
     bool FLoading = false;
     bool FGraphicDecoded = false;
     std::unique_ptr<TVostGraphic> FGraphic;
@@ -281,6 +291,29 @@ public:
     void LoadFromXml(const TGmXmlNodeList &nodes);
 
 private:
+    friend class TProperty;
+    // The values, in the order their properties were added (sorting moves
+    // only the properties). Shared by copies of the list until one writes.
+    struct alignas(QVariant) TValueBlock
+    {
+        QAtomicInt Ref;
+        int Count = 0;
+        int Capacity = 0;
+        QVariant *Values() { return reinterpret_cast<QVariant *>(this + 1); }
+    };
+    static TValueBlock *NewValueBlock(int capacity);
+    static void ReleaseValueBlock(TValueBlock *block);
+    // The list's own block of that much room with the same values.
+    void RelocateValues(int capacity);
+    // A new value at the end of the list's own block; its place.
+    int AppendValue(const QVariant &value);
+    QVariant &WritableValue(int slot);
+    // Whether the other list's values sit in the same places under the same
+    // descriptions, so that its block can stand for this one's.
+    bool SameValueLayout(const TPropertyList &other) const;
+    // The descriptions or their order changed.
+    void LayoutChanged() { FLayoutId = 0; }
+
     // The properties live in blocks the list owns, several to an allocation:
     // an item's settings sit together in memory and cost a few allocations
     // rather than one each. A property only ever leaves with its whole list.
@@ -299,4 +332,12 @@ private:
     std::vector<TBlock> FBlocks; // after the first
     unsigned char *FNextSlot = nullptr;
     int FFreeInBlock = 0;
+    TValueBlock *FValues = nullptr;
+    // Lists of one item class, made alike and sorted once, have the same
+    // descriptions with their values in the same places: such lists carry
+    // the same number here (never 0), so that they are known as alike
+    // without comparing their properties. 0 for any other list.
+    quint64 FLayoutId = 0;
 };
+
+inline const QVariant &TProperty::Value() const { return FOwner->FValues->Values()[FSlot]; }

@@ -3,6 +3,8 @@
 #include "tests/reports/ReportTestSupport.h"
 
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +271,114 @@ TEST(Page, NamesAreFoundHoweverAnItemGotItsName)
     copy.Clear();
     ExpectNamesAgreeWithAScan(copy, "cleared");
     EXPECT_EQ(copy.UniqueItemName(QStringLiteral("Box")), QStringLiteral("Box1"));
+}
+
+// A copied page answers every question about names as a page built item
+// by item would, whatever was done to it before it was first asked.
+TEST(Page, ACopyAnswersForItsNamesWhateverChangedBeforeTheFirstQuestion)
+{
+    TPage source;
+    for (int i = 0; i < 6; ++i)
+        AddBox(source, i, i, 1, 1);
+    TPropertyList twice; // two of one name, as a file may hold them
+    twice.Add(QStringLiteral("Name"), pkString, QStringLiteral("Box2"));
+    source.GetItem(3)->Properties().CopyValues(twice);
+    const struct
+    {
+        const char *What;
+        std::function<void(TPage &)> Change;
+        int Count;
+        const char *Unique; // UniqueItemName("Box") afterwards
+    } cases[] = {
+        {"nothing", [](TPage &) {}, 6, "Box7"},
+        {"the highest renamed",
+         [](TPage &p) { p.GetItem(5)->Property(QStringLiteral("Name")).SetAsString(QStringLiteral("Other")); }, 6,
+         "Box6"},
+        {"a name copied as a value",
+         [](TPage &p) {
+             TPropertyList values;
+             values.Add(QStringLiteral("Name"), pkString, QStringLiteral("Box40"));
+             p.GetItem(0)->Properties().CopyValues(values);
+         },
+         6, "Box41"},
+        {"the highest deleted", [](TPage &p) { p.Delete(5); }, 5, "Box6"},
+        {"the first of two of a name deleted", [](TPage &p) { p.Delete(1); }, 5, "Box7"},
+        {"an item moved", [](TPage &p) { p.Move(0, 4); }, 6, "Box7"},
+        {"an item taken out and renamed",
+         [](TPage &p) {
+             std::unique_ptr<TPageItem> taken = p.Extract(0);
+             taken->Property(QStringLiteral("Name")).SetAsString(QStringLiteral("Box90"));
+         },
+         5, "Box7"},
+        {"an item added", [](TPage &p) { AddBox(p, 0, 0, 1, 1); }, 7, "Box8"},
+        {"two selected",
+         [](TPage &p) {
+             p.GetItem(1)->SetSelected(true);
+             p.GetItem(4)->SetSelected(true);
+         },
+         6, "Box7"},
+        {"copied again over another copy",
+         [&source](TPage &p) {
+             TPage other;
+             other.Assign(source);
+             other.Delete(0);
+             p.Assign(other);
+         },
+         5, "Box7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        TPage copy;
+        copy.Assign(source);
+        c.Change(copy);
+        ASSERT_EQ(copy.Count(), c.Count);
+        EXPECT_EQ(copy.UniqueItemName(QStringLiteral("Box")), QString::fromLatin1(c.Unique));
+        ExpectNamesAgreeWithAScan(copy, c.What);
+        // A name in use is refused on the copy as on any page.
+        TProperty &name = copy.GetItem(0)->Property(QStringLiteral("Name"));
+        EXPECT_THROW(name.SetAsString(copy.GetItem(1)->Name()), Exception);
+        name.SetAsString(QStringLiteral("Fresh"));
+        EXPECT_EQ(copy.IndexOfName(QStringLiteral("Fresh")), 0);
+    }
+    // The source never took a name from its copies.
+    EXPECT_EQ(source.IndexOfName(QStringLiteral("Fresh")), -1);
+    ExpectNamesAgreeWithAScan(source, "the source");
+}
+
+// A page copied twice: a value written on the source after the copies were
+// made reaches neither copy, and one written on a copy reaches neither the
+// source nor the other copy (also through a change of the page's size,
+// which moves the items anchored to its right).
+TEST(Page, CopiesKeepTheirValuesWhicheverPageIsWritten)
+{
+    TPage source;
+    SetInt(source, "PaperSize", 0);
+    for (int i = 0; i < 4; ++i)
+        AddBox(source, 10 * i, 5, 2, 2)->Property(QStringLiteral("Anchor")).SetAsInteger(AnchorRight);
+    auto lefts = [](const TPage &p) {
+        QStringList shown;
+        for (int i = 0; i < p.Count(); ++i)
+            shown << QString::number(p.GetItem(i)->Left()) + u'/' +
+                         QString::number(p.GetItem(i)->Property(QStringLiteral("FillColour")).GetAsColor());
+        return shown;
+    };
+    const QStringList before{"0/255", "10/255", "20/255", "30/255"};
+    TPage first;
+    first.Assign(source);
+    TPage second;
+    second.Assign(first);
+    source.GetItem(1)->Property(QStringLiteral("FillColour")).SetAsColor(7);
+    EXPECT_EQ(lefts(source), (QStringList{"0/255", "10/7", "20/255", "30/255"}));
+    EXPECT_EQ(lefts(first), before);
+    EXPECT_EQ(lefts(second), before);
+    SetMm(first, "PageWidth", first.PageWidth() + 1);
+    EXPECT_EQ(lefts(first), (QStringList{"1/255", "11/255", "21/255", "31/255"}));
+    EXPECT_EQ(lefts(second), before);
+    EXPECT_EQ(source.GetItem(0)->Left(), 0.0);
+    second.GetItem(3)->Property(QStringLiteral("Left")).SetAsFloat(3);
+    EXPECT_EQ(lefts(second), (QStringList{"0/255", "10/255", "20/255", "3/255"}));
+    EXPECT_EQ(lefts(first), (QStringList{"1/255", "11/255", "21/255", "31/255"}));
+    EXPECT_EQ(source.GetItem(3)->Left(), 30.0);
 }
 
 TEST(Page, SelectionAndHitOrder)

@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QStringList>
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -444,4 +446,104 @@ TEST(PropertyModel, EventsCopyAndClearOnTheirOwn)
     EXPECT_FALSE(static_cast<bool>(b->OnValidate));
     b->SetAsInteger(3);
     EXPECT_EQ(b->GetAsInteger(), 3);
+}
+
+// Lists of one class copied from each other hold values of their own: a
+// write to any of them, in any way a value is stored, reaches neither the
+// list it was copied from nor the other copies, and a copy taken afterwards
+// sees it.
+TEST(PropertyModel, CopiedValuesStayEachListsOwnWhicheverIsWritten)
+{
+    const TPropertyInfoRef zeta = MakePropertyInfo(QStringLiteral("Zeta"), pkInteger, QStringLiteral("Zeta"));
+    const TPropertyInfoRef text = MakePropertyInfo(QStringLiteral("Text"), pkString, QStringLiteral("Text"));
+    const TPropertyInfoRef alpha = MakePropertyInfo(QStringLiteral("Alpha"), pkLength, QStringLiteral("Alpha"));
+    auto make = [&](TPropertyList &list) {
+        list.Add(zeta, 1);
+        list.Add(text, QStringLiteral("first"));
+        list.Add(alpha, 0.5);
+        list.SortByName(); // Alpha, Text, Zeta
+    };
+    auto values = [](const TPropertyList &list) {
+        QStringList shown;
+        for (int i = 0; i < list.Count(); ++i)
+            shown << list.GetItem(i)->Name() + u'=' + list.GetItem(i)->GetAsString();
+        return shown;
+    };
+    const QStringList before{"Alpha=0.5", "Text=first", "Zeta=1"};
+    TPropertyList other;
+    other.Add(QStringLiteral("Text"), pkString, QStringLiteral("other"));
+    const struct
+    {
+        const char *How;
+        std::function<void(TPropertyList &)> Write;
+        QStringList After;
+    } cases[] = {
+        {"set", [](TPropertyList &l) { l.GetItem(2)->SetAsInteger(7); }, {"Alpha=0.5", "Text=first", "Zeta=7"}},
+        {"read from a file",
+         [](TPropertyList &l) { LoadXml(l, QStringLiteral("<Details><Text>read</Text></Details>")); },
+         {"Alpha=0.5", "Text=read", "Zeta=1"}},
+        {"copied from another list's property",
+         [&other](TPropertyList &l) { l.GetItem(1)->CopyValue(*other.GetItem(0)); },
+         {"Alpha=0.5", "Text=other", "Zeta=1"}},
+        {"copied as values from a list of other names",
+         [&other](TPropertyList &l) { l.CopyValues(other); }, {"Alpha=0.5", "Text=other", "Zeta=1"}},
+        {"assigned from a property of the same list",
+         [](TPropertyList &l) { l.GetItem(0)->Assign(*l.GetItem(1)); }, {"Text=first", "Text=first", "Zeta=1"}},
+        {"a property added", [](TPropertyList &l) { l.Add(QStringLiteral("New"), pkInteger, 9); },
+         {"Alpha=0.5", "Text=first", "Zeta=1", "New=9"}},
+        {"assigned a whole other list", [&other](TPropertyList &l) { l.Assign(other); }, {"Text=other"}},
+        {"cleared", [](TPropertyList &l) { l.Clear(); }, {}},
+    };
+    for (const auto &c : cases)
+        for (int writer = 0; writer < 3; ++writer) {
+            SCOPED_TRACE(std::string(c.How) + ", list " + std::to_string(writer));
+            // The first list, a copy of it and a copy of the copy.
+            TPropertyList lists[3];
+            for (TPropertyList &l : lists)
+                make(l);
+            lists[0].GetItem(1)->SetAsString(QStringLiteral("first"));
+            lists[0].Modified = false;
+            lists[1].CopyValues(lists[0]);
+            lists[2].CopyValues(lists[1]);
+            for (const TPropertyList &l : lists) {
+                EXPECT_EQ(values(l), before);
+                EXPECT_FALSE(l.Modified);
+            }
+            c.Write(lists[writer]);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(values(lists[i]), i == writer ? c.After : before) << i;
+            // A copy taken now has what was written.
+            auto names = [](const QStringList &shown) {
+                QStringList out;
+                for (const QString &s : shown)
+                    out << s.section(u'=', 0, 0);
+                return out;
+            };
+            if (writer != 0 && names(c.After) == names(before)) {
+                lists[0].CopyValues(lists[writer]);
+                EXPECT_EQ(values(lists[0]), c.After);
+                lists[writer].GetItem(2)->SetAsInteger(11);
+                EXPECT_EQ(values(lists[0]), c.After);
+            }
+        }
+}
+
+// A decoded picture is copied with its value: each list has a picture of its
+// own, and a new value of the copy's leaves the source's as it was.
+TEST(PropertyModel, CopiedPicturesAreEachListsOwn)
+{
+    const TPropertyInfoRef picture = MakePropertyInfo(QStringLiteral("Picture"), pkGraphic, QStringLiteral("Picture"));
+    TPropertyList source;
+    TPropertyList copy;
+    source.Add(picture, QString::fromLatin1(SmallBitmapText()))->DecodeGraphic();
+    copy.Add(picture, QString());
+    copy.CopyValues(source);
+    TProperty &p = *copy.GetItem(0);
+    EXPECT_TRUE(p.GraphicDecoded());
+    ASSERT_NE(p.Graphic(), nullptr);
+    EXPECT_NE(p.Graphic(), source.GetItem(0)->Graphic());
+    EXPECT_EQ(p.Graphic()->GetWidth(), 3);
+    p.SetAsString(QString());
+    EXPECT_EQ(source.GetItem(0)->Graphic()->GetWidth(), 3);
+    EXPECT_EQ(source.GetItem(0)->GetAsString(), QString::fromLatin1(SmallBitmapText()));
 }
