@@ -1,5 +1,6 @@
 #include "reports/charts/UnitFormAnalysisStatistics.h"
 #include "controls/misc/UnitBandedScrollBars.h"
+#include "controls/misc/UnitSelectableLabel.h"
 
 #include "controls/UnitUIHelpers.h"
 #include "core/settings/UnitApplicationSettings.h"
@@ -69,10 +70,10 @@ TFormAnalysisStatistics::TFormAnalysisStatistics(QWidget *parent) : TFormAnalysi
         QFont bold = FHeaders[size_t(row)]->font();
         bold.setBold(true);
         FHeaders[size_t(row)]->setFont(bold);
-        FValues[size_t(row)] = new QLabel(QStringLiteral("-"), FPanel);
+        // Values are copied from here: selectable, drawn plainly until pressed.
+        FValues[size_t(row)] = new TSelectableLabel(QStringLiteral("-"), FPanel);
         FValues[size_t(row)]->setObjectName(QStringLiteral("LabelValue%1").arg(row));
         FValues[size_t(row)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        FValues[size_t(row)]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(FHeaders[size_t(row)], row, 0);
         grid->addWidget(FValues[size_t(row)], row, 1);
     }

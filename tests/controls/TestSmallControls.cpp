@@ -1,6 +1,7 @@
 #include "controls/misc/Animate2.h"
 #include "controls/misc/BrwsFldr.h"
 #include "controls/misc/UnitNotebookDB.h"
+#include "controls/misc/UnitSelectableLabel.h"
 #include "controls/misc/chdXPPanel.h"
 #include "controls/misc/mUrlLabel.h"
 #include "controls/misc/uRichEditWithLinks.h"
@@ -11,6 +12,7 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -169,6 +171,51 @@ TEST(UrlLabel, LooksLikeALinkAndOpensItsTarget)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(label, &leave);
     EXPECT_TRUE(SameColour(label->FontColor(), QColor(1, 2, 3)));
+}
+
+// Drawn as a plain label until pressed on, it must look and measure as a
+// selectable one does, and the first press must already select.
+TEST(SelectableLabel, LooksAsASelectableLabelAndSelectsFromTheFirstPress)
+{
+    auto shot = [](QWidget &w) {
+        QImage image(w.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        w.render(&p);
+        return image;
+    };
+    auto send = [](QWidget &w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), w.mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    };
+    for (const QString &text : {QStringLiteral("120.3 \u00b5m"), QStringLiteral("-"), QStringLiteral("100000")}) {
+        TSelectableLabel lazy(text);
+        QLabel eager(text);
+        eager.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        for (QLabel *l : {static_cast<QLabel *>(&lazy), &eager}) {
+            l->setFont(TestFont());
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        EXPECT_FALSE(lazy.textInteractionFlags() & Qt::TextSelectableByMouse) << "selectable once pressed on";
+        EXPECT_EQ(lazy.sizeHint(), eager.sizeHint()) << text.toStdString();
+        for (QLabel *l : {static_cast<QLabel *>(&lazy), &eager}) {
+            l->resize(120, l->sizeHint().height());
+            l->show();
+        }
+        const QImage before = shot(lazy);
+        EXPECT_EQ(before, shot(eager)) << text.toStdString();
+
+        // Dragged over from its right end to its left: the whole text.
+        const int y = lazy.height() / 2;
+        send(lazy, QEvent::MouseButtonPress, QPoint(lazy.width() - 1, y), Qt::LeftButton, Qt::LeftButton);
+        send(lazy, QEvent::MouseMove, QPoint(0, y), Qt::NoButton, Qt::LeftButton);
+        send(lazy, QEvent::MouseButtonRelease, QPoint(0, y), Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(lazy.textInteractionFlags(), eager.textInteractionFlags());
+        EXPECT_EQ(lazy.focusPolicy(), eager.focusPolicy());
+        EXPECT_EQ(lazy.selectedText(), text);
+        lazy.setSelection(0, 0);
+        EXPECT_EQ(shot(lazy), before) << "the same picture once selectable";
+    }
 }
 
 TEST(RichEditWithLinks, LeftClickOnALinkReportsItsRangeAndText)
