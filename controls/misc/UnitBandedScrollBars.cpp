@@ -31,18 +31,55 @@ void TBandedScrollBarStyle::drawComplexControl(ComplexControl control, const QSt
         return;
     }
     const QRect all = option->rect;
-    QImage band(all.width(), BandHeight, QImage::Format_RGB32);
-    for (int top = all.top(); top <= all.bottom(); top += BandHeight) {
-        {
-            QPainter p(&band);
-            p.setRenderHints(painter->renderHints());
-            p.setFont(painter->font());
-            p.translate(-all.left(), -top);
-            QProxyStyle::drawComplexControl(control, option, &p, widget);
-        }
-        painter->drawImage(QPoint(all.left(), top), band,
-                           QRect(0, 0, all.width(), std::min(BandHeight, all.bottom() - top + 1)));
+    const auto *slider = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    TPictureKey key;
+    if (slider) {
+        key.Widget = widget;
+        key.Size = all.size();
+        key.State = slider->state;
+        key.Direction = slider->direction;
+        key.Palette = slider->palette.cacheKey();
+        key.SubControls = slider->subControls;
+        key.ActiveSubControls = slider->activeSubControls;
+        key.Orientation = slider->orientation;
+        key.Minimum = slider->minimum;
+        key.Maximum = slider->maximum;
+        key.Position = slider->sliderPosition;
+        key.Value = slider->sliderValue;
+        key.SingleStep = slider->singleStep;
+        key.PageStep = slider->pageStep;
+        key.UpsideDown = slider->upsideDown;
+        key.Hints = painter->renderHints();
     }
+    const auto kept = std::find_if(FPictures.begin(), FPictures.end(), [&](const TPicture &p) { return p.Key == key; });
+    QImage picture;
+    if (slider && kept != FPictures.end()) {
+        picture = kept->Image;
+        std::rotate(kept, kept + 1, FPictures.end());
+    } else {
+        picture = QImage(all.size(), QImage::Format_RGB32);
+        QImage band(all.width(), BandHeight, QImage::Format_RGB32);
+        for (int top = 0; top < all.height(); top += BandHeight) {
+            {
+                QPainter p(&band);
+                p.setRenderHints(painter->renderHints());
+                p.setFont(painter->font());
+                p.translate(-all.left(), -(all.top() + top));
+                QProxyStyle::drawComplexControl(control, option, &p, widget);
+            }
+            const int lines = std::min(BandHeight, all.height() - top);
+            for (int y = 0; y < lines; ++y)
+                std::copy_n(band.constScanLine(y), band.bytesPerLine(), picture.scanLine(top + y));
+        }
+        if (slider) {
+            if (int(FPictures.size()) >= KeptPictures)
+                FPictures.erase(FPictures.begin());
+            FPictures.push_back({key, picture});
+        }
+    }
+    for (int top = 0; top < all.height(); top += BandHeight)
+        painter->drawImage(QPoint(all.left(), all.top() + top), picture,
+                           QRect(0, top, all.width(), std::min(BandHeight, all.height() - top)));
 }
 
 TBandedScrollBarStyle *TBandedScrollBarStyle::Instance()

@@ -8,7 +8,16 @@
 // wake-ups cost more than the drawing. Painted band by band, each band into
 // a small image of its own that is then copied in place, the same pixels
 // come out on the painting thread alone.
+//
+// The bands of the last few pictures are kept: a bar shown again as it was
+// (every viewer opening of a batch of as many readings shows its grid's bar
+// at the top of the same range) is copied, not painted anew.
+#include <QImage>
+#include <QPainter>
 #include <QProxyStyle>
+#include <QStyle>
+
+#include <vector>
 
 class QAbstractScrollArea;
 class QScrollBar;
@@ -27,6 +36,32 @@ public:
 
     // The one instance, made on first use and owned by the application.
     static TBandedScrollBarStyle *Instance();
+
+    // Pictures kept at most.
+    static constexpr int KeptPictures = 8;
+
+private:
+    // Everything the picture of a bar is drawn from.
+    struct TPictureKey
+    {
+        const QWidget *Widget = nullptr;
+        QSize Size;
+        QStyle::State State;
+        Qt::LayoutDirection Direction = Qt::LeftToRight;
+        qint64 Palette = 0;
+        QStyle::SubControls SubControls, ActiveSubControls;
+        Qt::Orientation Orientation = Qt::Vertical;
+        int Minimum = 0, Maximum = 0, Position = 0, Value = 0, SingleStep = 0, PageStep = 0;
+        bool UpsideDown = false;
+        QPainter::RenderHints Hints;
+        bool operator==(const TPictureKey &) const = default;
+    };
+    struct TPicture
+    {
+        TPictureKey Key;
+        QImage Image;
+    };
+    mutable std::vector<TPicture> FPictures; // most recently used last
 };
 
 // Both scroll bars an area has now.

@@ -40,19 +40,15 @@ TEST(BandedScrollBars, TheSamePixelsAsTheStyleInOneGo)
         {"horizontal", Qt::Horizontal, QSize(600, 14), 100, 10, 70, true},
         {"shorter than a band", Qt::Vertical, QSize(14, TBandedScrollBarStyle::BandHeight - 4), 10, 2, 5, true},
     };
-    for (const TCase &c : cases) {
-        SCOPED_TRACE(c.Name);
-        QScrollBar plain(c.Orientation), banded(c.Orientation);
-        for (QScrollBar *bar : {&plain, &banded}) {
-            bar->setRange(0, c.Maximum);
-            bar->setPageStep(c.Page);
-            bar->setValue(c.Value);
-            bar->setEnabled(c.Enabled);
-            bar->resize(c.Size);
-        }
-        PaintScrollBarInBands(banded);
-        ASSERT_EQ(banded.style(), TBandedScrollBarStyle::Instance());
-        ASSERT_NE(plain.style(), banded.style());
+    auto set = [](QScrollBar &bar, const TCase &c) {
+        bar.setOrientation(c.Orientation);
+        bar.setRange(0, c.Maximum);
+        bar.setPageStep(c.Page);
+        bar.setValue(c.Value);
+        bar.setEnabled(c.Enabled);
+        bar.resize(c.Size);
+    };
+    auto expectSame = [](QScrollBar &plain, QScrollBar &banded) {
         for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
             const QImage want = Shot(plain, format), got = Shot(banded, format);
             ASSERT_EQ(got.size(), want.size());
@@ -64,7 +60,35 @@ TEST(BandedScrollBars, TheSamePixelsAsTheStyleInOneGo)
             // Something was painted: the magenta ground is covered.
             EXPECT_NE(got.pixel(got.width() / 2, got.height() / 2), QColor(Qt::magenta).rgb());
         }
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QScrollBar plain(c.Orientation), banded(c.Orientation);
+        set(plain, c);
+        set(banded, c);
+        PaintScrollBarInBands(banded);
+        ASSERT_EQ(banded.style(), TBandedScrollBarStyle::Instance());
+        ASSERT_NE(plain.style(), banded.style());
+        expectSame(plain, banded);
     }
+    // One bar taken through every case, twice over (the second time from
+    // the kept pictures, as many as fit): never a picture of another state.
+    QScrollBar plain, banded;
+    PaintScrollBarInBands(banded);
+    for (int round = 0; round < 2; ++round)
+        for (const TCase &c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (round ? ", again" : ""));
+            set(plain, c);
+            set(banded, c);
+            expectSame(plain, banded);
+        }
+    // A palette of another colour is another picture.
+    QPalette red = banded.palette();
+    red.setColor(QPalette::Button, Qt::red);
+    red.setColor(QPalette::Window, Qt::red);
+    plain.setPalette(red);
+    banded.setPalette(red);
+    expectSame(plain, banded);
 }
 
 TEST(BandedScrollBars, BothBarsOfAnAreaAndNothingElse)
