@@ -84,6 +84,20 @@ std::int32_t RoundHalfAway(long double x)
     return static_cast<std::int32_t>(RoundHalfAwayWide(x));
 }
 
+TStepCounter::TStepCounter(int decimals) : FStep(std::pow(10.0L, -static_cast<long double>(decimals)))
+{
+    if (decimals >= 0 && decimals < 13)
+        FTenthsPerUnit = double(RoundingImpl::Pow10[decimals + 1]);
+}
+
+bool TStepCounter::Wide(double shown, std::int64_t &steps) const
+{
+    if (std::isnan(FTenthsPerUnit) || !std::isfinite(shown))
+        return false;
+    steps = RoundHalfAwayWide(shown / FStep);
+    return steps > -100000000000000LL && steps < 100000000000000LL;
+}
+
 QString FormatFixed(double value, int decimals, QChar decimalPoint)
 {
     using namespace RoundingImpl;

@@ -8,15 +8,18 @@
 #include "core/export/UnitExportGrid.h"
 #include "platform/UnitCodePage.h"
 #include "platform/UnitFileErrors.h"
-#include "platform/UnitOrderedWork.h"
+#include "platform/UnitWorkerPool.h"
 
 #include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <map>
+#include <mutex>
 
 #include <fcntl.h>
 
@@ -342,6 +345,10 @@ constexpr int CsvTileRows = 32;
 // the most threads it takes.
 constexpr std::size_t CsvFewestForThreads = 20000;
 constexpr int CsvMostThreads = 2;
+// Tiles made and not yet written, at most.
+constexpr std::size_t CsvTilesAhead = 8;
+// Only the first tile holds header rows.
+static_assert(CsvTileRows >= ExportHeaderRows);
 
 class TCsvTile
 {
@@ -396,6 +403,149 @@ private:
     static constexpr qsizetype Chunk = 32;
     QByteArray FBytes;
     std::vector<qsizetype> FEnds; // end of block b's run of row i at b * CsvTileRows + i
+};
+
+// The tiles of a comma text, made by this thread and by threads lent from
+// the program's pool, and written in order by this thread. Every maker takes
+// the next tile not yet taken, as long as it is within a window of the
+// tiles being written (memory in flight stays bounded); this thread makes
+// tiles too while the next one to write is not made. The first tile, which
+// holds the header rows, is this thread's: only it reads the batches'
+// statistics.
+class TCsvRows
+{
+public:
+    TCsvRows(const std::vector<TExportBlock> &blocks, int height, const TNumberTextWriter &numbers,
+             TPiecewiseFile &file)
+        : FBlocks(blocks), FHeight(height), FTiles(std::size_t(height + CsvTileRows - 1) / CsvTileRows),
+          FNumbers(numbers), FFile(file)
+    {
+    }
+
+    // Makes and writes every tile, with up to `helpers` threads of the pool.
+    void Run(int helpers)
+    {
+        std::unique_ptr<TWorkerPool::TLoan> loan;
+        if (helpers > 0 && FTiles > 1)
+            loan = SharedWorkers().Lend(helpers, [this](int) { Help(); });
+        try {
+            std::vector<TExportBlock> blocks = FBlocks;
+            TCsvTile maker(FBlocks.size());
+            if (FTiles > 0)
+                Make(0, blocks, maker);
+            for (std::size_t i = 0; i < FTiles; ++i) {
+                TSlot &slot = FSlots[i % CsvTilesAhead];
+                {
+                    std::unique_lock lock(FLock);
+                    while (!slot.Made) {
+                        if (FNext < FTiles && FNext < FWritten + CsvTilesAhead) {
+                            const std::size_t tile = FNext++;
+                            lock.unlock();
+                            Make(tile, blocks, maker);
+                            lock.lock();
+                            continue;
+                        }
+                        FWaiting = true;
+                        FMade.wait(lock);
+                        FWaiting = false;
+                    }
+                }
+                if (slot.Error)
+                    std::rethrow_exception(slot.Error);
+                FFile.Write(slot.Bytes);
+                std::lock_guard lock(FLock);
+                slot.Made = false;
+                ++FWritten;
+                if (FHelpersWaiting > 0)
+                    FRoom.notify_one();
+            }
+        } catch (...) {
+            Stop();
+            loan.reset(); // waits for the helpers
+            throw;
+        }
+        Stop();
+        loan.reset();
+    }
+
+private:
+    struct TSlot
+    {
+        QByteArray Bytes;
+        bool Made = false;
+        std::exception_ptr Error;
+    };
+
+    // A pool thread's share: tiles while there are any, on its own copy of
+    // the blocks (they count the readings as they go). What it does not
+    // make, Run makes.
+    void Help()
+    {
+        try {
+            std::vector<TExportBlock> blocks = FBlocks;
+            TCsvTile maker(FBlocks.size());
+            for (;;) {
+                std::size_t tile = 0;
+                {
+                    std::unique_lock lock(FLock);
+                    ++FHelpersWaiting;
+                    FRoom.wait(lock, [&] {
+                        return FStopped || FNext >= FTiles || FNext < FWritten + CsvTilesAhead;
+                    });
+                    --FHelpersWaiting;
+                    if (FStopped || FNext >= FTiles)
+                        return;
+                    tile = FNext++;
+                }
+                Make(tile, blocks, maker);
+            }
+        } catch (...) {
+        }
+    }
+
+    // Makes a tile taken by the caller into its slot, free since the tile a
+    // window before it was written.
+    void Make(std::size_t tile, std::vector<TExportBlock> &blocks, TCsvTile &maker)
+    {
+        TSlot &slot = FSlots[tile % CsvTilesAhead];
+        std::exception_ptr error;
+        try {
+            const int first = int(tile) * CsvTileRows;
+            slot.Bytes.resize(0);
+            TCsvOut out(slot.Bytes);
+            maker.Write(blocks, first, std::min(CsvTileRows, FHeight - first), FNumbers, out);
+            out.Done();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(FLock);
+        slot.Made = true;
+        slot.Error = error;
+        if (FWaiting && tile == FWritten)
+            FMade.notify_one();
+    }
+
+    void Stop()
+    {
+        std::lock_guard lock(FLock);
+        FStopped = true;
+        FRoom.notify_all();
+    }
+
+    const std::vector<TExportBlock> &FBlocks; // never made rows of: each maker copies them
+    const int FHeight;
+    const std::size_t FTiles;
+    const TNumberTextWriter &FNumbers;
+    TPiecewiseFile &FFile;
+    std::mutex FLock; // guards what follows and each slot's Made and Error
+    std::condition_variable FMade; // the tile to write next was made
+    std::condition_variable FRoom; // a tile was written: one more may be taken
+    std::size_t FNext = 1; // the tile to take next; the first is Run's
+    std::size_t FWritten = 0;
+    bool FStopped = false;
+    bool FWaiting = false; // Run waits for the tile to write next
+    int FHelpersWaiting = 0;
+    TSlot FSlots[CsvTilesAhead];
 };
 
 // The blocks of the batches, tagRows tag rows each; `height` the tallest.
@@ -664,36 +814,16 @@ void TBatchList::ExportToCsv(const QString &baseFolder, const QString &fileName,
     for (int i = 0; i < Count(); ++i)
         tagRows = std::max(tagRows, GetItem(i)->Tags.Count());
     int height = 0;
-    std::vector<TExportBlock> blocks = Blocks(*this, baseFolder, tagRows, height);
+    const std::vector<TExportBlock> blocks = Blocks(*this, baseFolder, tagRows, height);
     // Every cell quoted, rows ended by CR LF, Windows-1252 bytes; numbers as
     // the locale writes them.
     const TNumberTextWriter numbers;
     TPiecewiseFile file(fileName, true);
-    // Tiles of rows are made on a few threads, each into bytes of its own,
-    // and written in order as they come; a small export is made here alone.
-    const std::size_t tiles = std::size_t(height + CsvTileRows - 1) / CsvTileRows;
+    // A small export is made here alone.
     if (threads < 0)
-        threads = TOrderedWork<QByteArray>::ThreadsFor(std::size_t(height) * blocks.size(), CsvFewestForThreads,
-                                                       CsvMostThreads);
-    // Each maker walks its own copy of the blocks (they count the readings
-    // as they go) with its own tile; the last is this thread's.
-    std::vector<std::vector<TExportBlock>> copies(std::size_t(threads), blocks);
-    std::vector<TCsvTile> makers(std::size_t(threads) + 1, TCsvTile(blocks.size()));
-    TOrderedWork<QByteArray> work(
-        tiles, threads, std::max(2, 2 * threads),
-        [&](std::size_t i, int worker, QByteArray &bytes) {
-            const int first = int(i) * CsvTileRows;
-            bytes.resize(0);
-            TCsvOut out(bytes);
-            makers[std::size_t(worker)].Write(worker < threads ? copies[std::size_t(worker)] : blocks, first,
-                                              std::min(CsvTileRows, height - first), numbers, out);
-            out.Done();
-        },
-        true);
-    for (std::size_t i = 0; i < tiles; ++i) {
-        file.Write(work.Take(i));
-        work.Done(i);
-    }
-    work.Stop();
+        threads = std::size_t(height) * blocks.size() < CsvFewestForThreads
+                      ? 0
+                      : std::min(CsvMostThreads, SharedWorkers().Size());
+    TCsvRows(blocks, height, numbers, file).Run(threads);
     file.Commit();
 }

@@ -261,17 +261,21 @@ QString GridCellText(const TGridCell &cell)
 }
 
 TExportBlock::TExportBlock(const TBatchItem &batch, const QString &baseFolder, int tagRows)
-    : FBatch(&batch), FTagRows(tagRows), FHeight(ExportHeaderRows + tagRows + std::max(batch.Rows, 0)),
-      FStep(batch.ResolutionStep())
+    : FBatch(&batch), FBaseFolder(baseFolder), FTagRows(tagRows),
+      FHeight(ExportHeaderRows + tagRows + std::max(batch.Rows, 0)), FSteps(batch.BatchResolution)
 {
-    static constexpr double Powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
-    if (batch.BatchResolution + 1 < std::size(Powers)) {
+    static constexpr double Powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    if (batch.BatchResolution < std::size(Powers))
         FStepsPerUnit = Powers[batch.BatchResolution];
-        FTenthsPerUnit = Powers[batch.BatchResolution + 1];
-    }
     FStandardUnits = batch.HasStandardUnits();
     FUnits = batch.BatchUnits;
     FNoOffsetColumn = batch.NoOffsetColumn;
+}
+
+void TExportBlock::MakeHeader()
+{
+    const TBatchItem &batch = *FBatch;
+    const QString &baseFolder = FBaseFolder;
     using namespace ExportStrings;
     const TResStringRec *labels[ExportHeaderRows] = {
         &SBatchID, &SBatchType, &SFilePath, &SReadings, &SCreationDate, &SUpdateDate, &SProbeSerialNumber,
@@ -310,29 +314,6 @@ TExportBlock::TExportBlock(const TBatchItem &batch, const QString &baseFolder, i
     put(24, ShownValue(b.FormatReading(b.GetMin())));
     put(25, b.RoundToResolution(b.ToDisplayUnitsDelta(b.GetMax())) -
                 b.RoundToResolution(b.ToDisplayUnitsDelta(b.GetMin())));
-}
-
-// What ShownValue(batch.FormatReading(stored)) gives, worked out without the
-// text: the value rounded to the batch's resolution is k steps, and its text
-// reads back as the double nearest to k / 10^resolution, which one division
-// of exact doubles gives. Values outside that range take the text's way.
-bool TExportBlock::ShownSteps(double stored, std::int64_t &steps) const
-{
-    const double shown = FStandardUnits ? UnitToDisplay(FUnits, stored, FNoOffsetColumn) : stored;
-    if (FStepsPerUnit == 0 || !std::isfinite(shown))
-        return false;
-    // RoundToResolution rounds shown / step through tenths, away from zero,
-    // in extended precision: rint(10 x + 5) / 10. In double, 10 x + 5 lies
-    // within a few units of its last place of that; when it is farther than
-    // that from a half, rint goes the same way, and the long way is needed
-    // only near a half.
-    const double tenths = shown > 0 ? shown * FTenthsPerUnit + 5 : shown * FTenthsPerUnit - 5;
-    const double whole = std::rint(tenths);
-    if (std::fabs(tenths) < 1e15 && std::fabs(std::fabs(tenths - whole) - 0.5) > std::fabs(tenths) * 0x1p-46)
-        steps = std::int64_t(whole) / 10;
-    else
-        steps = RoundHalfAwayWide(shown / FStep);
-    return steps > -100000000000000LL && steps < 100000000000000LL;
 }
 
 double TExportBlock::Shown(double stored) const
@@ -442,6 +423,8 @@ void TExportBlock::Row(int r, TGridCell (&cells)[ExportBlockColumns])
     for (TGridCell &cell : cells)
         cell = std::monostate();
     if (r < ExportHeaderRows) {
+        if (FHeader.empty())
+            MakeHeader();
         cells[0] = FHeader[size_t(r)].first;
         cells[1] = FHeader[size_t(r)].second;
         return;

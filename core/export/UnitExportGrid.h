@@ -2,8 +2,10 @@
 // The grid every export is built from: per batch a block of five columns
 // with 26 labelled header rows, the batch's tags, then one row per reading
 // row. Cells are empty, a text, a whole number or a real.
+#include "core/batch/UnitBatchTypes.h"
 #include "platform/UnitDateTime.h"
 #include "platform/UnitResString.h"
+#include "platform/UnitRounding.h"
 
 #include <QByteArray>
 #include <QString>
@@ -86,8 +88,11 @@ class TNumberTextWriter;
 
 // One batch's block of the grid, a row at a time, for exports that write
 // rows as they go rather than hold the whole grid: the header rows are made
-// once, each reading row when it is asked for. Rows are best asked for in
-// order (the reading numbers are counted as they go).
+// once, when first asked for, each reading row when it is asked for. Rows
+// are best asked for in order (the reading numbers are counted as they go).
+// Only the header rows read the batch's statistics (a cache one thread at a
+// time may fill): copies of a block that make no header row may make
+// reading rows on threads of their own.
 class TExportBlock
 {
 public:
@@ -124,9 +129,17 @@ public:
                         const TNumberTextWriter &numbers);
 
 private:
+    void MakeHeader();
     double Shown(double stored) const;
-    // Shown's value as whole steps of the resolution, when it is one.
-    bool ShownSteps(double stored, std::int64_t &steps) const;
+    // What ShownValue(batch.FormatReading(stored)) gives, worked out without
+    // the text: the value rounded to the batch's resolution is k steps, and
+    // its text reads back as the double nearest to k / 10^resolution, which
+    // one division of exact doubles gives. False for values outside that
+    // range: they take the text's way.
+    bool ShownSteps(double stored, std::int64_t &steps) const
+    {
+        return FSteps.Count(FStandardUnits ? UnitToDisplay(FUnits, stored, FNoOffsetColumn) : stored, steps);
+    }
     // Keeps the count of readings right when rows are not asked in order.
     void MoveTo(int p);
     // How far ahead of the row written its texts are asked for: each
@@ -134,11 +147,11 @@ private:
     static constexpr int PrefetchAhead = 6;
 
     const TBatchItem *FBatch;
+    QString FBaseFolder;
     int FTagRows;
     int FHeight;
-    long double FStep = 1;     // the batch's resolution step
-    double FStepsPerUnit = 0;  // 10^resolution, 0 when out of the exact range
-    double FTenthsPerUnit = 0; // 10^(resolution + 1)
+    TStepCounter FSteps;      // counts of the batch's resolution steps
+    double FStepsPerUnit = 0; // 10^resolution where the steps are counted
     bool FStandardUnits = false;
     int FUnits = 0;
     bool FNoOffsetColumn = false;

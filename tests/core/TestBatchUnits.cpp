@@ -3,9 +3,12 @@
 #include "core/text/UnitCommaText.h"
 #include "core/text/UnitConversion.h"
 #include "core/batch/UnitIntervalConvert.h"
+#include "platform/UnitRounding.h"
 #include <gtest/gtest.h>
 #include <bit>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace TestBatchUnitsImpl {
@@ -44,6 +47,51 @@ TEST(RoundHalfAway, WideFormSaturatesAndIgnoresNaN)
     EXPECT_EQ(RoundHalfAwayWide(std::nanl("")), 0);
     EXPECT_GT(RoundHalfAwayWide(1e30L), 900000000000000000LL);
     EXPECT_LT(RoundHalfAwayWide(-1e30L), -900000000000000000LL);
+}
+
+// The step counter gives the counts the extended-precision rounding gives,
+// at every resolution, for values on and around halves of a step and the
+// tenth below them (.45, where rounding through tenths turns), a few units
+// of the last place either side, both signs, small and large.
+TEST(StepCounter, CountsAsTheExtendedRoundingDoes)
+{
+    std::mt19937_64 random(35);
+    const double fractions[] = {0.5, 0.45, 0.05, 0.95, 0.55, 0.449, 0.451, 0.0, 0.25, 0.999};
+    for (int decimals = 0; decimals <= 14; ++decimals) {
+        SCOPED_TRACE(decimals);
+        const TStepCounter counter(decimals);
+        const long double step = std::pow(10.0L, -static_cast<long double>(decimals));
+        const auto expected = [&](double shown, std::int64_t &steps) {
+            if (decimals >= 13 || !std::isfinite(shown))
+                return false;
+            steps = RoundHalfAwayWide(shown / step);
+            return steps > -100000000000000LL && steps < 100000000000000LL;
+        };
+        for (int magnitude = 0; magnitude <= 15; ++magnitude) {
+            std::uniform_int_distribution<std::int64_t> whole(0, std::int64_t(std::pow(10.0, magnitude)));
+            for (int i = 0; i < 40; ++i) {
+                const std::int64_t k = whole(random);
+                for (const double fraction : fractions) {
+                    double v = (double(k) + fraction) / std::pow(10.0, decimals);
+                    for (int ulps = 0; ulps < 3; ++ulps)
+                        v = std::nextafter(v, 0.0);
+                    for (int ulps = -3; ulps <= 3; ++ulps, v = std::nextafter(v, 1e300)) {
+                        for (const double shown : {v, -v}) {
+                            std::int64_t ours = -1, theirs = -1;
+                            const bool counted = counter.Count(shown, ours);
+                            ASSERT_EQ(counted, expected(shown, theirs)) << shown;
+                            if (counted)
+                                ASSERT_EQ(ours, theirs) << shown;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    std::int64_t steps = 0;
+    for (const double odd : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(), 1e300})
+        EXPECT_FALSE(TStepCounter(2).Count(odd, steps)) << odd;
 }
 
 TEST(FormatFixed, RoundsDecimalDigitsHalfAway)

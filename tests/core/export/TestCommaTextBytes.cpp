@@ -5,7 +5,7 @@
 // module read what was written.
 #include "platform/UnitCodePage.h"
 #include "platform/UnitFileErrors.h"
-#include "platform/UnitOrderedWork.h"
+#include "platform/UnitWorkerPool.h"
 #include "tests/common/TestEnvGuard.h"
 #include "tests/core/export/ExportFixtures.h"
 
@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <csignal>
 #include <ctime>
+#include <future>
+#include <latch>
 #include <memory>
 
 using namespace ExportFixtures;
@@ -293,7 +295,8 @@ void FillLarge(TBatchList &list)
 
 } // namespace CommaTextBytesTests
 
-// However many threads make the rows, the bytes are the grid's comma text.
+// However many threads make the rows, the bytes are the grid's comma text;
+// the export leaves no call of its own running on the pool.
 TEST(CommaTextBytes, TheSameBytesWhateverTheThreads)
 {
     QTemporaryDir tmp;
@@ -306,14 +309,12 @@ TEST(CommaTextBytes, TheSameBytesWhateverTheThreads)
         int columns = 0, rows = 0;
         list.BuildExportGrid(QStringLiteral("/storage/Data/"), columns, grid, rows);
         const QByteArray expected = CommaTextOf(grid);
-        for (const int threads : {0, 1, 3, 8, -1}) {
+        for (const int threads : {0, 1, 2, 8, -1}) {
             SCOPED_TRACE(threads);
-            const long started = OrderedWorkCounts::Started.load();
             const QString file = tmp.path() + "/out.csv";
             list.ExportToCsv(QStringLiteral("/storage/Data/"), file, threads);
-            if (threads > 0)
-                EXPECT_EQ(OrderedWorkCounts::Started.load() - started, threads);
-            EXPECT_EQ(OrderedWorkCounts::Alive.load(), 0);
+            EXPECT_EQ(SharedWorkers().CallsRunning(), 0);
+            EXPECT_LE(SharedWorkers().ThreadsStarted(), SharedWorkers().Size());
             const QByteArray bytes = FileBytes(file);
             ASSERT_EQ(bytes.size(), expected.size());
             EXPECT_TRUE(bytes == expected) << "first difference at byte "
@@ -323,20 +324,49 @@ TEST(CommaTextBytes, TheSameBytesWhateverTheThreads)
     }
 }
 
-// A small export starts no thread.
+// With every thread of the pool busy elsewhere, an export is made by its
+// caller alone, whole, and does not wait for the pool.
+TEST(CommaTextBytes, AnExportWhileThePoolIsBusyIsMadeWhole)
+{
+    QTemporaryDir tmp;
+    TBatchList list;
+    FillLarge(list);
+    TGridArray grid;
+    int columns = 0, rows = 0;
+    list.BuildExportGrid(QStringLiteral("/storage/Data/"), columns, grid, rows);
+    TWorkerPool &pool = SharedWorkers();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::latch begun(pool.Size());
+    auto busy = pool.Lend(pool.Size(), [&](int) {
+        begun.count_down();
+        released.wait();
+    });
+    begun.wait();
+    const QString file = tmp.path() + "/out.csv";
+    list.ExportToCsv(QStringLiteral("/storage/Data/"), file, 2);
+    EXPECT_EQ(pool.CallsRunning(), pool.Size());
+    release.set_value();
+    busy->Join();
+    EXPECT_TRUE(FileBytes(file) == CommaTextOf(grid));
+}
+
+// A small export lends no work to the pool.
 TEST(CommaTextBytes, ASmallExportIsMadeWithoutThreads)
 {
     QTemporaryDir tmp;
     TBatchList list;
     FillMixed(list);
-    const long started = OrderedWorkCounts::Started.load();
+    TWorkerPool &pool = SharedWorkers();
+    const long lent = pool.CallsLent();
     list.ExportToCsv(QStringLiteral("/storage/Data/"), tmp.path() + "/out.csv");
-    EXPECT_EQ(OrderedWorkCounts::Started.load(), started);
+    EXPECT_EQ(pool.CallsLent(), lent);
 }
 
 // A write that fails part way (a file-size limit, as a full disk would) is
 // reported with the system's reason; the file written before stays as it
-// was, nothing is left beside it, and every thread has been joined.
+// was, nothing is left beside it, no call of the export is left running on
+// the pool, and the next export has its threads.
 TEST(CommaTextBytes, AFailedWriteKeepsThePreviousFileAndLeavesNoThread)
 {
     QTemporaryDir tmp;
@@ -349,7 +379,7 @@ TEST(CommaTextBytes, AFailedWriteKeepsThePreviousFileAndLeavesNoThread)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(old);
     }
-    for (const int threads : {0, 3}) {
+    for (const int threads : {0, 2}) {
         SCOPED_TRACE(threads);
         struct rlimit saved {};
         getrlimit(RLIMIT_FSIZE, &saved);
@@ -368,8 +398,13 @@ TEST(CommaTextBytes, AFailedWriteKeepsThePreviousFileAndLeavesNoThread)
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_TRUE(failed);
-        EXPECT_EQ(OrderedWorkCounts::Alive.load(), 0);
+        EXPECT_EQ(SharedWorkers().CallsRunning(), 0);
         EXPECT_EQ(FileBytes(file), old);
         EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.csv")});
     }
+    list.ExportToCsv(QStringLiteral("/storage/Data/"), tmp.path() + "/next.csv", 2);
+    TGridArray grid;
+    int columns = 0, rows = 0;
+    list.BuildExportGrid(QStringLiteral("/storage/Data/"), columns, grid, rows);
+    EXPECT_TRUE(FileBytes(tmp.path() + "/next.csv") == CommaTextOf(grid));
 }
