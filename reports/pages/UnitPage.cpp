@@ -255,8 +255,10 @@ void TPage::Clear()
     // being destroyed reaches an index that still lists it.
     FNames.Clear();
     FNamesStale = false;
-    while (!FItems.empty())
+    while (!FItems.empty()) {
+        PrefetchAhead(Count() - 1, -1);
         FItems.pop_back();
+    }
     FSelectedCount = 0;
     Modified = true;
 }
@@ -397,9 +399,11 @@ void TPage::Assign(const TPersistent &source)
     FNamesStale = true;
     {
         PageImpl::TFlagGuard copying(FMakingCopies);
-        for (const auto &item : src->FItems) {
-            TPageItem *copy = CreatePageItem(item->ClassName(), *this);
-            copy->Assign(*item);
+        for (int i = 0; i < src->Count(); ++i) {
+            src->PrefetchAhead(i, 1);
+            const TPageItem &item = *src->FItems[static_cast<std::size_t>(i)];
+            TPageItem *copy = CreatePageItem(item.ClassName(), *this);
+            copy->Assign(item);
         }
     }
     ApplyPaperSize();
@@ -517,8 +521,10 @@ void TPage::CompletePage()
     const quint64 outer = FCompletionPass;
     FCompletionPass = ++passes;
     try {
-        for (const auto &item : FItems)
-            item->CompletePage();
+        for (int i = 0; i < Count(); ++i) {
+            PrefetchAhead(i, 1);
+            FItems[static_cast<std::size_t>(i)]->CompletePage();
+        }
     } catch (...) {
         FCompletionPass = outer;
         throw;
@@ -528,8 +534,24 @@ void TPage::CompletePage()
 
 void TPage::ResetPages()
 {
-    for (const auto &item : FItems)
-        item->ResetPages();
+    for (int i = 0; i < Count(); ++i) {
+        PrefetchAhead(i, 1);
+        FItems[static_cast<std::size_t>(i)]->ResetPages();
+    }
+}
+
+void TPage::PrefetchAhead(int index, int direction) const
+{
+    // A page of many items is far larger than the caches, and its items lie
+    // wherever the heap put them: the item two steps ahead is fetched first,
+    // its properties once it has come (they are found through it).
+    constexpr int step = 4;
+    const int item = index + 2 * step * direction;
+    const int properties = index + step * direction;
+    if (item >= 0 && item < Count())
+        __builtin_prefetch(FItems[static_cast<std::size_t>(item)].get());
+    if (properties >= 0 && properties < Count())
+        FItems[static_cast<std::size_t>(properties)]->Properties().Prefetch();
 }
 
 bool TPage::AllComplete() const

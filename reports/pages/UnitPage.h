@@ -166,6 +166,9 @@ public:
     quint64 CompletionPass() const { return FCompletionPass; }
     void ResetPages();
     bool AllComplete() const;
+    // For passes over every item in turn (direction 1 or -1): asks for the
+    // memory of the items a few places on from index.
+    void PrefetchAhead(int index, int direction) const;
 
     // ---- Conversions ----
     int MmToPixelX(double x) const;

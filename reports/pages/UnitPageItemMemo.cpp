@@ -304,10 +304,12 @@ std::vector<int> TPageItemMemo::HighestOnPage(int columns)
 {
     std::vector<int> highest(size_t(columns), 0);
     TPage &page = Page();
-    for (int i = 0; i < page.Count(); ++i)
+    for (int i = 0; i < page.Count(); ++i) {
+        page.PrefetchAhead(i, 1);
         if (auto *memo = dynamic_cast<TPageItemMemo *>(page.GetItem(i)))
             for (int c = 0; c < columns; ++c)
                 highest[size_t(c)] = std::max(highest[size_t(c)], memo->GetHighestReading(c));
+    }
     return highest;
 }
 

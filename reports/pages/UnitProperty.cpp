@@ -574,6 +574,20 @@ bool TPropertyList::SameValueLayout(const TPropertyList &other) const
     return true;
 }
 
+void TPropertyList::Prefetch() const
+{
+    if (FItems.empty())
+        return;
+    __builtin_prefetch(FItems.data());
+    __builtin_prefetch(FValues);
+    // The first block holds an item's properties as they were added (a
+    // prefetch past its end does no harm: it never faults).
+    const unsigned char *block = FFirstBlock.get();
+    const std::size_t bytes = std::min(FItems.size(), std::size_t(32)) * sizeof(TProperty);
+    for (std::size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(block + at);
+}
+
 void TPropertyList::Reserve(int more)
 {
     // Room for the values too, so that adding them moves nothing.

@@ -270,6 +270,9 @@ public:
     TProperty *Add(const TPropertyInfoRef &info, const QVariant &value);
     // Room for that many more properties in one allocation.
     void Reserve(int more);
+    // Asks the processor to bring the list's memory in, for a caller that
+    // will soon go through the properties of many lists in a row.
+    void Prefetch() const;
     int IndexOfName(const QString &name) const;
     TProperty *FindProperty(const QString &name) const;
     // Raises EListError for an index outside the list.
