@@ -79,21 +79,40 @@ std::optional<TBinLayout> ComputeBinLayout(const TBatchItem &batch, int numberOf
     const double k = numberOfSdev;
     // The display conversion never reverses order, so the extremes are found
     // among the stored values and converted once.
-    double storedHi = 0, storedLo = 0;
-    int n = 0;
+    // The first counted reading starts both (a NaN there spoils them, and
+    // the layout with them); a later NaN is passed over. Four running pairs
+    // side by side, merged at the end, so that no comparison waits on the
+    // one before.
     const int rows = batch.Rows;
-    for (int row = 0; row < rows; ++row) {
-        if (!batch.IsCounted(row))
-            continue;
-        const double v = batch.GetReading(row);
-        if (n == 0 || v > storedHi)
-            storedHi = v;
-        if (n == 0 || v < storedLo)
-            storedLo = v;
-        ++n;
-    }
-    if (n == 0)
+    int row = 0;
+    while (row < rows && !batch.IsCounted(row))
+        ++row;
+    if (row == rows)
         return std::nullopt;
+    const double start = batch.GetReading(row);
+    double hi0 = start, hi1 = start, hi2 = start, hi3 = start;
+    double lo0 = start, lo1 = start, lo2 = start, lo3 = start;
+    int n = 1;
+    auto take = [&batch, &n](int at, double &hi, double &lo) {
+        const bool counted = batch.IsCounted(at);
+        const double v = batch.GetReading(at);
+        hi = counted && v > hi ? v : hi;
+        lo = counted && v < lo ? v : lo;
+        n += counted;
+    };
+    for (++row; row + 4 <= rows; row += 4) {
+        take(row, hi0, lo0);
+        take(row + 1, hi1, lo1);
+        take(row + 2, hi2, lo2);
+        take(row + 3, hi3, lo3);
+    }
+    for (; row < rows; ++row)
+        take(row, hi0, lo0);
+    double storedHi = hi0, storedLo = lo0;
+    for (const double hi : {hi1, hi2, hi3})
+        storedHi = hi > storedHi ? hi : storedHi;
+    for (const double lo : {lo1, lo2, lo3})
+        storedLo = lo < storedLo ? lo : storedLo;
     double hi = batch.ToDisplayUnits(storedHi);
     double lo = batch.ToDisplayUnits(storedLo);
     const double m = batch.ToDisplayUnits(batch.GetMean());

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <limits>
 
 namespace ChartRunImpl {
@@ -156,13 +157,15 @@ void TChartRun::Refresh()
             // Sized first and filled in place: a batch of 100 000 readings
             // makes no point twice.
             // The values are converted for display all at once.
-            std::vector<double> values;
-            values.reserve(size_t(b->Rows));
-            for (int row = 0; row < b->Rows; ++row)
-                if (b->IsCounted(row))
-                    values.push_back(b->GetReading(row));
-            b->ToDisplayUnits(values.data(), values.size());
-            const int n = int(values.size());
+            // Every value is written and only the counted ones kept: no
+            // branch per reading.
+            const std::unique_ptr<double[]> values(new double[size_t(std::max(1, b->Rows))]);
+            int n = 0;
+            for (int row = 0; row < b->Rows; ++row) {
+                values[size_t(n)] = b->GetReading(row);
+                n += b->IsCounted(row);
+            }
+            b->ToDisplayUnits(values.get(), size_t(n));
             if (size_t(i) < kept.size())
                 s.Points = std::move(kept[size_t(i)]);
             s.Points.resize(size_t(n));
@@ -178,8 +181,10 @@ void TChartRun::Refresh()
             double last = -std::numeric_limits<double>::infinity();
             double before = -std::numeric_limits<double>::infinity();
             int shown = 0;
-            for (int row = 0; row < b->Rows; ++row) {
-                if (!b->IsCounted(row))
+            // Numbered points take their rows from the values alone.
+            const int lastRow = timeMode ? b->Rows : n;
+            for (int row = 0; row < lastRow; ++row) {
+                if (timeMode && !b->IsCounted(row))
                     continue;
                 const double y = values[size_t(shown)];
                 ++shown;

@@ -34,7 +34,9 @@ TChartGeometry TChartView::Geometry() const
 void TChartView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Background);
+    // A chart paints its whole canvas, which is this view.
+    if (!FModel || width() <= 0 || height() <= 0)
+        painter.fillRect(rect(), Background);
     if (FModel && width() > 0 && height() > 0) {
         const TChartGeometry g = Geometry();
         if (!FLinesValid) {

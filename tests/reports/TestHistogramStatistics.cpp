@@ -150,6 +150,42 @@ TEST(BinLayout, WorkedExamples)
     }
 }
 
+// The extremes are those of the counted readings wherever they stand, with
+// readings left out (cancelled, beyond both) before, between and after.
+TEST(BinLayout, ExtremesOfTheCountedReadingsWhereverTheyStand)
+{
+    for (int rows : {2, 5, 11, 23}) {
+        for (int high = 0; high < rows; ++high) {
+            const int low = (high * 3 + 1) % rows == high ? (high + 1) % rows : (high * 3 + 1) % rows;
+            std::vector<double> shown;
+            for (int i = 0; i < rows; ++i)
+                shown.push_back(i == high ? 180.0 : i == low ? 60.0 : 100.0 + i);
+            TBatchItem mixed;
+            FillBatch(mixed, buMicrons, 0, {});
+            mixed.SetRowCount(2 * rows + 1);
+            int row = 0;
+            auto add = [&](double v, bool counted) {
+                mixed.SetReadingType(row, counted ? TReadingTypeSet{rtReading} : TReadingTypeSet{rtReading, rtCancelled});
+                mixed.SetReading(row++, mixed.FromDisplayUnits(v));
+            };
+            add(-1000, false);
+            for (double v : shown) {
+                add(v, true);
+                add(row % 4 == 0 ? 1000 : -1000, false);
+            }
+            mixed.Readings = rows;
+            std::sort(shown.begin(), shown.end());
+            TBatchItem plain;
+            FillBatch(plain, buMicrons, 0, shown);
+            const std::optional<TBinLayout> got = ComputeBinLayout(mixed, 0), want = ComputeBinLayout(plain, 0);
+            ASSERT_TRUE(got && want) << rows << " rows, highest at " << high;
+            EXPECT_DOUBLE_EQ(got->Origin, want->Origin) << rows << " rows, highest at " << high << ", lowest at " << low;
+            EXPECT_DOUBLE_EQ(got->Width, want->Width) << rows << " rows, highest at " << high;
+            EXPECT_EQ(got->BinCount, want->BinCount) << rows << " rows, highest at " << high;
+        }
+    }
+}
+
 TEST(BinLayout, NoCountedReadingNoLayout)
 {
     TBatchItem b;
