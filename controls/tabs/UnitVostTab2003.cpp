@@ -5,6 +5,7 @@
 #include "controls/themes/UnitGraphicsColors.h"
 #include "controls/themes/UnitThemeServices.h"
 
+#include <algorithm>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -106,7 +107,23 @@ QFont TVostTab2003::TabFont() const
 
 int TVostTab2003::TextWidth(const QFont &f, const QString &s) const
 {
-    return QFontMetrics(f).horizontalAdvance(s);
+    auto measured = std::find_if(FMeasured.begin(), FMeasured.end(),
+                                 [&f](const TMeasured &m) { return m.Font == f; });
+    if (measured == FMeasured.end()) {
+        // A handful of fonts at most (the strip's, its tabs', bold).
+        if (FMeasured.size() >= 4)
+            FMeasured.clear();
+        FMeasured.push_back({f, {}});
+        measured = FMeasured.end() - 1;
+    } else if (const auto known = measured->Widths.constFind(s); known != measured->Widths.cend()) {
+        return *known;
+    }
+    // Captions change with the language: a bound on what is kept.
+    if (measured->Widths.size() >= 64)
+        measured->Widths.clear();
+    const int width = QFontMetrics(f).horizontalAdvance(s);
+    measured->Widths.insert(s, width);
+    return width;
 }
 
 int TVostTab2003::TabWidth(int index) const

@@ -5,9 +5,13 @@
 #include "controls/UnitGridTypes.h"
 #include "platform/UnitException.h"
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
+
+#include <vector>
 
 class TUpDown;
 
@@ -71,4 +75,12 @@ private:
     QImage FStart, FMid, FEnd, FStartSel, FMidSel, FEndSel; // red made transparent
     QImage FBackground;
     TUpDown *FScroller;
+    // Widths of texts measured before, per font: every paint and click lays
+    // the tabs out from their captions again.
+    struct TMeasured
+    {
+        QFont Font;
+        QHash<QString, int> Widths;
+    };
+    mutable std::vector<TMeasured> FMeasured;
 };

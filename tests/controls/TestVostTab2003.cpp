@@ -159,6 +159,46 @@ TEST(VostTab2003, LeftClicksSelectTheTabUnderThePoint)
     EXPECT_EQ(w.Strip->TabIndex(), -1);
 }
 
+// Widths are kept from paint to paint: a strip that changed its font or
+// its captions measures as a strip made with them.
+TEST(VostTab2003, TabsMeasureAsAFreshStripAfterAFontOrCaptionChange)
+{
+    TStripWindow w;
+    auto layout = [](TVostTab2003 &s) {
+        std::vector<int> v{s.OneTabWidth()};
+        for (int i = 0; i < int(s.Tabs().size()); ++i)
+            v.insert(v.end(), {s.TabLeft(i), s.TabWidth(i)});
+        return v;
+    };
+    const std::vector<int> before = layout(*w.Strip);
+    QFont large = w.Strip->font();
+    large.setPixelSize(2 * QFontInfo(large).pixelSize());
+    const QStringList longer{QStringLiteral("Header and more"), QStringLiteral("Image"), QStringLiteral("A"),
+                             QStringLiteral("Reports")};
+    struct TCase
+    {
+        const char *What;
+        bool Large;
+        bool Longer;
+    };
+    for (const TCase c : {TCase{"larger font", true, false}, TCase{"longer captions", false, true},
+                          TCase{"both", true, true}, TCase{"back to the first", false, false}}) {
+        SCOPED_TRACE(c.What);
+        const QFont font = c.Large ? large : TStripWindow().Strip->font();
+        const QStringList tabs = c.Longer ? longer : TStripWindow().Strip->Tabs();
+        w.Strip->setFont(font);
+        w.Strip->SetTabs(tabs);
+        TStripWindow fresh;
+        fresh.Strip->setFont(font);
+        fresh.Strip->SetTabs(tabs);
+        EXPECT_EQ(layout(*w.Strip), layout(*fresh.Strip));
+        if (!c.Large && !c.Longer)
+            EXPECT_EQ(layout(*w.Strip), before);
+        else
+            EXPECT_GT(layout(*w.Strip)[0], before[0]);
+    }
+}
+
 TEST(VostTab2003, ScrollerShowsOnlyWhileTheTabsDoNotFit)
 {
     TStripWindow w(400);
