@@ -104,16 +104,20 @@ void TMeasurementLines::LayoutByNumber(const TBatchFile &file, bool showTimeStam
     if (FBatches == 1) {
         // One batch: each of its rows (date rows aside unless shown) is a
         // line of its own, numbered when it shows a reading.
+        // The kinds are read once each, in one pass; room for every row
+        // was made above.
         const TBatchItem &batch = *item[0];
-        for (int c = 0;; ++c) {
-            if (!showTimeStamp)
-                SkipDateRows(batch, c);
-            if (c >= batch.Rows)
-                break;
+        const int rows = batch.Rows;
+        for (int c = 0; c < rows; ++c) {
+            const TReadingTypeSet t = batch.GetReadingType(c);
+            if (!showTimeStamp && t.Contains(rtDateTime))
+                continue;
+            const bool shows = t.IsCounted() || t.Contains(rtSpacer);
             FIndex.push_back(c);
-            FLineSequence.push_back(Shows(batch, c) ? sequence++ : -1);
-            ++FLines;
+            FLineSequence.push_back(shows ? sequence : -1);
+            sequence += shows;
         }
+        FLines += int(FLineSequence.size());
         return;
     }
     for (;;) {
