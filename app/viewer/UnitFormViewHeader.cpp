@@ -18,6 +18,8 @@
 #include "platform/UnitFormat.h"
 #include "reports/charts/UnitAnalysisHost.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -349,16 +351,31 @@ void TFormViewHeader::ShowUnits(const TBatchItem &b)
     if (b.HasStandardUnits()) {
         if (ComboBoxUnits->isEditable())
             ComboBoxUnits->setEditable(false);
-        ComboBoxUnits->clear();
-        FUnitCodes.clear();
+        QStringList texts;
+        std::vector<int> codes;
         for (int unit = 0; unit <= 8; ++unit) {
             if (!UnitsCompatible(unit, b.BatchUnits))
                 continue;
-            ComboBoxUnits->addItem(QStringLiteral("%1 (%2)").arg(UnitLongName(unit), UnitShortName(unit)));
-            FUnitCodes.push_back(unit);
-            if (unit == b.BatchUnits)
-                ComboBoxUnits->setCurrentIndex(ComboBoxUnits->count() - 1);
+            texts << QStringLiteral("%1 (%2)").arg(UnitLongName(unit), UnitShortName(unit));
+            codes.push_back(unit);
         }
+        // The list is made again only when it changes (another kind of
+        // units, another language); the next batch of the same kind only
+        // picks its own.
+        bool same = codes == FUnitCodes && ComboBoxUnits->count() == texts.size();
+        for (int i = 0; same && i < texts.size(); ++i)
+            same = ComboBoxUnits->itemText(i) == texts[i];
+        if (!same) {
+            ComboBoxUnits->clear();
+            ComboBoxUnits->addItems(texts);
+            FUnitCodes = codes;
+        }
+        const auto shown = std::find(codes.begin(), codes.end(), int(b.BatchUnits));
+        // Not among them: the first, as a list made anew shows.
+        if (shown != codes.end())
+            ComboBoxUnits->setCurrentIndex(int(shown - codes.begin()));
+        else
+            ComboBoxUnits->setCurrentIndex(codes.empty() ? -1 : 0);
     } else {
         if (!ComboBoxUnits->isEditable()) {
             ComboBoxUnits->setEditable(true);

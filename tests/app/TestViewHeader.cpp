@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,6 +128,28 @@ TEST_F(Header, ShowsTheBatchAndKeepsUntouchedValuesExact)
     ASSERT_TRUE(Saved);
     EXPECT_DOUBLE_EQ(Saved->FirstBatch()->HighLimit, 0.060);
     EXPECT_EQ(Form->EditHighLimit->text(), QStringLiteral("60.0"));
+}
+
+// The units list is kept from batch to batch of one kind: every batch
+// shows the list and the choice that a header seeing it first shows.
+TEST_F(Header, TheUnitsListIsThatOfAFreshHeaderFromBatchToBatch)
+{
+    auto shown = [](TFormViewHeader &h) {
+        QStringList texts;
+        for (int i = 0; i < h.ComboBoxUnits->count(); ++i)
+            texts << h.ComboBoxUnits->itemText(i);
+        return std::tuple(texts, h.ComboBoxUnits->currentIndex(), h.UnitCodes(), h.ComboBoxUnits->isEditable());
+    };
+    for (const std::uint8_t units : {0, 3, 3, 6, 8, 0, 1}) {
+        SCOPED_TRACE(int(units));
+        auto file = CoatingFile(1, units, 1);
+        Form->SetBatchFile(file, true);
+        TFormViewHeader fresh;
+        fresh.Host = &Column;
+        fresh.SetBatchFile(file, false);
+        EXPECT_EQ(shown(*Form), shown(fresh));
+        EXPECT_EQ(Form->UnitCodes().at(size_t(Form->ComboBoxUnits->currentIndex())), units);
+    }
 }
 
 TEST_F(Header, AUnitChangeTakesTheUnitsDefaultResolution)
