@@ -339,11 +339,18 @@ TChartGeometry TChartPainter::Layout(const TChartModel &m, QSize canvas)
     // Vertical increments depend on the plot's height only.
     int leftRoom = 0;
     std::vector<int> labelWidth(axes, 0);
+    g.VerticalLabels.resize(axes);
+    g.VerticalLabelWidths.resize(axes);
     for (size_t a = 0; a < axes; ++a) {
         const TChartAxis &axis = m.VerticalAxes[a];
         g.VerticalIncrement[a] = ChooseIncrement(axis, g.VerticalMin[a], g.VerticalMax[a], plotHeightGuess, fm.height() * 2.5);
-        for (double t : Ticks(g.VerticalMin[a], g.VerticalMax[a], g.VerticalIncrement[a]))
-            labelWidth[a] = std::max(labelWidth[a], TextWidth(fm, AxisLabelText(axis, t)));
+        for (double t : Ticks(g.VerticalMin[a], g.VerticalMax[a], g.VerticalIncrement[a])) {
+            QString text = AxisLabelText(axis, t);
+            const int width = TextWidth(fm, text);
+            labelWidth[a] = std::max(labelWidth[a], width);
+            g.VerticalLabels[a].push_back(std::move(text));
+            g.VerticalLabelWidths[a].push_back(width);
+        }
         // Room for the first axis; axes moved further left by an offset
         // stand in the panel's left margin, which their owner sizes.
         int room = TickLength + Gap + labelWidth[a];
@@ -812,11 +819,16 @@ void TChartPainter::Paint(QPainter &p, const TChartModel &m, QSize canvas, const
         p.setPen(QPen(Qt::black, 1));
         p.drawLine(x, plot.top(), x, plot.bottom());
         int widest = 0;
-        for (double t : Ticks(g.VerticalMin[a], g.VerticalMax[a], g.VerticalIncrement[a])) {
+        // The labels the layout measured, when it measured these ticks.
+        const std::vector<double> ticks = Ticks(g.VerticalMin[a], g.VerticalMax[a], g.VerticalIncrement[a]);
+        const bool measured = a < g.VerticalLabels.size() && g.VerticalLabels[a].size() == ticks.size() &&
+                              a < g.VerticalLabelWidths.size() && g.VerticalLabelWidths[a].size() == ticks.size();
+        for (size_t k = 0; k < ticks.size(); ++k) {
+            const double t = ticks[k];
             const int y = int(std::lround(g.YPixel(int(a), t)));
             p.drawLine(x - TickLength, y, x, y);
-            const QString text = AxisLabelText(axis, t);
-            const int w = TextWidth(fm, text);
+            const QString text = measured ? g.VerticalLabels[a][k] : AxisLabelText(axis, t);
+            const int w = measured ? g.VerticalLabelWidths[a][k] : TextWidth(fm, text);
             widest = std::max(widest, w);
             p.drawText(QRect(x - TickLength - Gap - w, y - fm.height() / 2, w + 1, fm.height()), Qt::AlignRight | Qt::AlignVCenter, text);
         }

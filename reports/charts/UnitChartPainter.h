@@ -6,6 +6,7 @@
 #include <QPolygonF>
 #include <QRect>
 #include <QRectF>
+#include <QString>
 #include <QSize>
 #include <functional>
 #include <vector>
@@ -21,6 +22,10 @@ struct TChartGeometry
     double BottomMin = 0, BottomMax = 1, BottomIncrement = 1;
     std::vector<double> VerticalMin, VerticalMax, VerticalIncrement;
     std::vector<int> VerticalPosition; // x of each vertical axis line
+    // The text and width of each tick label of each vertical axis, in tick
+    // order, as the layout measured them.
+    std::vector<std::vector<QString>> VerticalLabels;
+    std::vector<std::vector<int>> VerticalLabelWidths;
     QRectF Pie;    // the pie's bounding box (pie charts)
     QRect Legend;  // empty when hidden
 

@@ -234,6 +234,39 @@ TEST(ChartPixels, Run)
     EXPECT_EQ(bars.pixelColor(int(gb.XPixel(5)), int(gb.YPixel(0, 50))), grey);
 }
 
+// The vertical labels the layout measured are those the paint would make:
+// drawn from the layout or made anew, the same picture, on every axis.
+TEST(ChartPixels, VerticalLabelsOfTheLayoutAreThoseOfThePaint)
+{
+    TChartRun run;
+    FillBatch(*run.Batches.Add(), buMicrons, 1, {100, 140, 120, 160});
+    FillBatch(*run.Batches.Add(), buMils, 2, {3.1, 4.2, 5.3});
+    run.Refresh();
+    const TChartModel &m = run.Model();
+    ASSERT_EQ(m.VerticalAxes.size(), 2u);
+    const TChartGeometry measured = TChartPainter::Layout(m, Canvas);
+    TChartGeometry bare = measured;
+    bare.VerticalLabels.clear();
+    bare.VerticalLabelWidths.clear();
+    const QFontMetrics fm(TChartPainter::ChartFont(m));
+    for (size_t a = 0; a < m.VerticalAxes.size(); ++a) {
+        ASSERT_FALSE(measured.VerticalLabels[a].empty()) << a;
+        for (size_t k = 0; k < measured.VerticalLabels[a].size(); ++k) {
+            const double tick = std::ceil(measured.VerticalMin[a] / measured.VerticalIncrement[a] - 1e-9) + double(k);
+            EXPECT_EQ(measured.VerticalLabels[a][k], TChartPainter::AxisLabelText(m.VerticalAxes[a], tick * measured.VerticalIncrement[a]));
+            EXPECT_EQ(measured.VerticalLabelWidths[a][k], fm.horizontalAdvance(measured.VerticalLabels[a][k]));
+        }
+    }
+    auto paint = [&](const TChartGeometry &g) {
+        QImage image(Canvas, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        TChartPainter::Paint(p, m, Canvas, g, ChartThinLines(m, g));
+        return image;
+    };
+    EXPECT_EQ(paint(measured), paint(bare));
+}
+
 TEST(ChartPixels, ThreeDimensionalBarsAndTimeAxis)
 {
     TChartHistogram h;
