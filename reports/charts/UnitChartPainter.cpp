@@ -705,7 +705,9 @@ void TChartPainter::Paint(QPainter &p, const TChartModel &m, QSize canvas, const
     const QPoint back(g.Depth, -g.Depth);
     // Back wall (and, in 3D, the floor and left wall edges).
     const QRect wall = plot.translated(back);
-    p.fillRect(wall, ChartQColor(m.BackWall));
+    // A white wall stands on the white canvas already.
+    if (ChartQColor(m.BackWall) != QColor(Qt::white))
+        p.fillRect(wall, ChartQColor(m.BackWall));
     if (g.Depth > 0) {
         p.setPen(QPen(Qt::gray, 1));
         p.drawLine(plot.bottomLeft(), wall.bottomLeft());

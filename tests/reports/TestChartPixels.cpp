@@ -267,6 +267,30 @@ TEST(ChartPixels, VerticalLabelsOfTheLayoutAreThoseOfThePaint)
     EXPECT_EQ(paint(measured), paint(bare));
 }
 
+TEST(ChartPixels, ThePlotStandsOnItsBackWallColour)
+{
+    for (const TChartColor wall : {clWhite, ChartRGB(220, 220, 220), clYellow}) {
+        TChartModel m;
+        m.BackWall = wall;
+        m.Bottom.GridVisible = false;
+        m.VerticalAxes[0].GridVisible = false;
+        TChartSeries line;
+        line.Kind = TChartSeriesKind::Line;
+        line.Points = {{1, 10}, {2, 10}};
+        m.Series.push_back(line);
+        const TChartGeometry g = TChartPainter::Layout(m, Canvas);
+        QImage image(Canvas, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        {
+            QPainter p(&image);
+            TChartPainter::Paint(p, m, Canvas, g, ChartThinLines(m, g));
+        }
+        const QPoint inside(g.Plot.left() + g.Plot.width() / 3, g.Plot.top() + g.Plot.height() / 4);
+        EXPECT_EQ(image.pixelColor(inside), ChartQColor(wall)) << std::hex << wall;
+        EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white)) << "the canvas around it";
+    }
+}
+
 TEST(ChartPixels, ThreeDimensionalBarsAndTimeAxis)
 {
     TChartHistogram h;
