@@ -192,7 +192,9 @@ TPageItemNames &TPage::Names() const
         FNames.Reserve(static_cast<qsizetype>(FItems.size()));
         for (std::size_t i = 0; i < FItems.size(); ++i)
             FNames.Add(FItems[i].get(), FItems[i]->Name(), static_cast<int>(i));
-        FNamesStale = false;
+        // Asked while copies are still being made (their names are not yet
+        // theirs): made again once more when next asked.
+        FNamesStale = FMakingCopies;
     }
     return FNames;
 }

@@ -17,6 +17,20 @@ namespace TestPageImpl {
 void SetInt(TPage &page, const char *name, int v) { page.Property(QString::fromLatin1(name)).SetAsInteger(v); }
 void SetMm(TPage &page, const char *name, double v) { page.Property(QString::fromLatin1(name)).SetAsFloat(v); }
 
+// An item that looks at its page's names while it is made, as a class may.
+class TPageItemAskingBox : public TPageItem
+{
+public:
+    explicit TPageItemAskingBox(TPage &page) : TPageItem(page)
+    {
+        AskedFirst = page.IndexOfName(QStringLiteral("Asking1"));
+        SetUniqueName(QStringLiteral("Asking"));
+    }
+    QString ClassName() const override { return QStringLiteral("TPageItemAskingBox"); }
+    int AskedFirst = -1;
+};
+const TPageItemRegistration<TPageItemAskingBox> AskingBoxRegistration(u"TPageItemAskingBox");
+
 } // namespace TestPageImpl
 
 using namespace TestPageImpl;
@@ -340,6 +354,16 @@ TEST(Page, ACopyAnswersForItsNamesWhateverChangedBeforeTheFirstQuestion)
         name.SetAsString(QStringLiteral("Fresh"));
         EXPECT_EQ(copy.IndexOfName(QStringLiteral("Fresh")), 0);
     }
+    // Items that ask for names while the copies are made see the copies
+    // made so far, and the copy answers for every item afterwards.
+    TPage asking;
+    for (int i = 0; i < 3; ++i)
+        asking.CreateItem<TPageItemAskingBox>();
+    TPage askingCopy;
+    askingCopy.Assign(asking);
+    ExpectNamesAgreeWithAScan(askingCopy, "items that ask while copied");
+    EXPECT_EQ(askingCopy.IndexOfName(QStringLiteral("Asking3")), 2);
+    EXPECT_EQ(static_cast<TPageItemAskingBox *>(askingCopy.GetItem(2))->AskedFirst, 0);
     // The source never took a name from its copies.
     EXPECT_EQ(source.IndexOfName(QStringLiteral("Fresh")), -1);
     ExpectNamesAgreeWithAScan(source, "the source");
