@@ -89,6 +89,15 @@ void CommaText(benchmark::State &state)
 }
 BENCHMARK(CommaText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same made on the calling thread alone: what the pool's threads save.
+void CommaTextAlone(benchmark::State &state)
+{
+    Export(state, "out1.csv", [](const TBatchList &l, const QString &base, const QString &f) {
+        l.ExportToCsv(base, f, 0);
+    });
+}
+BENCHMARK(CommaTextAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Writes the bytes an export wrote, as the exports write them.
 template <typename F>
 void Floor(benchmark::State &state, const QString &name, F write)

@@ -127,6 +127,9 @@ public:
     double GetDataValue(int row) const { return FValue[size_t(row)]; }
     void SetDataValue(int row, double value) { SetReading(row, value); }
 
+    // The rows' kinds and values as arrays, for walks over many rows.
+    const TReadingTypeSet *ReadingTypes() const { return FReadingType.data(); }
+    const double *ReadingValues() const { return FValue.data(); }
     bool IsCounted(int row) const { return FReadingType[size_t(row)].IsCounted(); }
     bool IsCountedOrSpacer(int row) const;
     int CountedReadings() const;

@@ -91,8 +91,12 @@ void PutCells(TExcelList &book, int sheet, const TGridArray &grid)
 }
 
 // An export written beside its file a piece at a time and renamed over it
-// once whole: memory holds one piece whatever the export's size, and a
-// failed or abandoned export leaves the old file as it was.
+// once whole: memory holds about a piece whatever the export's size, and a
+// failed or abandoned export leaves the old file as it was. The file is
+// written in whole pieces at piece boundaries: the page cache then holds it
+// in large blocks of memory, which cost less to fill, to send to the disk
+// and to drop when the file is replaced than the small ones that writes of
+// odd lengths at odd places leave.
 class TPiecewiseFile
 {
 public:
@@ -103,46 +107,52 @@ public:
     {
         if (!FFile.open(QIODevice::WriteOnly))
             throw EFCreateError(fileName, FFile.errorString());
-        FBytes.reserve(PieceBytes + 64 * 1024);
+        FBytes.reserve(2 * PieceBytes);
     }
     // What is to be written next; appended to by the writer.
     QByteArray &Bytes() { return FBytes; }
-    // Writes the bytes held once there is a piece's worth of them.
+    // Writes the whole pieces held.
     void Flush()
     {
         if (FBytes.size() >= PieceBytes)
-            WriteHeld();
+            WriteHeld(false);
     }
-    // Writes the bytes held, then `bytes`.
+    // Adds `bytes` to what is held and writes the whole pieces.
     void Write(const QByteArray &bytes)
     {
-        WriteHeld();
-        WriteAll(bytes);
-        StartWriteBack();
+        FBytes.append(bytes);
+        Flush();
     }
     void Commit()
     {
-        WriteHeld();
+        WriteHeld(true);
         if (!FFile.commit())
             throw EWriteError(FName, FFile.errorString());
     }
 
 private:
     static constexpr qsizetype PieceBytes = 256 * 1024;
-    void WriteHeld()
+    // Writes what is held up to the last piece boundary it reaches, or all
+    // of it; keeps the rest.
+    void WriteHeld(bool all)
     {
-        if (FBytes.isEmpty())
+        const qint64 end = FWritten + FBytes.size();
+        const qsizetype n = all ? FBytes.size() : qsizetype(end / PieceBytes * PieceBytes - FWritten);
+        if (n <= 0)
             return;
-        WriteAll(FBytes);
-        FBytes.resize(0);
+        WriteAll(FBytes.constData(), n);
+        FWritten += n;
+        const qsizetype rest = FBytes.size() - n;
+        if (rest > 0)
+            std::memmove(FBytes.data(), FBytes.constData() + n, size_t(rest));
+        FBytes.resize(rest);
         StartWriteBack();
     }
     // A short write is taken up where it stopped: the next one fails with
     // the system's reason (a full disk, a size limit) where there is one.
-    void WriteAll(const QByteArray &bytes)
+    void WriteAll(const char *at, qint64 left)
     {
-        const char *at = bytes.constData();
-        for (qint64 left = bytes.size(); left > 0;) {
+        while (left > 0) {
             const qint64 written = FFile.write(at, left);
             if (written <= 0)
                 throw EWriteError(FName, FFile.errorString());
@@ -154,15 +164,15 @@ private:
     // the commit waits for little more than the last piece.
     void StartWriteBack()
     {
-        const qint64 written = FFile.pos();
-        if (!FWriteBack || written - FSentUpTo < PieceBytes || !FFile.flush())
+        if (!FWriteBack || FWritten - FSentUpTo < PieceBytes || !FFile.flush())
             return;
-        if (::sync_file_range(FFile.handle(), FSentUpTo, written - FSentUpTo, SYNC_FILE_RANGE_WRITE) == 0)
-            FSentUpTo = written;
+        if (::sync_file_range(FFile.handle(), FSentUpTo, FWritten - FSentUpTo, SYNC_FILE_RANGE_WRITE) == 0)
+            FSentUpTo = FWritten;
     }
     QString FName;
     QSaveFile FFile;
     bool FWriteBack;
+    qint64 FWritten = 0;  // bytes written to the file
     qint64 FSentUpTo = 0; // written and sent to the disk
     QByteArray FBytes;
 };
@@ -319,7 +329,7 @@ void CsvBlockRow(TCsvOut &out, TExportBlock &block, int r, bool first, const TNu
         out.Byte('"');
         const TGridCell &cell = cells[k];
         if (const auto *d = std::get_if<double>(&cell)) {
-            out.Room(32);
+            out.Room(TNumberTextWriter::Room);
             if (char *at = numbers.Put(out.At(), *d))
                 out.MovedTo(at);
             else
@@ -346,7 +356,7 @@ constexpr int CsvTileRows = 32;
 constexpr std::size_t CsvFewestForThreads = 20000;
 constexpr int CsvMostThreads = 2;
 // Tiles made and not yet written, at most.
-constexpr std::size_t CsvTilesAhead = 8;
+constexpr std::size_t CsvTilesAhead = 16;
 // Only the first tile holds header rows.
 static_assert(CsvTileRows >= ExportHeaderRows);
 
@@ -361,8 +371,14 @@ public:
     {
         FBytes.resize(0);
         TCsvOut runs(FBytes);
+        if (!blocks.empty())
+            blocks[0].PrefetchRows(first, n);
         for (size_t b = 0; b < blocks.size(); ++b) {
             TExportBlock &block = blocks[b];
+            // The next block's rows come from elsewhere in memory: asked for
+            // while this block's are made.
+            if (b + 1 < blocks.size())
+                blocks[b + 1].PrefetchRows(first, n);
             qsizetype *ends = &FEnds[b * CsvTileRows];
             for (int i = 0; i < n;) {
                 // Most rows are plain readings with short plain texts.
@@ -406,12 +422,12 @@ private:
 };
 
 // The tiles of a comma text, made by this thread and by threads lent from
-// the program's pool, and written in order by this thread. Every maker takes
-// the next tile not yet taken, as long as it is within a window of the
-// tiles being written (memory in flight stays bounded); this thread makes
-// tiles too while the next one to write is not made. The first tile, which
-// holds the header rows, is this thread's: only it reads the batches'
-// statistics.
+// the program's pool. Every maker takes the next tile not yet taken, as long
+// as it is within a window of the tiles written (memory in flight stays
+// bounded); whoever makes the tile to write next writes it and the made
+// tiles after it, one writer at a time, so no thread waits on another to
+// write. The first tile, which holds the header rows, is this thread's: only
+// it reads the batches' statistics.
 class TCsvRows
 {
 public:
@@ -422,7 +438,8 @@ public:
     {
     }
 
-    // Makes and writes every tile, with up to `helpers` threads of the pool.
+    // Makes and writes every tile, with up to `helpers` threads of the pool;
+    // throws what failed first.
     void Run(int helpers)
     {
         std::unique_ptr<TWorkerPool::TLoan> loan;
@@ -433,39 +450,27 @@ public:
             TCsvTile maker(FBlocks.size());
             if (FTiles > 0)
                 Make(0, blocks, maker);
-            for (std::size_t i = 0; i < FTiles; ++i) {
-                TSlot &slot = FSlots[i % CsvTilesAhead];
+            for (;;) {
+                std::size_t tile = 0;
                 {
                     std::unique_lock lock(FLock);
-                    while (!slot.Made) {
-                        if (FNext < FTiles && FNext < FWritten + CsvTilesAhead) {
-                            const std::size_t tile = FNext++;
-                            lock.unlock();
-                            Make(tile, blocks, maker);
-                            lock.lock();
-                            continue;
-                        }
-                        FWaiting = true;
-                        FMade.wait(lock);
-                        FWaiting = false;
-                    }
+                    ++FWaiting;
+                    FChange.wait(lock, [&] { return FStopped || FWritten == FTiles || Free(); });
+                    --FWaiting;
+                    if (FStopped || FWritten == FTiles)
+                        break;
+                    tile = FNext++;
                 }
-                if (slot.Error)
-                    std::rethrow_exception(slot.Error);
-                FFile.Write(slot.Bytes);
-                std::lock_guard lock(FLock);
-                slot.Made = false;
-                ++FWritten;
-                if (FHelpersWaiting > 0)
-                    FRoom.notify_one();
+                Make(tile, blocks, maker);
             }
         } catch (...) {
-            Stop();
+            Stop(nullptr);
             loan.reset(); // waits for the helpers
             throw;
         }
-        Stop();
         loan.reset();
+        if (FError)
+            std::rethrow_exception(FError);
     }
 
 private:
@@ -475,6 +480,9 @@ private:
         bool Made = false;
         std::exception_ptr Error;
     };
+
+    // A tile may be taken.
+    bool Free() const { return FNext < FTiles && FNext < FWritten + CsvTilesAhead; }
 
     // A pool thread's share: tiles while there are any, on its own copy of
     // the blocks (they count the readings as they go). What it does not
@@ -488,11 +496,9 @@ private:
                 std::size_t tile = 0;
                 {
                     std::unique_lock lock(FLock);
-                    ++FHelpersWaiting;
-                    FRoom.wait(lock, [&] {
-                        return FStopped || FNext >= FTiles || FNext < FWritten + CsvTilesAhead;
-                    });
-                    --FHelpersWaiting;
+                    ++FWaiting;
+                    FChange.wait(lock, [&] { return FStopped || FNext >= FTiles || Free(); });
+                    --FWaiting;
                     if (FStopped || FNext >= FTiles)
                         return;
                     tile = FNext++;
@@ -504,7 +510,7 @@ private:
     }
 
     // Makes a tile taken by the caller into its slot, free since the tile a
-    // window before it was written.
+    // window before it was written; then writes what is ready.
     void Make(std::size_t tile, std::vector<TExportBlock> &blocks, TCsvTile &maker)
     {
         TSlot &slot = FSlots[tile % CsvTilesAhead];
@@ -518,33 +524,63 @@ private:
         } catch (...) {
             error = std::current_exception();
         }
-        std::lock_guard lock(FLock);
+        std::unique_lock lock(FLock);
         slot.Made = true;
         slot.Error = error;
-        if (FWaiting && tile == FWritten)
-            FMade.notify_one();
+        if (FWriting)
+            return; // the writer takes it up if it is next
+        FWriting = true;
+        while (!FStopped && FWritten < FTiles && FSlots[FWritten % CsvTilesAhead].Made) {
+            TSlot &next = FSlots[FWritten % CsvTilesAhead];
+            lock.unlock();
+            std::exception_ptr failed = next.Error;
+            if (!failed) {
+                try {
+                    FFile.Write(next.Bytes);
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            }
+            lock.lock();
+            if (failed) {
+                FWriting = false;
+                lock.unlock();
+                Stop(failed);
+                return;
+            }
+            next.Made = false;
+            ++FWritten;
+            if (FWritten == FTiles)
+                FChange.notify_all();
+            else if (FWaiting > 0)
+                FChange.notify_one(); // one more tile may be taken
+        }
+        FWriting = false;
     }
 
-    void Stop()
+    // Ends the work: no more tiles are taken or written.
+    void Stop(std::exception_ptr error)
     {
         std::lock_guard lock(FLock);
+        if (error && !FError)
+            FError = error;
         FStopped = true;
-        FRoom.notify_all();
+        FChange.notify_all();
     }
 
     const std::vector<TExportBlock> &FBlocks; // never made rows of: each maker copies them
     const int FHeight;
     const std::size_t FTiles;
     const TNumberTextWriter &FNumbers;
-    TPiecewiseFile &FFile;
-    std::mutex FLock; // guards what follows and each slot's Made and Error
-    std::condition_variable FMade; // the tile to write next was made
-    std::condition_variable FRoom; // a tile was written: one more may be taken
-    std::size_t FNext = 1; // the tile to take next; the first is Run's
+    TPiecewiseFile &FFile; // written by the one writer of the moment
+    std::mutex FLock;      // guards what follows and each slot's Made and Error
+    std::condition_variable FChange; // a tile written (one more may be taken), or the end
+    std::size_t FNext = 1;           // the tile to take next; the first is Run's
     std::size_t FWritten = 0;
+    bool FWriting = false; // a maker is writing
     bool FStopped = false;
-    bool FWaiting = false; // Run waits for the tile to write next
-    int FHelpersWaiting = 0;
+    std::exception_ptr FError;
+    int FWaiting = 0; // makers waiting to take a tile
     TSlot FSlots[CsvTilesAhead];
 };
 
@@ -554,8 +590,9 @@ std::vector<TExportBlock> Blocks(const TBatchList &list, const QString &baseFold
     std::vector<TExportBlock> blocks;
     blocks.reserve(size_t(list.Count()));
     height = 0;
+    const auto labels = std::make_shared<const TExportHeaderLabels>(ExportHeaderLabels());
     for (int i = 0; i < list.Count(); ++i) {
-        blocks.emplace_back(*list.GetItem(i), baseFolder, tagRows);
+        blocks.emplace_back(*list.GetItem(i), baseFolder, tagRows, labels);
         height = std::max(height, blocks.back().Height());
     }
     return blocks;
@@ -641,7 +678,7 @@ void XmlRows(std::vector<TExportBlock> &blocks, int first, int end, const TNumbe
                 out.Integer(reading.Number);
                 XmlCellEnd(out);
                 XmlCellStart(out, column + 1, "Number");
-                out.Room(32);
+                out.Room(TNumberTextWriter::Room);
                 if (char *at = reading.Exact ? numbers.PutSteps(out.At(), reading.Steps, reading.Decimals)
                                              : numbers.Put(out.At(), reading.Value))
                     out.MovedTo(at);
@@ -668,7 +705,7 @@ void XmlRows(std::vector<TExportBlock> &blocks, int first, int end, const TNumbe
                     out.Integer(*i);
                 } else if (const auto *d = std::get_if<double>(&cell)) {
                     XmlCellStart(out, column + k, "Number");
-                    out.Room(32);
+                    out.Room(TNumberTextWriter::Room);
                     if (char *at = numbers.Put(out.At(), *d))
                         out.MovedTo(at);
                     else

@@ -189,23 +189,6 @@ char *TNumberTextWriter::Write(char *at, double value, char point, char exponent
     return Layout(at, negative, digits, n, exponent, point, exponentMark);
 }
 
-char *TNumberTextWriter::PutSteps(char *at, std::int64_t steps, int decimals) const
-{
-    if (!FUsable)
-        return nullptr;
-    if (steps == 0) {
-        *at++ = '0';
-        return at;
-    }
-    char digits[24];
-    const std::uint64_t magnitude = steps < 0 ? std::uint64_t(0) - std::uint64_t(steps) : std::uint64_t(steps);
-    int n = int(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
-    const int exponent = n - 1 - decimals;
-    while (n > 1 && digits[n - 1] == '0')
-        --n;
-    return Layout(at, steps < 0, digits, n, exponent, char(FPoint.unicode()), FExponent);
-}
-
 char *TNumberTextWriter::Layout(char *at, bool negative, const char *digits, int n, int exponent, char point,
                                 char exponentMark)
 {
@@ -260,32 +243,43 @@ QString GridCellText(const TGridCell &cell)
     return {};
 }
 
-TExportBlock::TExportBlock(const TBatchItem &batch, const QString &baseFolder, int tagRows)
-    : FBatch(&batch), FBaseFolder(baseFolder), FTagRows(tagRows),
+TExportBlock::TExportBlock(const TBatchItem &batch, const QString &baseFolder, int tagRows,
+                           std::shared_ptr<const TExportHeaderLabels> labels)
+    : FBatch(&batch), FBaseFolder(baseFolder), FLabels(std::move(labels)), FTagRows(tagRows),
       FHeight(ExportHeaderRows + tagRows + std::max(batch.Rows, 0)), FSteps(batch.BatchResolution)
 {
     static constexpr double Powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-    if (batch.BatchResolution < std::size(Powers))
+    if (batch.BatchResolution >= 0 && std::size_t(batch.BatchResolution) < std::size(Powers))
         FStepsPerUnit = Powers[batch.BatchResolution];
     FStandardUnits = batch.HasStandardUnits();
     FUnits = batch.BatchUnits;
     FNoOffsetColumn = batch.NoOffsetColumn;
 }
 
-void TExportBlock::MakeHeader()
+TExportHeaderLabels ExportHeaderLabels()
 {
-    const TBatchItem &batch = *FBatch;
-    const QString &baseFolder = FBaseFolder;
     using namespace ExportStrings;
     const TResStringRec *labels[ExportHeaderRows] = {
         &SBatchID, &SBatchType, &SFilePath, &SReadings, &SCreationDate, &SUpdateDate, &SProbeSerialNumber,
         &SProbeType, &SProbeSideTypes, &SMeasureType, &SCalibrationMethod, &SOffset, &SHighLimitApplied,
         &SHighLimit, &SNominalApplied, &SNominal, &SLowLimitApplied, &SLowLimit, &SNote, &SUnit, &SMean,
         &SStdDev, &SCoefficientOfVariation, &SMax, &SMin, &SRange};
+    TExportHeaderLabels out;
+    for (int r = 0; r < ExportHeaderRows; ++r)
+        out[size_t(r)] = Label(*labels[r]);
+    return out;
+}
+
+void TExportBlock::MakeHeader()
+{
+    const TBatchItem &batch = *FBatch;
+    const QString &baseFolder = FBaseFolder;
     const TBatchItem &b = batch;
+    if (!FLabels)
+        FLabels = std::make_shared<const TExportHeaderLabels>(ExportHeaderLabels());
     FHeader.resize(ExportHeaderRows);
     for (int r = 0; r < ExportHeaderRows; ++r)
-        FHeader[size_t(r)].first = Label(*labels[r]);
+        FHeader[size_t(r)].first = (*FLabels)[size_t(r)];
     const auto put = [this](int row, TGridCell value) { FHeader[size_t(row)].second = std::move(value); };
     put(0, b.GetTitle());
     put(1, BatchTypeName(b.BatchType));
@@ -298,20 +292,20 @@ void TExportBlock::MakeHeader()
     put(8, b.GetProbeSubTypes());
     put(9, MeasureTypeCaption(b.MeasureType, b.CountedAverageCount));
     put(10, CalibrationMethodName(b.CalibrationMethod));
-    put(11, ShownValue(b.FormatReading(b.Offset)));
+    put(11, Shown(b.Offset));
     put(12, YesNo(b.HighLimitApplied));
-    put(13, ShownValue(b.FormatReading(b.HighLimit)));
+    put(13, Shown(b.HighLimit));
     put(14, YesNo(b.NominalApplied));
-    put(15, ShownValue(b.FormatReading(b.Nominal)));
+    put(15, Shown(b.Nominal));
     put(16, YesNo(b.LowLimitApplied));
-    put(17, ShownValue(b.FormatReading(b.LowLimit)));
+    put(17, Shown(b.LowLimit));
     put(18, b.Note);
     put(19, b.GetUnitsCaption());
-    put(20, ShownValue(b.FormatReading(b.GetMean())));
+    put(20, Shown(b.GetMean()));
     put(21, ShownValue(b.FormatSpread(b.GetStdDev())));
     put(22, ShownValue(FormatFixed(b.GetCoefficientOfVariation(), 1)));
-    put(23, ShownValue(b.FormatReading(b.GetMax())));
-    put(24, ShownValue(b.FormatReading(b.GetMin())));
+    put(23, Shown(b.GetMax()));
+    put(24, Shown(b.GetMin()));
     put(25, b.RoundToResolution(b.ToDisplayUnitsDelta(b.GetMax())) -
                 b.RoundToResolution(b.ToDisplayUnitsDelta(b.GetMin())));
 }
@@ -335,9 +329,31 @@ void TExportBlock::MoveTo(int p)
         from = 0;
         FNumber = 0;
     }
+    std::int64_t counted = 0;
     for (int i = from; i < p; ++i)
-        FNumber += b.GetReadingType(i).Contains(rtReading) && b.GetReadingType(i).IsCounted();
+        counted += b.GetReadingType(i).IsCounted(); // a counted row is a reading
+    FNumber += counted;
     FNextRow = p;
+}
+
+void TExportBlock::PrefetchRows(int r, int n) const
+{
+    const TBatchItem &b = *FBatch;
+    const int first = std::max(r - ExportHeaderRows - FTagRows, 0);
+    const int last = std::min(b.Rows, r + n - ExportHeaderRows - FTagRows);
+    if (first >= last)
+        return;
+    const auto lines = [](const void *from, const void *to) {
+        constexpr std::uintptr_t line = 64;
+        for (std::uintptr_t a = std::uintptr_t(from) & ~(line - 1); a < std::uintptr_t(to); a += line)
+            __builtin_prefetch(reinterpret_cast<const void *>(a));
+    };
+    lines(&b.GetReadingTag(first), &b.GetReadingTag(last - 1) + 1);
+    lines(&b.GetReadingSideTag(first), &b.GetReadingSideTag(last - 1) + 1);
+    const double *values = b.ReadingValues() + first;
+    lines(values, values + (last - first));
+    const TReadingTypeSet *types = b.ReadingTypes() + first;
+    lines(types, types + (last - first));
 }
 
 bool TExportBlock::PlainReading(int r, TPlainReading &reading)
@@ -397,7 +413,7 @@ int TExportBlock::PutPlainCsvRows(char *&at, const char *end, int r, int n, bool
         if (comma)
             *w++ = ',';
         *w++ = '"';
-        w = std::to_chars(w, w + 24, counted ? number + 1 : 0).ptr;
+        w = PutDecimalDigits(w, counted ? std::uint64_t(number + 1) : 0);
         std::memcpy(w, "\",\"", 3);
         if (!(w = numbers.PutSteps(w + 3, steps, decimals)))
             break;

@@ -10,7 +10,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -86,6 +91,11 @@ inline bool IsEmptyCell(const TGridCell &cell) { return std::holds_alternative<s
 class TBatchItem;
 class TNumberTextWriter;
 
+// The labels of a block's header rows in the language of the moment, made
+// once for the blocks of an export.
+using TExportHeaderLabels = std::array<QString, ExportHeaderRows>;
+TExportHeaderLabels ExportHeaderLabels();
+
 // One batch's block of the grid, a row at a time, for exports that write
 // rows as they go rather than hold the whole grid: the header rows are made
 // once, when first asked for, each reading row when it is asked for. Rows
@@ -96,7 +106,8 @@ class TNumberTextWriter;
 class TExportBlock
 {
 public:
-    TExportBlock(const TBatchItem &batch, const QString &baseFolder, int tagRows);
+    TExportBlock(const TBatchItem &batch, const QString &baseFolder, int tagRows,
+                 std::shared_ptr<const TExportHeaderLabels> labels = nullptr);
     // Header rows, tag rows, then one row per reading row.
     int Height() const { return FHeight; }
     // The five cells of row r; all empty below the block.
@@ -127,6 +138,9 @@ public:
     // way for it. The number of rows written.
     int PutPlainCsvRows(char *&at, const char *end, int r, int n, bool comma, const char *base, qsizetype *ends,
                         const TNumberTextWriter &numbers);
+    // Asks for the memory rows [r, r + n) read to be brought near, ahead of
+    // making them.
+    void PrefetchRows(int r, int n) const;
 
 private:
     void MakeHeader();
@@ -148,6 +162,7 @@ private:
 
     const TBatchItem *FBatch;
     QString FBaseFolder;
+    std::shared_ptr<const TExportHeaderLabels> FLabels; // loaded with the header when not given
     int FTagRows;
     int FHeight;
     TStepCounter FSteps;      // counts of the batch's resolution steps
@@ -170,12 +185,43 @@ QString LocaleNumberText(double value);
 // locale texts, empty cells empty.
 QString GridCellText(const TGridCell &cell);
 
+// The decimal digits of u written at `at` (room for 20): their end. Small
+// values, which most whole numbers of an export are, without a division
+// loop.
+[[gnu::always_inline]] inline char *PutDecimalDigits(char *at, std::uint64_t u)
+{
+    static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    if (u < 10) {
+        *at = char('0' + u);
+        return at + 1;
+    }
+    if (u < 100) {
+        std::memcpy(at, Pairs + 2 * u, 2);
+        return at + 2;
+    }
+    if (u < 1000) {
+        *at = char('0' + u / 100);
+        std::memcpy(at + 1, Pairs + 2 * (u % 100), 2);
+        return at + 3;
+    }
+    if (u < 10000) {
+        std::memcpy(at, Pairs + 2 * (u / 100), 2);
+        std::memcpy(at + 2, Pairs + 2 * (u % 100), 2);
+        return at + 4;
+    }
+    return std::to_chars(at, at + 20, u).ptr;
+}
+
 // Number texts written straight to bytes, for exports of many cells: the
 // shortest digits that read back as the value, in decimal or exponent form
 // whichever is shorter (the decimal one on a tie), as QLocale writes them.
 class TNumberTextWriter
 {
 public:
+    // Room a text needs at the place it is written, whatever the value.
+    static constexpr int Room = 48;
     // The user's locale, as LocaleNumberText writes; with cLocale, the C
     // locale as QString::number writes.
     explicit TNumberTextWriter(bool cLocale = false);
@@ -184,13 +230,54 @@ public:
     // other characters, or for a value that is not finite or a negative
     // zero: the caller then writes the locale's own text.
     bool Append(QByteArray &out, double value) const;
-    // The same into memory at `at`, which must have room for 32 bytes: the
-    // end of the text, or null where Append would be false.
+    // The same into memory at `at`, which must have Room bytes: the end of
+    // the text, or null where Append would be false.
     char *Put(char *at, double value) const;
     // The text of the double nearest to steps / 10^decimals (|steps| below
-    // 10^14), from the integer: its shortest digits are those of steps
-    // without trailing zeros. Null where Append would be false.
-    char *PutSteps(char *at, std::int64_t steps, int decimals) const;
+    // 10^14, decimals 0 to 13), from the integer: its shortest digits are
+    // those of steps without trailing zeros. Null where Append would be
+    // false.
+    [[gnu::always_inline]] char *PutSteps(char *at, std::int64_t steps, int decimals) const
+    {
+        if (!FUsable)
+            return nullptr;
+        if (steps == 0) {
+            *at = '0';
+            return at + 1;
+        }
+        // Copied 16 bytes at a time: the digits of 14 steps and 13 decimals
+        // are no longer, and the room and the buffer hold the rest.
+        char digits[40];
+        const std::uint64_t magnitude = steps < 0 ? std::uint64_t(0) - std::uint64_t(steps) : std::uint64_t(steps);
+        const int n = int(PutDecimalDigits(digits, magnitude) - digits);
+        int significant = n;
+        while (digits[significant - 1] == '0')
+            --significant;
+        const int exponent = n - 1 - decimals;
+        // The decimal form when it is no longer than the exponent form.
+        const int exponentLength = significant + (significant > 1 ? 1 : 0) + 4;
+        const int decimalLength = exponent >= 0 ? std::max(exponent + 1, significant > exponent + 1 ? significant + 1 : 0)
+                                                : 1 - exponent + significant;
+        if (decimalLength > exponentLength || n > 16)
+            return Layout(at, steps < 0, digits, significant, exponent, char(FPoint.unicode()), FExponent);
+        if (steps < 0)
+            *at++ = '-';
+        if (exponent >= 0) {
+            std::memcpy(at, digits, 16);
+            at += exponent + 1;
+            if (significant > exponent + 1) {
+                *at = char(FPoint.unicode());
+                std::memcpy(at + 1, digits + exponent + 1, 16);
+                at += significant - exponent;
+            }
+            return at;
+        }
+        at[0] = '0';
+        at[1] = char(FPoint.unicode());
+        std::memset(at + 2, '0', 16);
+        std::memcpy(at + 1 - exponent, digits, 16);
+        return at + 1 - exponent + significant;
+    }
     // The decimal point's character.
     QChar DecimalPoint() const { return FPoint; }
 

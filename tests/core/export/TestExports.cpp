@@ -163,16 +163,34 @@ TEST(ExportGrid, ReadingValuesAreWhatTheirShownTextsReadBackAs)
                 }
                 b->SetReading(i, v);
             }
+            // The header's values on halves too: offset and limits.
+            const double half = b->FromDisplayUnits((std::round(magnitude(random)) + 0.5) * step);
+            b->Offset = -half;
+            b->SetHighLimit(half);
+            b->SetNominal(std::nextafter(half, 1e300));
+            b->SetLowLimit(std::nextafter(half, -1e300));
         }
     const TGridArray grid = GridOf(list);
+    const auto shownText = [](const QString &shown) {
+        QString text = shown;
+        return text.replace(QLocale().decimalPoint(), QStringLiteral(".")).toDouble();
+    };
     for (int k = 0; k < list.Count(); ++k) {
         const TBatchItem &b = *list.GetItem(k);
         for (int i = 0; i < b.Rows; ++i) {
-            QString text = b.FormatReading(b.GetReading(i));
-            text.replace(QLocale().decimalPoint(), QStringLiteral("."));
             const TGridCell &cell = grid.Cell(26 + i, k * 5 + 1);
             ASSERT_TRUE(std::holds_alternative<double>(cell)) << k << " " << i;
-            EXPECT_EQ(std::get<double>(cell), text.toDouble()) << text.toStdString();
+            EXPECT_EQ(std::get<double>(cell), shownText(b.FormatReading(b.GetReading(i))))
+                << b.FormatReading(b.GetReading(i)).toStdString();
+        }
+        // Offset, limits, mean, max and min in the header rows.
+        const std::pair<int, double> header[] = {{11, b.Offset},    {13, b.HighLimit}, {15, b.Nominal},
+                                                 {17, b.LowLimit},  {20, b.GetMean()}, {23, b.GetMax()},
+                                                 {24, b.GetMin()}};
+        for (const auto &[row, value] : header) {
+            const TGridCell &cell = grid.Cell(row, k * 5 + 1);
+            ASSERT_TRUE(std::holds_alternative<double>(cell)) << k << " " << row;
+            EXPECT_EQ(std::get<double>(cell), shownText(b.FormatReading(value))) << k << " row " << row;
         }
     }
 }
@@ -213,10 +231,20 @@ TEST(ExportGrid, NumberTextsAreTheLocalesOwn)
         // From whole steps of a resolution: the text of the nearest double.
         std::uniform_int_distribution<std::int64_t> steps(-99999999999999LL, 99999999999999LL);
         std::uniform_int_distribution<int> scale(0, 14);
-        for (int i = 0; i < 20000; ++i) {
-            const std::int64_t k = i % 3 == 0 ? steps(random) / std::int64_t(std::pow(10, scale(random))) : steps(random);
-            const int decimals = i % 13;
-            char text[32];
+        std::vector<std::pair<std::int64_t, int>> cases;
+        for (int i = 0; i < 20000; ++i)
+            cases.emplace_back(i % 3 == 0 ? steps(random) / std::int64_t(std::pow(10, scale(random))) : steps(random),
+                               i % 13);
+        // Every length of digits around its edges, and whole numbers with
+        // trailing zeros (where the exponent form may be the shorter).
+        for (int decimals = 0; decimals <= 12; ++decimals)
+            for (std::int64_t power = 1; power < 100000000000000LL; power *= 10)
+                for (const std::int64_t k : {power - 1, power, power + 1, 5 * power, 12 * power, 99 * power})
+                    for (const std::int64_t sign : {1, -1})
+                        if (k < 100000000000000LL)
+                            cases.emplace_back(sign * k, decimals);
+        for (const auto &[k, decimals] : cases) {
+            char text[TNumberTextWriter::Room];
             const char *end = user.PutSteps(text, k, decimals);
             ASSERT_TRUE(end) << k;
             EXPECT_EQ(QString::fromLatin1(text, end - text), LocaleNumberText(double(k) / std::pow(10.0, decimals)))
