@@ -1,5 +1,6 @@
 // The batch viewer on a batch of 100 000 readings: opening it with every
-// tab and pane built against reading the file alone, the memory the viewer
+// tab and pane built against reading the file alone (also pair by pair,
+// each open beside a load taken just before it), the memory the viewer
 // takes against the batch's own, and the measurements grid scrolled from
 // end to end, one page a frame, rendered offscreen.
 #include "app/viewer/UnitFormViewBatch.h"
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <malloc.h>
 #include <random>
 #include <sys/resource.h>
@@ -186,6 +188,36 @@ void PrintMemory()
                 batch / 1e6, (double(empty) - double(bare)) / 1e6, forBatch / 1e6, forBatch / double(batch));
 }
 
+// The same ratio from opens and loads taken back to back, pair by pair. On
+// a shared machine whose speed changes from one moment to the next, the two
+// benchmarks above may each run at a different speed; a pair sees one.
+void PrintPairedRatio()
+{
+    constexpr int Pairs = 41;
+    TFormViewBatch &viewer = Viewer();
+    std::vector<double> ratios;
+    ratios.reserve(Pairs);
+    QElapsedTimer clock;
+    for (int i = 0; i < Pairs; ++i) {
+        // The viewer shows file `shown`: the load reads that one, the open the other.
+        const int shown = i & 1;
+        clock.start();
+        {
+            auto item = Load(FileName(shown));
+            benchmark::DoNotOptimize(item->Batch->Rows);
+        }
+        const double load = double(clock.nsecsElapsed());
+        clock.start();
+        Open(viewer, shown ^ 1);
+        const double open = double(clock.nsecsElapsed());
+        ratios.push_back(open / load);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("\nopen / load in %d back-to-back pairs: median %.2f (quartiles %.2f-%.2f, bound 2.00) %s\n", Pairs,
+                ratios[Pairs / 2], ratios[Pairs / 4], ratios[3 * Pairs / 4],
+                ratios[Pairs / 2] <= 2.0 ? "within" : "OVER");
+}
+
 void PrintGridScroll()
 {
     TFormViewMeasurements grid;
@@ -226,6 +258,7 @@ int main(int argc, char **argv)
     BenchViewerImpl::WriteLargeBatch(BenchViewerImpl::FileName(0), 1);
     BenchViewerImpl::WriteLargeBatch(BenchViewerImpl::FileName(1), 2);
     const int result = BenchRatios::RunWithRatios(argc, argv, {{"BM_OpenInViewer", "BM_LoadBatchFile", 2.0}});
+    BenchViewerImpl::PrintPairedRatio();
     BenchViewerImpl::PrintMemory();
     BenchViewerImpl::PrintGridScroll();
     return result;
