@@ -129,6 +129,30 @@ struct TTestClock
     }
 };
 
+// Waits until the saver has written everything queued so far.
+bool SaverDrained(TRowanRun &r)
+{
+    return WaitUntil([&] {
+        std::lock_guard guard(r.W.Saver->Queue.LockObject());
+        return r.W.Saver->Queue.Count() == 0;
+    });
+}
+
+// What another program's hand leaves in the logged file.
+const QString HandDescription = QStringLiteral("SH, checked by hand");
+
+// Stops the run and its saver and loads the logged file, which must still
+// hold its eight batches and the description written by hand.
+void StopAndLoadHandEdited(TRowanRun &r, const QString &path, std::unique_ptr<TBatchList> &file)
+{
+    r.Stop();
+    r.W.StopSaver();
+    EXPECT_TRUE(r.Errors.isEmpty()) << r.Errors.join(',').toStdString();
+    file = LoadClimateFile(path);
+    ASSERT_EQ(file->Count(), 8);
+    EXPECT_EQ((*file)[7]->Description, HandDescription);
+}
+
 } // namespace ThreadRowanMK3Test
 
 using namespace ThreadRowanMK3Test;
@@ -394,10 +418,7 @@ TEST(ThreadRowanMK3, ShortIntervalLoggingKeepsEveryRowAndEditsMadeElsewhere)
         paused = true;
         const int until = calls.load() + 2; // a sample under way has ended
         ASSERT_TRUE(WaitUntil([&] { return calls.load() >= until; }));
-        ASSERT_TRUE(WaitUntil([&] {
-            std::lock_guard guard(r.W.Saver->Queue.LockObject());
-            return r.W.Saver->Queue.Count() == 0;
-        }));
+        ASSERT_TRUE(SaverDrained(r));
     };
     r.T->SetLoggingInterval(10);
     r.Start();
@@ -412,7 +433,7 @@ TEST(ThreadRowanMK3, ShortIntervalLoggingKeepsEveryRowAndEditsMadeElsewhere)
             b.DeleteFirstRows(5);
             b.Readings = b.CountedReadings();
         }
-        (*file)[7]->Description = QStringLiteral("SH, checked by hand");
+        (*file)[7]->Description = HandDescription;
         file->SaveToFile(path, false);
     }
     const int before = r.LiveRequests();
@@ -421,13 +442,8 @@ TEST(ThreadRowanMK3, ShortIntervalLoggingKeepsEveryRowAndEditsMadeElsewhere)
     pause();
     const int samples = r.Logged();
     EXPECT_EQ(samples, r.LiveRequests()) << "every answer is logged";
-    r.Stop();
-    r.W.StopSaver();
-    EXPECT_TRUE(r.Errors.isEmpty()) << r.Errors.join(',').toStdString();
-
-    auto file = LoadClimateFile(path);
-    ASSERT_EQ(file->Count(), 8);
-    EXPECT_EQ((*file)[7]->Description, "SH, checked by hand");
+    std::unique_ptr<TBatchList> file;
+    ASSERT_NO_FATAL_FAILURE(StopAndLoadHandEdited(r, path, file));
     const TBatchItem &rh = *(*file)[0];
     for (int i = 0; i < 8; ++i)
         ASSERT_EQ((*file)[i]->Rows, samples - 5) << i << ", RH " << RowsText(rh).toStdString();
@@ -503,13 +519,10 @@ TEST(ThreadRowanMK3, ASampleTheFileCouldNotTakeGoesInWithTheNext)
         ASSERT_TRUE(clock.Passes(3)); // that sample's pass has ended
     };
     ASSERT_TRUE(WaitUntil([&] { return r.Logged() == 1; }));
-    ASSERT_TRUE(WaitUntil([&] {
-        std::lock_guard guard(r.W.Saver->Queue.LockObject());
-        return r.W.Saver->Queue.Count() == 0;
-    }));
+    ASSERT_TRUE(SaverDrained(r));
     {
         auto file = LoadClimateFile(path);
-        (*file)[7]->Description = QStringLiteral("SH, checked by hand");
+        (*file)[7]->Description = HandDescription;
         file->SaveToFile(path, false);
     }
     {
@@ -520,13 +533,8 @@ TEST(ThreadRowanMK3, ASampleTheFileCouldNotTakeGoesInWithTheNext)
     }
     sample(3);
     EXPECT_EQ(r.Logged(), 3) << "the kept sample went in with the next";
-    r.Stop();
-    r.W.StopSaver();
-    EXPECT_TRUE(r.Errors.isEmpty()) << r.Errors.join(',').toStdString();
-
-    auto file = LoadClimateFile(path);
-    ASSERT_EQ(file->Count(), 8);
-    EXPECT_EQ((*file)[7]->Description, "SH, checked by hand");
+    std::unique_ptr<TBatchList> file;
+    ASSERT_NO_FATAL_FAILURE(StopAndLoadHandEdited(r, path, file));
     const TBatchItem &rh = *(*file)[0];
     ASSERT_EQ(rh.Rows, 3) << RowsText(rh).toStdString();
     for (int row = 0; row < 3; ++row)
